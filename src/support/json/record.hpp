@@ -1,0 +1,428 @@
+#pragma once
+
+// Records declare their fields once, as data; the readers here walk those declarations.
+//
+//   struct ProfileResponse { std::string id; std::string display_name; std::optional<std::string> public_alias; };
+//   template <> struct brinkel::json::RecordTraits<ProfileResponse> {
+//       static constexpr std::string_view name = "ProfileResponse";
+//       static constexpr auto fields = std::tuple{
+//           field<&ProfileResponse::id>("id", Presence::required),
+//           field<&ProfileResponse::display_name>("displayName", Presence::defaulted),
+//           field<&ProfileResponse::public_alias>("publicAlias", Presence::optional),
+//       };
+//       // static constexpr bool refuse_unknown_keys = true;   // closed records only
+//   };
+//
+// A defaulted field that is not given keeps the value the struct's member initialiser
+// gave it. A field may name its own reader: field<&R::m, MyReader>(...), where MyReader has
+// `template <class Source> static bool read(Source&, T&)`.
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <expected>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "support/json/read_error.hpp"
+#include "support/json/text_source.hpp"
+
+namespace brinkel::json {
+
+enum class Presence : std::uint8_t {
+    required,  // a missing key fails the read
+    optional,  // a missing key gives none; an array form that ends before it fails
+    defaulted, // a missing key, or an array form that ends before it, keeps the default
+};
+
+template <class Record>
+struct RecordTraits; // specialised by every record
+
+template <class Enum>
+struct EnumTraits; // specialised by every enumeration: `static constexpr std::array<std::string_view, N> words`
+
+template <class T>
+concept DeclaredRecord = requires { RecordTraits<T>::name; RecordTraits<T>::fields; };
+
+template <class T>
+concept DeclaredEnum = requires { EnumTraits<T>::words; };
+
+template <class T>
+struct ValueReader; // how a value of type T is read; specialised below
+
+// A JSON object held as a map from key to value, ordered by key bytes.
+using ValueMap = std::map<std::string, nlohmann::json>;
+
+template <class T>
+struct member_pointer_traits;
+template <class Class, class Member>
+struct member_pointer_traits<Member Class::*> {
+    using record_type = Class;
+    using member_type = Member;
+};
+
+template <auto Member, class Reader = void>
+struct Field {
+    using member_type = typename member_pointer_traits<decltype(Member)>::member_type;
+    using reader_type = std::conditional_t<std::is_void_v<Reader>, ValueReader<member_type>, Reader>;
+    static constexpr auto member = Member;
+
+    std::string_view key;
+    Presence presence;
+};
+
+template <auto Member, class Reader = void>
+constexpr Field<Member, Reader> field(std::string_view key, Presence presence)
+{
+    return {key, presence};
+}
+
+// ---- texts -------------------------------------------------------------------------
+
+template <DeclaredRecord R>
+constexpr std::size_t field_count = std::tuple_size_v<std::remove_cvref_t<decltype(RecordTraits<R>::fields)>>;
+
+template <DeclaredRecord R>
+std::string expected_kind_text()
+{
+    return fmt::format("struct {}", RecordTraits<R>::name);
+}
+
+template <DeclaredRecord R>
+std::string length_text()
+{
+    constexpr std::size_t count = field_count<R>;
+    return fmt::format("struct {} with {} {}", RecordTraits<R>::name, count, count == 1 ? "element" : "elements");
+}
+
+template <DeclaredRecord R>
+constexpr std::array<std::string_view, field_count<R>> field_keys()
+{
+    return std::apply([](auto const&... fields) { return std::array<std::string_view, sizeof...(fields)>{fields.key...}; },
+                      RecordTraits<R>::fields);
+}
+
+template <DeclaredRecord R>
+constexpr std::array<Presence, field_count<R>> field_presences()
+{
+    return std::apply([](auto const&... fields) { return std::array<Presence, sizeof...(fields)>{fields.presence...}; },
+                      RecordTraits<R>::fields);
+}
+
+template <DeclaredRecord R>
+constexpr bool refuses_unknown_keys()
+{
+    if constexpr (requires { RecordTraits<R>::refuse_unknown_keys; })
+        return RecordTraits<R>::refuse_unknown_keys;
+    else
+        return false;
+}
+
+// The position of the field whose key is exactly `key`, or -1 ("skip"). Length first, then bytes.
+template <DeclaredRecord R>
+int field_index(std::string_view key)
+{
+    static constexpr auto keys = field_keys<R>();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i].size() == key.size() && std::memcmp(keys[i].data(), key.data(), key.size()) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// ---- records -----------------------------------------------------------------------
+
+namespace detail {
+
+template <class R, class Source, std::size_t I>
+bool read_field(Source& source, R& record)
+{
+    using FieldType = std::remove_cvref_t<decltype(std::get<I>(RecordTraits<R>::fields))>;
+    return FieldType::reader_type::read(source, record.*FieldType::member);
+}
+
+template <class R, class Source, std::size_t... I>
+constexpr auto make_field_readers(std::index_sequence<I...>)
+{
+    using Reader = bool (*)(Source&, R&);
+    return std::array<Reader, sizeof...(I)>{&read_field<R, Source, I>...};
+}
+
+template <class R, class Source>
+bool read_object_members(Source& source, R& record)
+{
+    static constexpr auto readers = make_field_readers<R, Source>(std::make_index_sequence<field_count<R>>{});
+    static constexpr auto presences = field_presences<R>();
+    static_assert(field_count<R> <= 64, "a record holds at most 64 fields");
+
+    std::uint64_t seen = 0;
+    for (bool first = true;; first = false) {
+        std::string_view key;
+        int more = source.next_key(key, first);
+        if (more < 0)
+            return false;
+        if (more == 0)
+            break;
+        int index = field_index<R>(key);
+        if (index < 0) {
+            if constexpr (refuses_unknown_keys<R>()) {
+                static constexpr auto keys = field_keys<R>();
+                return source.fail_in_object(fmt::format("unknown field `{}`, expected {}", key, one_of(keys)), false);
+            } else {
+                if (!source.member_colon() || !source.skip_value())
+                    return false;
+                continue;
+            }
+        }
+        std::uint64_t bit = std::uint64_t{1} << index;
+        if (seen & bit)
+            return source.fail_in_object(fmt::format("duplicate field `{}`", key), false);
+        seen |= bit;
+        if (!source.member_colon() || !readers[static_cast<std::size_t>(index)](source, record))
+            return false;
+    }
+    static constexpr auto keys = field_keys<R>();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (presences[i] == Presence::required && !(seen & (std::uint64_t{1} << i)))
+            return source.fail_in_object(fmt::format("missing field `{}`", keys[i]), true);
+    }
+    return source.end_object();
+}
+
+template <class R, class Source>
+bool read_array_fields(Source& source, R& record)
+{
+    static constexpr auto readers = make_field_readers<R, Source>(std::make_index_sequence<field_count<R>>{});
+    static constexpr auto presences = field_presences<R>();
+    for (std::size_t i = 0; i < readers.size(); ++i) {
+        int more = source.next_element(i == 0);
+        if (more < 0)
+            return false;
+        if (more == 0) {
+            for (std::size_t j = i; j < readers.size(); ++j) {
+                if (presences[j] != Presence::defaulted)
+                    return source.fail_in_array(fmt::format("invalid length {}, expected {}", j, length_text<R>()));
+            }
+            break;
+        }
+        if (!readers[i](source, record))
+            return false;
+    }
+    return source.end_array();
+}
+
+} // namespace detail
+
+template <DeclaredRecord R>
+struct ValueReader<R> {
+    template <class Source>
+    static bool read(Source& source, R& record)
+    {
+        switch (source.begin_record(expected_kind_text<R>())) {
+        case Shape::object:
+            return detail::read_object_members(source, record);
+        case Shape::array:
+            return detail::read_array_fields(source, record);
+        case Shape::failed:
+            break;
+        }
+        return false;
+    }
+};
+
+// ---- scalar values -----------------------------------------------------------------
+
+template <>
+struct ValueReader<std::string> {
+    template <class Source>
+    static bool read(Source& source, std::string& out) { return source.read_string(out, "a string"); }
+};
+
+template <>
+struct ValueReader<bool> {
+    template <class Source>
+    static bool read(Source& source, bool& out) { return source.read_bool(out, "a boolean"); }
+};
+
+template <class T>
+constexpr std::string_view integer_kind_text()
+{
+    if constexpr (std::is_same_v<T, std::uint8_t>) return "u8";
+    else if constexpr (std::is_same_v<T, std::uint16_t>) return "u16";
+    else if constexpr (std::is_same_v<T, std::uint32_t>) return "u32";
+    else if constexpr (std::is_same_v<T, std::uint64_t>) return "u64";
+    else if constexpr (std::is_same_v<T, std::int8_t>) return "i8";
+    else if constexpr (std::is_same_v<T, std::int16_t>) return "i16";
+    else if constexpr (std::is_same_v<T, std::int32_t>) return "i32";
+    else if constexpr (std::is_same_v<T, std::int64_t>) return "i64";
+}
+
+// Judges a number read for an integer field of type T; `kind` names the field's kind in
+// failures (a position read into a u64 is a "usize").
+template <class T, class Source>
+bool accept_integer(Source& source, Number const& number, T& out, std::string_view kind = integer_kind_text<T>())
+{
+    switch (number.kind) {
+    case Number::Kind::floating:
+        return source.fail_value(fmt::format("invalid type: {}, expected {}", describe_float(number.float_value), kind));
+    case Number::Kind::big_integer:
+        return source.fail_value(fmt::format("invalid value: integer `{}`, expected {}", number.text, kind));
+    case Number::Kind::unsigned_integer:
+        if (number.unsigned_value > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+            return source.fail_value(fmt::format("invalid value: {}, expected {}", describe_unsigned(number.unsigned_value), kind));
+        out = static_cast<T>(number.unsigned_value);
+        return true;
+    case Number::Kind::signed_integer:
+        if constexpr (std::is_unsigned_v<T>) {
+            if (number.signed_value < 0)
+                return source.fail_value(fmt::format("invalid value: {}, expected {}", describe_signed(number.signed_value), kind));
+        } else {
+            if (number.signed_value < static_cast<std::int64_t>(std::numeric_limits<T>::min()))
+                return source.fail_value(fmt::format("invalid value: {}, expected {}", describe_signed(number.signed_value), kind));
+        }
+        out = static_cast<T>(number.signed_value);
+        return true;
+    }
+    return false;
+}
+
+template <class T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
+struct ValueReader<T> {
+    template <class Source>
+    static bool read(Source& source, T& out)
+    {
+        Number number;
+        return source.read_number(number, integer_kind_text<T>()) && accept_integer(source, number, out);
+    }
+};
+
+template <>
+struct ValueReader<double> {
+    template <class Source>
+    static bool read(Source& source, double& out)
+    {
+        Number number;
+        if (!source.read_number(number, "f64"))
+            return false;
+        out = number.as_double();
+        return true;
+    }
+};
+
+// A raw JSON value, held as it arrived.
+template <>
+struct ValueReader<nlohmann::json> {
+    template <class Source>
+    static bool read(Source& source, nlohmann::json& out) { return source.read_value(out); }
+};
+
+template <>
+struct ValueReader<ValueMap> {
+    template <class Source>
+    static bool read(Source& source, ValueMap& out)
+    {
+        if (!source.begin_map("a map"))
+            return false;
+        out.clear();
+        for (bool first = true;; first = false) {
+            std::string_view key_view;
+            int more = source.next_key(key_view, first);
+            if (more < 0)
+                return false;
+            if (more == 0)
+                break;
+            std::string key(key_view);
+            if (!source.member_colon())
+                return false;
+            nlohmann::json value;
+            if (!source.read_value(value))
+                return false;
+            out.insert_or_assign(std::move(key), std::move(value)); // a later duplicate wins
+        }
+        return source.end_object();
+    }
+};
+
+template <DeclaredEnum E>
+struct ValueReader<E> {
+    template <class Source>
+    static bool read(Source& source, E& out)
+    {
+        static constexpr auto words = EnumTraits<E>::words;
+        std::size_t index = 0;
+        if (!source.read_variant(std::span<std::string_view const>(words), index))
+            return false;
+        out = static_cast<E>(index);
+        return true;
+    }
+};
+
+template <class T>
+struct ValueReader<std::optional<T>> {
+    template <class Source>
+    static bool read(Source& source, std::optional<T>& out)
+    {
+        int null = source.take_null();
+        if (null < 0)
+            return false;
+        if (null == 1) {
+            out.reset();
+            return true;
+        }
+        out.emplace();
+        return ValueReader<T>::read(source, *out);
+    }
+};
+
+template <class T>
+struct ValueReader<std::vector<T>> {
+    template <class Source>
+    static bool read(Source& source, std::vector<T>& out)
+    {
+        if (!source.begin_sequence("a sequence"))
+            return false;
+        out.clear();
+        for (bool first = true;; first = false) {
+            int more = source.next_element(first);
+            if (more < 0)
+                return false;
+            if (more == 0)
+                break;
+            if (!ValueReader<T>::read(source, out.emplace_back()))
+                return false;
+        }
+        return source.end_array();
+    }
+};
+
+// ---- whole inputs ------------------------------------------------------------------
+
+// Reads one complete input (only white space may follow) as a value of type T.
+template <class T>
+std::expected<T, ReadError> read_json(std::string_view input)
+{
+    TextSource source(input);
+    T value{};
+    if (!ValueReader<T>::read(source, value) || !source.finish())
+        return std::unexpected(source.take_error());
+    return value;
+}
+
+template <DeclaredRecord R>
+std::expected<R, ReadError> read_record(std::string_view input)
+{
+    return read_json<R>(input);
+}
+
+} // namespace brinkel::json

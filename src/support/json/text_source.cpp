@@ -1,0 +1,879 @@
+#include "support/json/text_source.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include <fmt/format.h>
+
+namespace brinkel::json {
+
+namespace {
+
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+void append_utf8(std::string& out, std::uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+bool valid_utf8(std::string_view text)
+{
+    auto const* p = reinterpret_cast<unsigned char const*>(text.data());
+    auto const* end = p + text.size();
+    while (p < end) {
+        unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra;
+        std::uint32_t cp;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= extra)
+            return false;
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        static constexpr std::uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+std::string describe_number(Number const& number)
+{
+    switch (number.kind) {
+    case Number::Kind::unsigned_integer:
+        return describe_unsigned(number.unsigned_value);
+    case Number::Kind::signed_integer:
+        return describe_signed(number.signed_value);
+    case Number::Kind::big_integer:
+        return fmt::format("integer `{}`", number.text);
+    case Number::Kind::floating:
+        break;
+    }
+    return describe_float(number.float_value);
+}
+
+} // namespace
+
+double Number::as_double() const
+{
+    switch (kind) {
+    case Kind::unsigned_integer:
+        return static_cast<double>(unsigned_value);
+    case Kind::signed_integer:
+        return static_cast<double>(signed_value);
+    case Kind::big_integer:
+    case Kind::floating:
+        break;
+    }
+    return float_value;
+}
+
+int TextSource::parse_whitespace()
+{
+    while (index_ < input_.size()) {
+        char c = input_[index_];
+        if (c != ' ' && c != '\n' && c != '\t' && c != '\r')
+            return static_cast<unsigned char>(c);
+        ++index_;
+    }
+    return -1;
+}
+
+Position TextSource::position_of(std::size_t index) const
+{
+    Position position{1, 0};
+    for (std::size_t i = 0; i < index; ++i) {
+        if (input_[i] == '\n') {
+            ++position.line;
+            position.column = 0;
+        } else {
+            ++position.column;
+        }
+    }
+    return position;
+}
+
+bool TextSource::error(std::string text)
+{
+    if (!error_)
+        error_ = ReadError{std::move(text), position_of(index_)};
+    return false;
+}
+
+bool TextSource::peek_error(std::string text)
+{
+    if (!error_)
+        error_ = ReadError{std::move(text), position_of(std::min(input_.size(), index_ + 1))};
+    return false;
+}
+
+bool TextSource::enter()
+{
+    if (--remaining_depth_ == 0)
+        return peek_error("recursion limit exceeded");
+    return true;
+}
+
+bool TextSource::peek_invalid_type(std::string_view expected)
+{
+    std::string found;
+    switch (peek()) {
+    case 'n':
+        eat();
+        if (!parse_ident("ull"))
+            return false;
+        found = "null";
+        break;
+    case 't':
+        eat();
+        if (!parse_ident("rue"))
+            return false;
+        found = describe_bool(true);
+        break;
+    case 'f':
+        eat();
+        if (!parse_ident("alse"))
+            return false;
+        found = describe_bool(false);
+        break;
+    case '"': {
+        eat();
+        std::string_view text;
+        if (!parse_str(text))
+            return false;
+        found = describe_string(text);
+        break;
+    }
+    case '[':
+        found = "sequence";
+        break;
+    case '{':
+        found = "map";
+        break;
+    default: {
+        if (peek() != '-' && !is_digit(peek()))
+            return peek_error("expected value");
+        Number number;
+        if (!parse_number_after_peek(number))
+            return false;
+        found = describe_number(number);
+        break;
+    }
+    }
+    return error(fmt::format("invalid type: {}, expected {}", found, expected));
+}
+
+Shape TextSource::begin_record(std::string_view expected)
+{
+    int c = parse_whitespace();
+    if (c == '{' || c == '[') {
+        if (!enter())
+            return Shape::failed;
+        eat();
+        return c == '{' ? Shape::object : Shape::array;
+    }
+    if (c < 0)
+        peek_error("EOF while parsing a value");
+    else
+        peek_invalid_type(expected);
+    return Shape::failed;
+}
+
+bool TextSource::begin_sequence(std::string_view expected)
+{
+    int c = parse_whitespace();
+    if (c == '[') {
+        if (!enter())
+            return false;
+        eat();
+        return true;
+    }
+    if (c < 0)
+        return peek_error("EOF while parsing a value");
+    return peek_invalid_type(expected);
+}
+
+bool TextSource::begin_map(std::string_view expected)
+{
+    int c = parse_whitespace();
+    if (c == '{') {
+        if (!enter())
+            return false;
+        eat();
+        return true;
+    }
+    if (c < 0)
+        return peek_error("EOF while parsing a value");
+    return peek_invalid_type(expected);
+}
+
+int TextSource::next_key(std::string_view& key, bool first)
+{
+    int c = parse_whitespace();
+    if (c == '}')
+        return 0;
+    if (c == ',' && !first) {
+        eat();
+        c = parse_whitespace();
+    } else if (c < 0) {
+        peek_error("EOF while parsing an object");
+        return -1;
+    } else if (!first) {
+        peek_error("expected `,` or `}`");
+        return -1;
+    }
+    if (c == '"') {
+        eat();
+        return parse_str(key) ? 1 : -1;
+    }
+    if (c == '}')
+        peek_error("trailing comma");
+    else if (c < 0)
+        peek_error("EOF while parsing a value");
+    else
+        peek_error("key must be a string");
+    return -1;
+}
+
+bool TextSource::member_colon()
+{
+    int c = parse_whitespace();
+    if (c == ':') {
+        eat();
+        return true;
+    }
+    return peek_error(c < 0 ? "EOF while parsing an object" : "expected `:`");
+}
+
+bool TextSource::end_object()
+{
+    int c = parse_whitespace();
+    if (c == '}') {
+        eat();
+        leave();
+        return true;
+    }
+    if (c == ',')
+        return peek_error("trailing comma");
+    if (c < 0)
+        return peek_error("EOF while parsing an object");
+    return peek_error("trailing characters");
+}
+
+int TextSource::next_element(bool first)
+{
+    int c = parse_whitespace();
+    if (c == ']')
+        return 0;
+    if (c == ',' && !first) {
+        eat();
+        c = parse_whitespace();
+    } else if (c < 0) {
+        peek_error("EOF while parsing a list");
+        return -1;
+    } else if (!first) {
+        peek_error("expected `,` or `]`");
+        return -1;
+    }
+    if (c == ']') {
+        peek_error("trailing comma");
+        return -1;
+    }
+    if (c < 0) {
+        peek_error("EOF while parsing a value");
+        return -1;
+    }
+    return 1;
+}
+
+bool TextSource::end_array()
+{
+    int c = parse_whitespace();
+    if (c == ']') {
+        eat();
+        leave();
+        return true;
+    }
+    if (c == ',') {
+        eat();
+        return peek_error(parse_whitespace() == ']' ? "trailing comma" : "trailing characters");
+    }
+    if (c < 0)
+        return peek_error("EOF while parsing a list");
+    return peek_error("trailing characters");
+}
+
+bool TextSource::fail_in_object(std::string text, bool at_close)
+{
+    // A reader that meets such a failure still finishes the object before it reports, so
+    // the position is that of the closing brace, or of the white space after the key.
+    int c = parse_whitespace();
+    if (at_close && c == '}')
+        eat();
+    return error(std::move(text));
+}
+
+bool TextSource::fail_in_array(std::string text)
+{
+    int c = parse_whitespace();
+    if (c == ']') {
+        eat();
+    } else if (c == ',') {
+        eat();
+        parse_whitespace();
+    }
+    return error(std::move(text));
+}
+
+int TextSource::take_null()
+{
+    if (parse_whitespace() != 'n')
+        return 0;
+    eat();
+    return parse_ident("ull") ? 1 : -1;
+}
+
+bool TextSource::read_string_view(std::string_view& out, std::string_view expected)
+{
+    int c = parse_whitespace();
+    if (c == '"') {
+        eat();
+        return parse_str(out);
+    }
+    if (c < 0)
+        return peek_error("EOF while parsing a value");
+    return peek_invalid_type(expected);
+}
+
+bool TextSource::read_string(std::string& out, std::string_view expected)
+{
+    std::string_view view;
+    if (!read_string_view(view, expected))
+        return false;
+    out.assign(view);
+    return true;
+}
+
+bool TextSource::read_bool(bool& out, std::string_view expected)
+{
+    int c = parse_whitespace();
+    if (c == 't') {
+        eat();
+        out = true;
+        return parse_ident("rue");
+    }
+    if (c == 'f') {
+        eat();
+        out = false;
+        return parse_ident("alse");
+    }
+    if (c < 0)
+        return peek_error("EOF while parsing a value");
+    return peek_invalid_type(expected);
+}
+
+bool TextSource::read_number(Number& out, std::string_view expected)
+{
+    int c = parse_whitespace();
+    if (c == '-' || is_digit(c))
+        return parse_number_after_peek(out);
+    if (c < 0)
+        return peek_error("EOF while parsing a value");
+    return peek_invalid_type(expected);
+}
+
+bool TextSource::parse_ident(std::string_view rest)
+{
+    for (char expected : rest) {
+        int c = next_char();
+        if (c < 0)
+            return error("EOF while parsing a value");
+        if (c != static_cast<unsigned char>(expected))
+            return error("expected ident");
+    }
+    return true;
+}
+
+bool TextSource::decode_hex_escape(std::uint16_t& out)
+{
+    if (input_.size() - index_ < 4) {
+        index_ = input_.size();
+        return error("EOF while parsing a string");
+    }
+    out = 0;
+    for (int i = 0; i < 4; ++i) {
+        int c = next_char();
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return error("invalid escape");
+        out = static_cast<std::uint16_t>((out << 4) | digit);
+    }
+    return true;
+}
+
+bool TextSource::parse_escape(std::string& scratch)
+{
+    int c = next_char();
+    switch (c) {
+    case -1: return error("EOF while parsing a string");
+    case '"': scratch += '"'; return true;
+    case '\\': scratch += '\\'; return true;
+    case '/': scratch += '/'; return true;
+    case 'b': scratch += '\b'; return true;
+    case 'f': scratch += '\f'; return true;
+    case 'n': scratch += '\n'; return true;
+    case 'r': scratch += '\r'; return true;
+    case 't': scratch += '\t'; return true;
+    case 'u': break;
+    default: return error("invalid escape");
+    }
+    std::uint16_t first;
+    if (!decode_hex_escape(first))
+        return false;
+    if (first >= 0xDC00 && first <= 0xDFFF)
+        return error("lone leading surrogate in hex escape");
+    if (first < 0xD800 || first > 0xDBFF) {
+        append_utf8(scratch, first);
+        return true;
+    }
+    for (char expected : std::string_view("\\u")) {
+        int next = peek();
+        if (next < 0)
+            return error("EOF while parsing a string");
+        eat();
+        if (next != expected)
+            return error("unexpected end of hex escape");
+    }
+    std::uint16_t second;
+    if (!decode_hex_escape(second))
+        return false;
+    if (second < 0xDC00 || second > 0xDFFF)
+        return error("lone leading surrogate in hex escape");
+    append_utf8(scratch, 0x10000 + ((static_cast<std::uint32_t>(first) - 0xD800) << 10) + (second - 0xDC00));
+    return true;
+}
+
+bool TextSource::parse_str(std::string_view& out)
+{
+    std::size_t start = index_;
+    bool non_ascii = false;
+    bool escaped = false;
+    while (true) {
+        if (index_ >= input_.size())
+            return error("EOF while parsing a string");
+        auto c = static_cast<unsigned char>(input_[index_]);
+        if (c == '"') {
+            if (escaped) {
+                scratch_.append(input_.substr(start, index_ - start));
+                out = scratch_;
+            } else {
+                out = input_.substr(start, index_ - start);
+            }
+            eat();
+            if (non_ascii && !valid_utf8(out))
+                return error("invalid unicode code point");
+            return true;
+        }
+        if (c == '\\') {
+            if (!escaped) {
+                scratch_.clear();
+                escaped = true;
+            }
+            scratch_.append(input_.substr(start, index_ - start));
+            eat();
+            if (!parse_escape(scratch_))
+                return false;
+            start = index_;
+            continue;
+        }
+        if (c < 0x20) {
+            eat();
+            return error("control character (\\u0000-\\u001F) found while parsing a string");
+        }
+        if (c >= 0x80)
+            non_ascii = true;
+        ++index_;
+    }
+}
+
+bool TextSource::ignore_str()
+{
+    // Skipped strings are checked for their escapes and control characters only.
+    while (true) {
+        if (index_ >= input_.size())
+            return error("EOF while parsing a string");
+        auto c = static_cast<unsigned char>(input_[index_]);
+        if (c == '"') {
+            eat();
+            return true;
+        }
+        if (c == '\\') {
+            eat();
+            scratch_.clear();
+            if (!parse_escape(scratch_))
+                return false;
+            continue;
+        }
+        if (c < 0x20) {
+            eat();
+            return error("control character (\\u0000-\\u001F) found while parsing a string");
+        }
+        ++index_;
+    }
+}
+
+bool TextSource::parse_number_after_peek(Number& out)
+{
+    std::size_t start = index_;
+    bool negative = false;
+    if (peek() == '-') {
+        negative = true;
+        eat();
+    }
+    int c = next_char();
+    if (c < 0)
+        return error("EOF while parsing a value");
+    std::uint64_t significand = 0;
+    bool overflow = false;
+    if (c == '0') {
+        if (is_digit(peek()))
+            return peek_error("invalid number");
+    } else if (is_digit(c)) {
+        significand = static_cast<std::uint64_t>(c - '0');
+        while (is_digit(peek())) {
+            auto digit = static_cast<std::uint64_t>(next_char() - '0');
+            if (significand > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
+                overflow = true;
+            else if (!overflow)
+                significand = significand * 10 + digit;
+        }
+    } else {
+        return error("invalid number");
+    }
+
+    bool floating = false;
+    if (peek() == '.') {
+        eat();
+        if (!is_digit(peek()))
+            return peek_error(peek() < 0 ? "EOF while parsing a value" : "invalid number");
+        while (is_digit(peek()))
+            eat();
+        floating = true;
+    }
+    if (peek() == 'e' || peek() == 'E') {
+        eat();
+        if (peek() == '+' || peek() == '-')
+            eat();
+        int d = next_char();
+        if (d < 0)
+            return error("EOF while parsing a value");
+        if (!is_digit(d))
+            return error("invalid number");
+        while (is_digit(peek()))
+            eat();
+        floating = true;
+    }
+
+    out.text = input_.substr(start, index_ - start);
+    if (floating || overflow) {
+        double value = 0;
+        auto [ptr, ec] = std::from_chars(out.text.data(), out.text.data() + out.text.size(), value);
+        if (ec == std::errc::result_out_of_range) {
+            // Tell an overflow (refused) from an underflow (read as zero or a subnormal).
+            std::string copy(out.text);
+            value = std::strtod(copy.c_str(), nullptr);
+        }
+        if (!std::isfinite(value))
+            return error("number out of range");
+        out.float_value = value;
+        out.kind = floating ? Number::Kind::floating : Number::Kind::big_integer;
+        return true;
+    }
+    if (!negative) {
+        out.kind = Number::Kind::unsigned_integer;
+        out.unsigned_value = significand;
+    } else if (significand <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1) {
+        out.kind = Number::Kind::signed_integer;
+        out.signed_value = significand == 0 ? 0 : static_cast<std::int64_t>(0 - significand);
+    } else {
+        out.kind = Number::Kind::big_integer;
+        out.float_value = -static_cast<double>(significand);
+    }
+    return true;
+}
+
+bool TextSource::skip_value()
+{
+    // Iterative on purpose: an undeclared value may nest without limit, and walking it
+    // must cost no stack. The stack holds one byte per open array or object.
+    skip_stack_.clear();
+    while (true) {
+        int c = parse_whitespace();
+        bool opened = false;
+        switch (c) {
+        case -1:
+            return peek_error("EOF while parsing a value");
+        case 'n':
+            eat();
+            if (!parse_ident("ull"))
+                return false;
+            break;
+        case 't':
+            eat();
+            if (!parse_ident("rue"))
+                return false;
+            break;
+        case 'f':
+            eat();
+            if (!parse_ident("alse"))
+                return false;
+            break;
+        case '"':
+            eat();
+            if (!ignore_str())
+                return false;
+            break;
+        case '[':
+        case '{':
+            eat();
+            skip_stack_.push_back(static_cast<std::uint8_t>(c));
+            opened = true;
+            break;
+        default: {
+            if (c != '-' && !is_digit(c))
+                return peek_error("expected value");
+            Number number;
+            if (!parse_number_after_peek(number))
+                return false;
+        }
+        }
+
+        // After a value (or an opening bracket): close what ends here, then find the
+        // start of the next value.
+        bool accept_comma = !opened;
+        while (true) {
+            if (skip_stack_.empty())
+                return true;
+            std::uint8_t frame = skip_stack_.back();
+            int next = parse_whitespace();
+            if (next == ',' && accept_comma) {
+                eat();
+                break;
+            }
+            if ((next == ']' && frame == '[') || (next == '}' && frame == '{')) {
+                eat();
+                skip_stack_.pop_back();
+                accept_comma = true;
+                continue;
+            }
+            if (next < 0)
+                return peek_error(frame == '[' ? "EOF while parsing a list" : "EOF while parsing an object");
+            if (accept_comma)
+                return peek_error(frame == '[' ? "expected `,` or `]`" : "expected `,` or `}`");
+            break;
+        }
+        if (skip_stack_.back() == '{') {
+            int quote = parse_whitespace();
+            if (quote != '"')
+                return peek_error(quote < 0 ? "EOF while parsing an object" : "key must be a string");
+            eat();
+            if (!ignore_str())
+                return false;
+            int colon = parse_whitespace();
+            if (colon != ':')
+                return peek_error(colon < 0 ? "EOF while parsing an object" : "expected `:`");
+            eat();
+        }
+    }
+}
+
+bool TextSource::read_value(nlohmann::json& out) { return read_value_inner(out); }
+
+bool TextSource::read_value_inner(nlohmann::json& out)
+{
+    int c = parse_whitespace();
+    switch (c) {
+    case -1:
+        return peek_error("EOF while parsing a value");
+    case 'n':
+        eat();
+        out = nullptr;
+        return parse_ident("ull");
+    case 't':
+        eat();
+        out = true;
+        return parse_ident("rue");
+    case 'f':
+        eat();
+        out = false;
+        return parse_ident("alse");
+    case '"': {
+        eat();
+        std::string_view text;
+        if (!parse_str(text))
+            return false;
+        out = std::string(text);
+        return true;
+    }
+    case '[': {
+        if (!enter())
+            return false;
+        eat();
+        out = nlohmann::json::array();
+        for (bool first = true;; first = false) {
+            int more = next_element(first);
+            if (more < 0)
+                return false;
+            if (more == 0)
+                break;
+            nlohmann::json element;
+            if (!read_value_inner(element))
+                return false;
+            out.push_back(std::move(element));
+        }
+        return end_array();
+    }
+    case '{': {
+        if (!enter())
+            return false;
+        eat();
+        out = nlohmann::json::object();
+        for (bool first = true;; first = false) {
+            std::string_view key_view;
+            int more = next_key(key_view, first);
+            if (more < 0)
+                return false;
+            if (more == 0)
+                break;
+            std::string key(key_view);
+            if (!member_colon())
+                return false;
+            nlohmann::json member;
+            if (!read_value_inner(member))
+                return false;
+            out[key] = std::move(member); // a later duplicate wins
+        }
+        return end_object();
+    }
+    default: {
+        if (c != '-' && !is_digit(c))
+            return peek_error("expected value");
+        Number number;
+        if (!parse_number_after_peek(number))
+            return false;
+        switch (number.kind) {
+        case Number::Kind::unsigned_integer: out = number.unsigned_value; break;
+        case Number::Kind::signed_integer: out = number.signed_value; break;
+        case Number::Kind::big_integer:
+        case Number::Kind::floating: out = number.float_value; break;
+        }
+        return true;
+    }
+    }
+}
+
+bool TextSource::read_variant(std::span<std::string_view const> words, std::size_t& index)
+{
+    auto judge = [&](std::string_view word) {
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            if (words[i] == word) {
+                index = i;
+                return true;
+            }
+        }
+        return error(fmt::format("unknown variant `{}`, expected {}", word, words.empty() ? std::string("there are no variants") : one_of(words)));
+    };
+
+    int c = parse_whitespace();
+    if (c == '"') {
+        eat();
+        std::string_view word;
+        return parse_str(word) && judge(word);
+    }
+    if (c < 0)
+        return peek_error("EOF while parsing a value");
+    if (c != '{')
+        return peek_error("expected value");
+
+    // {"word": null}
+    if (!enter())
+        return false;
+    eat();
+    int key = parse_whitespace();
+    if (key < 0)
+        return peek_error("EOF while parsing a value");
+    if (key != '"')
+        return peek_invalid_type("variant identifier");
+    eat();
+    std::string_view word;
+    if (!parse_str(word) || !judge(word) || !member_colon())
+        return false;
+    int value = parse_whitespace();
+    if (value == 'n') {
+        eat();
+        if (!parse_ident("ull"))
+            return false;
+    } else if (value < 0) {
+        return peek_error("EOF while parsing a value");
+    } else {
+        return peek_invalid_type("unit");
+    }
+    int close = parse_whitespace();
+    if (close == '}') {
+        eat();
+        leave();
+        return true;
+    }
+    return error(close < 0 ? "EOF while parsing an object" : "expected value");
+}
+
+bool TextSource::finish()
+{
+    if (parse_whitespace() >= 0)
+        return peek_error("trailing characters");
+    return true;
+}
+
+} // namespace brinkel::json

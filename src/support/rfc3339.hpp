@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "support/utc_instant.hpp"
+
+namespace brinkel {
+
+// "2025-03-01T09:05:07.120+00:00": a fraction only when it is not zero, with 3, 6 or 9
+// digits, the fewest of those that hold it exactly.
+std::string format_rfc3339_utc(UtcInstant instant);
+std::string format_rfc3339_utc_epoch_millis(std::int64_t epoch_millis);
+
+enum class Rfc3339Error {
+    premature_end,
+    out_of_range,
+    invalid_characters,
+    trailing_input,
+};
+
+// The failure texts of the common date parsers, which callers pass on verbatim.
+std::string_view rfc3339_error_text(Rfc3339Error error);
+
+// Reads an RFC 3339 date-time with an offset ("Z", "z" or ±HH:MM, applied); 'T', 't' or a
+// space between date and time; any number of fraction digits, nanoseconds kept and the rest
+// dropped. A leap second (:60) reads as the first instant of the next minute.
+// Date-times outside UtcInstant's span are out of range.
+std::expected<UtcInstant, Rfc3339Error> parse_rfc3339(std::string_view text);
+
+} // namespace brinkel

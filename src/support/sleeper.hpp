@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <mutex>
+#include <vector>
+
+#include "support/monotonic_clock.hpp"
+#include "support/wall_clock.hpp"
+
+namespace brinkel {
+
+// Waiting, injected so that back-offs and poll intervals run instantly under test.
+class Sleeper {
+public:
+    virtual ~Sleeper() = default;
+    virtual void sleep(std::chrono::milliseconds duration) = 0;
+};
+
+class ThreadSleeper final : public Sleeper {
+public:
+    void sleep(std::chrono::milliseconds duration) override;
+};
+
+// A sleeper for tests: returns at once, remembers each request and moves the linked
+// manual clocks forward by it, so code that sleeps and then reads the clock sees time pass.
+class RecordingSleeper final : public Sleeper {
+public:
+    explicit RecordingSleeper(ManualMonotonicClock* monotonic_clock = nullptr,
+                              ManualWallClock* wall_clock = nullptr);
+
+    void sleep(std::chrono::milliseconds duration) override;
+
+    std::vector<std::chrono::milliseconds> requests() const;
+    std::chrono::milliseconds total() const;
+
+private:
+    ManualMonotonicClock* monotonic_clock_;
+    ManualWallClock* wall_clock_;
+    mutable std::mutex mutex_;
+    std::vector<std::chrono::milliseconds> requests_;
+};
+
+} // namespace brinkel
