@@ -92,10 +92,12 @@ constexpr Field<Member, Reader> field(std::string_view key, Presence presence)
 template <DeclaredRecord R>
 constexpr std::size_t field_count = std::tuple_size_v<std::remove_cvref_t<decltype(RecordTraits<R>::fields)>>;
 
+// Built once per record type: every read of the record passes it along.
 template <DeclaredRecord R>
-std::string expected_kind_text()
+std::string const& expected_kind_text()
 {
-    return fmt::format("struct {}", RecordTraits<R>::name);
+    static std::string const text = fmt::format("struct {}", RecordTraits<R>::name);
+    return text;
 }
 
 template <DeclaredRecord R>
@@ -210,6 +212,7 @@ bool read_array_fields(Source& source, R& record)
             return false;
         if (more == 0) {
             for (std::size_t j = i; j < readers.size(); ++j) {
+                // The failure names the first field the array lacks that has no default.
                 if (presences[j] != Presence::defaulted)
                     return source.fail_in_array(fmt::format("invalid length {}, expected {}", j, length_text<R>()));
             }
@@ -327,10 +330,11 @@ struct ValueReader<nlohmann::json> {
     static bool read(Source& source, nlohmann::json& out) { return source.read_value(out); }
 };
 
-template <>
-struct ValueReader<ValueMap> {
+// An object held as a map from key to value (ValueMap when the values are raw JSON).
+template <class T>
+struct ValueReader<std::map<std::string, T>> {
     template <class Source>
-    static bool read(Source& source, ValueMap& out)
+    static bool read(Source& source, std::map<std::string, T>& out)
     {
         if (!source.begin_map("a map"))
             return false;
@@ -342,11 +346,9 @@ struct ValueReader<ValueMap> {
                 return false;
             if (more == 0)
                 break;
-            std::string key(key_view);
-            if (!source.member_colon())
-                return false;
-            nlohmann::json value;
-            if (!source.read_value(value))
+            std::string key(key_view); // the view lives only until the next string is read
+            T value{};
+            if (!source.member_colon() || !ValueReader<T>::read(source, value))
                 return false;
             out.insert_or_assign(std::move(key), std::move(value)); // a later duplicate wins
         }

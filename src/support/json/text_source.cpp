@@ -1,6 +1,8 @@
 #include "support/json/text_source.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -71,6 +73,40 @@ bool valid_utf8(std::string_view text)
         p += extra + 1;
     }
     return true;
+}
+
+// The index of the first byte at or after `i` that ends a plain run of string bytes: a
+// quote, a backslash or a control byte (or the end). Eight bytes at a time, since strings
+// are most of what an answer holds. `non_ascii` is set when the run may hold a byte >= 0x80.
+std::size_t plain_run_end(std::string_view input, std::size_t i, bool& non_ascii)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    char const* data = input.data();
+    std::size_t const size = input.size();
+    while (i + 8 <= size) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        std::uint64_t const quote = word ^ (ones * '"');
+        std::uint64_t const backslash = word ^ (ones * '\\');
+        // Each term flags its first matching byte exactly; later flags may be false.
+        std::uint64_t const special = (((quote - ones) & ~quote) | ((backslash - ones) & ~backslash)
+                                       | ((word - ones * 0x20) & ~word))
+            & highs;
+        if (word & highs)
+            non_ascii = true;
+        if (special)
+            return i + (static_cast<std::size_t>(std::countr_zero(special)) >> 3);
+        i += 8;
+    }
+    for (; i < size; ++i) {
+        auto c = static_cast<unsigned char>(data[i]);
+        if (c == '"' || c == '\\' || c < 0x20)
+            return i;
+        if (c >= 0x80)
+            non_ascii = true;
+    }
+    return size;
 }
 
 std::string describe_number(Number const& number)
@@ -501,6 +537,7 @@ bool TextSource::parse_str(std::string_view& out)
     bool non_ascii = false;
     bool escaped = false;
     while (true) {
+        index_ = plain_run_end(input_, index_, non_ascii);
         if (index_ >= input_.size())
             return error("EOF while parsing a string");
         auto c = static_cast<unsigned char>(input_[index_]);
@@ -528,20 +565,17 @@ bool TextSource::parse_str(std::string_view& out)
             start = index_;
             continue;
         }
-        if (c < 0x20) {
-            eat();
-            return error("control character (\\u0000-\\u001F) found while parsing a string");
-        }
-        if (c >= 0x80)
-            non_ascii = true;
-        ++index_;
+        eat();
+        return error("control character (\\u0000-\\u001F) found while parsing a string");
     }
 }
 
 bool TextSource::ignore_str()
 {
     // Skipped strings are checked for their escapes and control characters only.
+    bool non_ascii = false;
     while (true) {
+        index_ = plain_run_end(input_, index_, non_ascii);
         if (index_ >= input_.size())
             return error("EOF while parsing a string");
         auto c = static_cast<unsigned char>(input_[index_]);
@@ -556,11 +590,8 @@ bool TextSource::ignore_str()
                 return false;
             continue;
         }
-        if (c < 0x20) {
-            eat();
-            return error("control character (\\u0000-\\u001F) found while parsing a string");
-        }
-        ++index_;
+        eat();
+        return error("control character (\\u0000-\\u001F) found while parsing a string");
     }
 }
 

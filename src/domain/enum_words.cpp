@@ -1,0 +1,24 @@
+#include "domain/enum_words.hpp"
+
+#include <fmt/format.h>
+
+#include "support/json/read_error.hpp"
+
+namespace brinkel {
+
+std::string unknown_word_message(std::string_view word, std::span<std::string_view const> words)
+{
+    return fmt::format("unknown variant `{}`, expected {}", word, json::one_of(words));
+}
+
+std::string ascii_lower(std::string_view text)
+{
+    std::string lowered(text);
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lowered;
+}
+
+} // namespace brinkel

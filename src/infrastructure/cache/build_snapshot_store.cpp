@@ -1,0 +1,21 @@
+#include "infrastructure/cache/build_snapshot_store.hpp"
+
+namespace brinkel::cache {
+
+Result<std::vector<BuildSnapshot>> CacheBuildSnapshotStore::load_build_snapshots()
+{
+    auto db = cache_->connection();
+    if (!db)
+        return std::vector<BuildSnapshot>{};
+    return cache::load_build_snapshots(*db);
+}
+
+Status CacheBuildSnapshotStore::save_build_snapshot(BuildSnapshot const& snapshot)
+{
+    auto db = cache_->connection();
+    if (!db)
+        return {};
+    return upsert_build_snapshot(*db, snapshot);
+}
+
+} // namespace brinkel::cache

@@ -1,0 +1,35 @@
+#pragma once
+
+// The last known state of watched builds, kept in the cache database so that a restart
+// does not notify twice.
+
+#include <memory>
+#include <vector>
+
+#include "infrastructure/cache/build_snapshots.hpp"
+#include "infrastructure/cache/cache_manager.hpp"
+#include "support/result.hpp"
+
+namespace brinkel::cache {
+
+class BuildSnapshotStore {
+public:
+    virtual ~BuildSnapshotStore() = default;
+    virtual Result<std::vector<BuildSnapshot>> load_build_snapshots() = 0;
+    virtual Status save_build_snapshot(BuildSnapshot const& snapshot) = 0;
+};
+
+// With the cache switched off or degraded, loads answer nothing and saves write nothing;
+// database errors are passed on and do not degrade the cache.
+class CacheBuildSnapshotStore final : public BuildSnapshotStore {
+public:
+    explicit CacheBuildSnapshotStore(std::shared_ptr<CacheManager> cache) : cache_(std::move(cache)) { }
+
+    Result<std::vector<BuildSnapshot>> load_build_snapshots() override;
+    Status save_build_snapshot(BuildSnapshot const& snapshot) override;
+
+private:
+    std::shared_ptr<CacheManager> cache_;
+};
+
+} // namespace brinkel::cache

@@ -1,0 +1,36 @@
+#pragma once
+
+// The build_snapshot table: the last known state of each watched build, so that a
+// restart does not notify twice.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "domain/build_enums.hpp"
+#include "infrastructure/cache/cache_db.hpp"
+#include "infrastructure/cache/sqlite.hpp"
+#include "support/result.hpp"
+
+namespace brinkel::cache {
+
+struct BuildSnapshot {
+    std::uint32_t build_id = 0;
+    std::uint32_t pipeline_id = 0;
+    BuildRunStatus status = BuildRunStatus::not_started;
+    std::optional<BuildResult> result;
+    bool notified = false;
+
+    bool operator==(BuildSnapshot const&) const = default;
+};
+
+// notified_at becomes now when the snapshot is marked notified, NULL otherwise.
+Status upsert_build_snapshot(CacheDb& db, BuildSnapshot const& snapshot);
+// In the order SQLite returns the rows; the first row that does not read fails the whole.
+Result<std::vector<BuildSnapshot>> load_build_snapshots(CacheDb& db);
+
+// A status word it does not know, "completed" included, reads as completed; a result word
+// it does not know, or NULL, as no result. The stored notification time is not read back.
+Result<BuildSnapshot> read_build_snapshot_row(SqliteStatement const& row);
+
+} // namespace brinkel::cache

@@ -1,0 +1,18 @@
+#pragma once
+
+// Deletions that reach every row of one family and organisation or workspace.
+
+#include <string_view>
+
+#include "infrastructure/cache/cache_manager.hpp"
+
+namespace brinkel::cache {
+
+// The organisation's pipeline lists, pipeline runs and build lists.
+void invalidate_pipeline_cache(CacheManager& cache, std::string_view org_name);
+
+// Every work item list of the workspace scope.
+void invalidate_work_item_lists(CacheManager& cache, std::string_view account_id, std::string_view org_name,
+                                std::string_view project_id);
+
+} // namespace brinkel::cache

@@ -1,0 +1,218 @@
+#include "infrastructure/cache/cache_manager.hpp"
+
+#include <cerrno>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+#include "infrastructure/cache/private_files.hpp"
+#include "support/diagnostics.hpp"
+
+namespace brinkel::cache {
+
+namespace {
+
+constexpr std::string_view companion_suffixes[] = {"-wal", "-shm", "-journal"};
+
+bool is_not_found(int error_number) { return error_number == ENOENT || error_number == ENOTDIR; }
+
+} // namespace
+
+CacheManager::CacheManager(std::optional<std::filesystem::path> db_path, std::shared_ptr<SecretStore> secrets,
+                           std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<WallClock const> clock)
+    : db_path_(std::move(db_path)), secrets_(std::move(secrets)), preferences_(std::move(preferences)),
+      clock_(std::move(clock))
+{
+}
+
+bool CacheManager::usable() const { return preferences_->cache_enabled() && !degraded_.load(); }
+
+SharedCacheDb CacheManager::connection()
+{
+    if (!usable())
+        return nullptr;
+    {
+        std::shared_lock lock(connection_mutex_);
+        if (connection_)
+            return connection_;
+    }
+    return open_database();
+}
+
+SharedCacheDb CacheManager::open_database()
+{
+    // Held across key loading and opening, so that concurrent first users wait for one open.
+    Result<SharedCacheDb> opened = [&]() -> Result<SharedCacheDb> {
+        std::unique_lock lock(connection_mutex_);
+        if (connection_)
+            return connection_;
+        if (degraded_.load())
+            return SharedCacheDb{};
+        auto cipher = TRY(load_cache_cipher(*secrets_));
+        connection_ = db_path_ ? TRY(open_cache_db_file(*db_path_, std::move(cipher), clock_))
+                               : TRY(open_cache_db_in_memory(std::move(cipher), clock_));
+        return connection_;
+    }();
+    if (!opened) {
+        mark_degraded(opened.error());
+        return nullptr;
+    }
+    return *opened;
+}
+
+std::optional<CachedEntry> CacheManager::get(std::string_view key)
+{
+    auto db = connection();
+    if (!db)
+        return std::nullopt;
+    auto entry = get_cache_entry(*db, key);
+    if (entry)
+        return std::move(*entry);
+    if (diag_enabled()) {
+        auto const error_text = app_error_message(entry.error());
+        diag_debug(cache_manager_target, "캐시 조회 실패 — 미스로 처리", {{"error", error_text}, {"key", key}});
+    }
+    (void)delete_cache_key(*db, key);
+    return std::nullopt;
+}
+
+Result<std::optional<CachedEntry>> CacheManager::get_or_unavailable(std::string_view key)
+{
+    auto db = connection();
+    if (!db)
+        return std::unexpected(AppError::cache_unavailable("Persistent storage unavailable"));
+    return get_cache_entry(*db, key);
+}
+
+void CacheManager::put(std::string_view key, std::string_view org_name, std::int64_t ttl_seconds,
+                       std::string_view payload)
+{
+    Status written;
+    {
+        // The reference is dropped before degrading, which takes the manager's write lock.
+        auto db = connection();
+        if (!db)
+            return;
+        written = put_cache_entry(*db, key, payload, ttl_seconds, org_name);
+    }
+    if (!written)
+        mark_degraded(written.error());
+}
+
+bool CacheManager::put_persistent(std::string_view key, std::string_view org_name, std::string_view payload)
+{
+    Status written;
+    {
+        auto db = connection();
+        if (!db)
+            return false;
+        written = put_cache_entry(*db, key, payload, never_expires_ttl, org_name);
+        if (written) {
+            auto read_back = get_cache_entry(*db, key);
+            return read_back && read_back->has_value();
+        }
+    }
+    mark_degraded(written.error());
+    return false;
+}
+
+void CacheManager::invalidate_key(std::string_view key)
+{
+    Status deleted;
+    {
+        auto db = connection();
+        if (!db)
+            return;
+        deleted = delete_cache_key(*db, key);
+    }
+    if (!deleted)
+        mark_degraded(deleted.error());
+}
+
+void CacheManager::invalidate_prefix(std::string_view prefix)
+{
+    Status deleted;
+    {
+        auto db = connection();
+        if (!db)
+            return;
+        deleted = delete_cache_prefix(*db, prefix);
+    }
+    if (!deleted)
+        mark_degraded(deleted.error());
+}
+
+void CacheManager::put_setting(std::string_view key, std::string_view value)
+{
+    if (auto db = connection())
+        (void)upsert_app_setting(*db, key, value);
+}
+
+void CacheManager::mark_degraded(AppError const& cause)
+{
+    bool const was_degraded = degraded_.exchange(true);
+    if (!was_degraded && diag_enabled()) {
+        auto const error_text = app_error_message(cause);
+        diag_warn(cache_manager_target, "캐시를 사용할 수 없어 원격 직접 조회로 전환합니다", {{"error", error_text}});
+    }
+    std::unique_lock lock(connection_mutex_);
+    connection_.reset();
+}
+
+Status CacheManager::remove_cache_files()
+{
+    // Kept for the whole removal, so that nobody opens a new database between the close
+    // and the unlink.
+    std::unique_lock lock(connection_mutex_);
+    std::weak_ptr<CacheDb> closing = connection_;
+    connection_.reset();
+    // An unlinked file that is still open lives on, so wait until the operations in flight
+    // have dropped their references: each holds one only for a statement or two.
+    while (!closing.expired())
+        std::this_thread::yield();
+
+    if (!db_path_)
+        return {};
+    std::string const path = db_path_->string();
+    if (::unlink(path.c_str()) != 0 && !is_not_found(errno))
+        return std::unexpected(AppError::cache_unavailable("캐시 파일 삭제 실패: " + system_error_text(errno)));
+    for (auto const suffix : companion_suffixes)
+        (void)::unlink((path + std::string(suffix)).c_str());
+    return {};
+}
+
+CacheStatus CacheManager::status() const
+{
+    bool const enabled = preferences_->cache_enabled();
+    bool const degraded = degraded_.load();
+    return CacheStatus{.enabled = enabled && !degraded, .stale = stale_.load(), .degraded = degraded};
+}
+
+Status CacheManager::set_enabled(bool enabled)
+{
+    TRY(preferences_->set_cache_enabled(enabled));
+    if (enabled) {
+        degraded_.store(false);
+        return {};
+    }
+    TRY(remove_cache_files());
+    stale_.store(false);
+    return {};
+}
+
+Status CacheManager::clear(std::optional<std::string_view> org_name)
+{
+    if (org_name) {
+        auto db = connection();
+        if (!db)
+            return {};
+        return delete_cache_org(*db, *org_name);
+    }
+    TRY(remove_cache_files());
+    stale_.store(false);
+    return {};
+}
+
+} // namespace brinkel::cache

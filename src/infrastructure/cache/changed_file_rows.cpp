@@ -1,0 +1,14 @@
+#include "infrastructure/cache/changed_file_rows.hpp"
+
+#include "support/json/writer.hpp"
+
+namespace brinkel::cache {
+
+std::string serialize_changed_file_set_rec(ChangedFileSetRec const& row) { return json::write_json(row); }
+
+std::expected<ChangedFileSetRec, json::ReadError> read_changed_file_set_rec(std::string_view text)
+{
+    return json::read_json<ChangedFileSetRec>(text);
+}
+
+} // namespace brinkel::cache

@@ -1,0 +1,112 @@
+#include "infrastructure/cache/json_preferences_store.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+#include "infrastructure/cache/cache_keys.hpp"
+#include "infrastructure/cache/white_space.hpp"
+
+namespace brinkel::cache {
+
+namespace {
+
+constexpr std::size_t max_field_bytes = 256;
+
+bool has_control_character(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto const byte = static_cast<std::uint8_t>(text[i]);
+        if (byte < 0x20 || byte == 0x7F)
+            return true;
+        // U+0080 to U+009F are C2 80 to C2 9F in UTF-8.
+        if (byte == 0xC2 && i + 1 < text.size()) {
+            auto const next = static_cast<std::uint8_t>(text[i + 1]);
+            if (next >= 0x80 && next <= 0x9F)
+                return true;
+        }
+    }
+    return false;
+}
+
+WorkspaceSelectionPref entry_of(WorkspaceSelection const& selection)
+{
+    return WorkspaceSelectionPref{1, selection.organization_id, selection.project_id};
+}
+
+} // namespace
+
+Result<std::string> validate_workspace_field(std::string_view text, std::string_view field_name)
+{
+    auto const trimmed = trim_white_space(text);
+    if (trimmed.empty() || trimmed.size() > max_field_bytes || has_control_character(trimmed))
+        return std::unexpected(AppError::ado_bad_request("workspace " + std::string(field_name)));
+    return std::string(trimmed);
+}
+
+std::string workspace_selection_digest(std::string_view trimmed_account_id)
+{
+    return sha256_digest(length_prefixed_fields({"workspace-selection:v1", trimmed_account_id}));
+}
+
+Result<std::optional<WorkspaceSelection>> JsonPreferencesStore::get_workspace_selection(std::string_view account_id) const
+{
+    auto const account = TRY(validate_workspace_field(account_id, "account"));
+    auto const key = workspace_selection_digest(account);
+    std::shared_lock lock(mutex_);
+    auto const found = prefs_.workspace_selections.find(key);
+    if (found == prefs_.workspace_selections.end() || found->second.schema_version != 1)
+        return std::optional<WorkspaceSelection>{};
+    // A stored entry that no longer passes the rules reads as nothing chosen.
+    auto organization = validate_workspace_field(found->second.organization_id, "organization");
+    if (!organization)
+        return std::optional<WorkspaceSelection>{};
+    auto project = validate_workspace_field(found->second.project_id, "project");
+    if (!project)
+        return std::optional<WorkspaceSelection>{};
+    return std::optional<WorkspaceSelection>{WorkspaceSelection{std::move(*organization), std::move(*project)}};
+}
+
+Status JsonPreferencesStore::set_workspace_selection(std::string_view account_id, WorkspaceSelectionInput const& input)
+{
+    auto const account = TRY(validate_workspace_field(account_id, "account"));
+    auto const key = workspace_selection_digest(account);
+    WorkspaceSelection selection;
+    selection.organization_id = TRY(validate_workspace_field(input.organization_id, "organization"));
+    selection.project_id = TRY(validate_workspace_field(input.project_id, "project"));
+    auto const entry = entry_of(selection);
+    {
+        std::shared_lock lock(mutex_);
+        auto const& selections = prefs_.workspace_selections;
+        auto const found = selections.find(key);
+        if (found != selections.end() && found->second == entry)
+            return {};
+        if (found == selections.end() && selections.size() >= max_workspace_selections)
+            return std::unexpected(AppError::vote_conflict("workspace preference account limit reached"));
+    }
+    return update([&](Prefs& prefs) { prefs.workspace_selections.insert_or_assign(key, entry); });
+}
+
+Status JsonPreferencesStore::clear_workspace_selection(std::string_view account_id)
+{
+    auto const account = TRY(validate_workspace_field(account_id, "account"));
+    auto const key = workspace_selection_digest(account);
+    {
+        std::shared_lock lock(mutex_);
+        if (!prefs_.workspace_selections.contains(key))
+            return {};
+    }
+    return update([&](Prefs& prefs) { prefs.workspace_selections.erase(key); });
+}
+
+Status JsonPreferencesStore::clear_all_workspace_selections()
+{
+    {
+        std::shared_lock lock(mutex_);
+        if (prefs_.workspace_selections.empty())
+            return {};
+    }
+    return update([](Prefs& prefs) { prefs.workspace_selections.clear(); });
+}
+
+} // namespace brinkel::cache

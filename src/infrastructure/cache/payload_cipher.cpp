@@ -1,0 +1,158 @@
+#include "infrastructure/cache/payload_cipher.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <utility>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include "infrastructure/cache/base64_failure.hpp"
+#include "infrastructure/cache/white_space.hpp"
+#include "support/base64.hpp"
+#include "support/random.hpp"
+
+namespace brinkel::cache {
+
+namespace {
+
+struct ContextFree {
+    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+};
+using Context = std::unique_ptr<EVP_CIPHER_CTX, ContextFree>;
+
+AppError encryption_failed() { return AppError::cache_unavailable("캐시 암호화 실패"); }
+AppError decryption_failed() { return AppError::cache_unavailable("캐시 복호화 실패"); }
+
+bool fits_int(std::size_t size) { return size <= static_cast<std::size_t>(INT_MAX) - cache_tag_size; }
+
+} // namespace
+
+CachePayloadCipher::CachePayloadCipher(evp_cipher_st* algorithm, std::span<std::uint8_t const, cache_key_size> key)
+    : algorithm_(algorithm)
+{
+    std::copy(key.begin(), key.end(), key_.begin());
+}
+
+Result<CachePayloadCipher> CachePayloadCipher::create(std::span<std::uint8_t const, cache_key_size> key)
+{
+    // Fetched once: an implicit fetch on every operation would look the algorithm up anew.
+    EVP_CIPHER* algorithm = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
+    if (algorithm == nullptr)
+        return std::unexpected(encryption_failed());
+    return CachePayloadCipher(algorithm, key);
+}
+
+CachePayloadCipher::CachePayloadCipher(CachePayloadCipher&& other) noexcept
+    : algorithm_(std::exchange(other.algorithm_, nullptr)), key_(other.key_)
+{
+    OPENSSL_cleanse(other.key_.data(), other.key_.size());
+}
+
+CachePayloadCipher& CachePayloadCipher::operator=(CachePayloadCipher&& other) noexcept
+{
+    if (this != &other) {
+        EVP_CIPHER_free(algorithm_);
+        algorithm_ = std::exchange(other.algorithm_, nullptr);
+        key_ = other.key_;
+        OPENSSL_cleanse(other.key_.data(), other.key_.size());
+    }
+    return *this;
+}
+
+CachePayloadCipher::~CachePayloadCipher()
+{
+    EVP_CIPHER_free(algorithm_);
+    OPENSSL_cleanse(key_.data(), key_.size());
+}
+
+Result<CachePayloadCipher> load_cache_cipher(SecretStore& secrets)
+{
+    auto stored = TRY(secrets.get_secret(cache_key_secret_name));
+    std::array<std::uint8_t, cache_key_size> key{};
+    if (stored) {
+        auto const text = trim_white_space(*stored);
+        auto decoded = base64_decode(text, Base64Alphabet::standard, Base64Padding::padded);
+        if (!decoded)
+            return std::unexpected(AppError::cache_unavailable("키 디코딩 실패: " + describe_base64_failure(text)));
+        if (decoded->size() != cache_key_size)
+            return std::unexpected(AppError::cache_unavailable("캐시 암호화 키 길이가 올바르지 않습니다"));
+        std::copy(decoded->begin(), decoded->end(), key.begin());
+        OPENSSL_cleanse(decoded->data(), decoded->size());
+    } else {
+        fill_random_bytes(key);
+        std::string text = base64_encode(std::span<std::uint8_t const>(key));
+        auto saved = secrets.set_secret(cache_key_secret_name, text);
+        OPENSSL_cleanse(text.data(), text.size());
+        if (!saved) {
+            OPENSSL_cleanse(key.data(), key.size());
+            return std::unexpected(std::move(saved).error());
+        }
+    }
+    auto cipher = CachePayloadCipher::create(key);
+    OPENSSL_cleanse(key.data(), key.size());
+    return cipher;
+}
+
+Result<std::vector<std::uint8_t>> encrypt_cache_payload(CachePayloadCipher const& cipher, std::string_view cache_key,
+                                                        std::string_view plaintext)
+{
+    if (!fits_int(plaintext.size()) || !fits_int(cache_key.size()))
+        return std::unexpected(encryption_failed());
+    std::vector<std::uint8_t> stored(cache_nonce_size + plaintext.size() + cache_tag_size);
+    fill_random_bytes(std::span(stored.data(), cache_nonce_size));
+
+    Context context(EVP_CIPHER_CTX_new());
+    int written = 0;
+    int finished = 0;
+    std::uint8_t* const body = stored.data() + cache_nonce_size;
+    bool const sealed =
+        context && EVP_EncryptInit_ex2(context.get(), cipher.algorithm(), cipher.key().data(), stored.data(), nullptr) == 1 &&
+        EVP_EncryptUpdate(context.get(), nullptr, &written, reinterpret_cast<std::uint8_t const*>(cache_key.data()),
+                          static_cast<int>(cache_key.size())) == 1 &&
+        EVP_EncryptUpdate(context.get(), body, &written, reinterpret_cast<std::uint8_t const*>(plaintext.data()),
+                          static_cast<int>(plaintext.size())) == 1 &&
+        EVP_EncryptFinal_ex(context.get(), body + written, &finished) == 1 &&
+        static_cast<std::size_t>(written + finished) == plaintext.size() &&
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(cache_tag_size),
+                            body + plaintext.size()) == 1;
+    if (!sealed)
+        return std::unexpected(encryption_failed());
+    return stored;
+}
+
+Result<std::string> decrypt_cache_payload(CachePayloadCipher const& cipher, std::string_view cache_key,
+                                          std::span<std::uint8_t const> stored)
+{
+    if (stored.size() <= cache_nonce_size)
+        return std::unexpected(AppError::cache_unavailable("캐시 레코드가 손상되었습니다"));
+    if (stored.size() < cache_nonce_size + cache_tag_size || !fits_int(stored.size()) || !fits_int(cache_key.size()))
+        return std::unexpected(decryption_failed());
+    std::size_t const text_size = stored.size() - cache_nonce_size - cache_tag_size;
+    std::uint8_t const* const body = stored.data() + cache_nonce_size;
+    // GCM_SET_TAG takes a writable pointer although it only reads the tag.
+    std::array<std::uint8_t, cache_tag_size> tag{};
+    std::copy_n(body + text_size, cache_tag_size, tag.begin());
+
+    std::string plaintext(text_size, '\0');
+    auto* const out = reinterpret_cast<std::uint8_t*>(plaintext.data());
+    Context context(EVP_CIPHER_CTX_new());
+    int written = 0;
+    int finished = 0;
+    bool const opened =
+        context && EVP_DecryptInit_ex2(context.get(), cipher.algorithm(), cipher.key().data(), stored.data(), nullptr) == 1 &&
+        EVP_DecryptUpdate(context.get(), nullptr, &written, reinterpret_cast<std::uint8_t const*>(cache_key.data()),
+                          static_cast<int>(cache_key.size())) == 1 &&
+        EVP_DecryptUpdate(context.get(), out, &written, body, static_cast<int>(text_size)) == 1 &&
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(cache_tag_size), tag.data()) == 1 &&
+        EVP_DecryptFinal_ex(context.get(), out + written, &finished) == 1 &&
+        static_cast<std::size_t>(written + finished) == text_size;
+    if (!opened) {
+        OPENSSL_cleanse(plaintext.data(), plaintext.size());
+        return std::unexpected(decryption_failed());
+    }
+    return plaintext;
+}
+
+} // namespace brinkel::cache

@@ -1,0 +1,58 @@
+#pragma once
+
+// AES-256-GCM over each cache payload. Stored layout: 12-byte nonce, ciphertext, 16-byte
+// tag; the row's cache key is the associated data, so a payload only opens under the key
+// it was written for.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain/secret_store.hpp"
+#include "support/result.hpp"
+
+struct evp_cipher_st;
+
+namespace brinkel::cache {
+
+inline constexpr std::string_view cache_key_secret_name = "@cache";
+inline constexpr std::size_t cache_nonce_size = 12;
+inline constexpr std::size_t cache_tag_size = 16;
+inline constexpr std::size_t cache_key_size = 32;
+
+// Immutable once made; safe to use from any thread at once.
+class CachePayloadCipher {
+public:
+    static Result<CachePayloadCipher> create(std::span<std::uint8_t const, cache_key_size> key);
+
+    CachePayloadCipher(CachePayloadCipher&& other) noexcept;
+    CachePayloadCipher& operator=(CachePayloadCipher&& other) noexcept;
+    CachePayloadCipher(CachePayloadCipher const&) = delete;
+    CachePayloadCipher& operator=(CachePayloadCipher const&) = delete;
+    ~CachePayloadCipher();
+
+    evp_cipher_st const* algorithm() const { return algorithm_; }
+    std::span<std::uint8_t const, cache_key_size> key() const { return key_; }
+
+private:
+    CachePayloadCipher(evp_cipher_st* algorithm, std::span<std::uint8_t const, cache_key_size> key);
+
+    evp_cipher_st* algorithm_ = nullptr;
+    std::array<std::uint8_t, cache_key_size> key_{};
+};
+
+// Reads the key under "@cache", or makes one and stores it there on first use. A stored
+// key that does not decode is left alone: repairing it is the user's decision.
+Result<CachePayloadCipher> load_cache_cipher(SecretStore& secrets);
+
+// The payload is bytes; JSON text is carried in a std::string.
+Result<std::vector<std::uint8_t>> encrypt_cache_payload(CachePayloadCipher const& cipher, std::string_view cache_key,
+                                                        std::string_view plaintext);
+Result<std::string> decrypt_cache_payload(CachePayloadCipher const& cipher, std::string_view cache_key,
+                                          std::span<std::uint8_t const> stored);
+
+} // namespace brinkel::cache

@@ -1,0 +1,23 @@
+#pragma once
+
+// settings.json on disk: read once at start-up, replaced whole and atomically on each save.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "infrastructure/cache/prefs_document.hpp"
+#include "support/result.hpp"
+
+namespace brinkel::cache {
+
+inline constexpr std::string_view prefs_file_name = "settings.json";
+
+// The file's preferences, or none when it is missing, unreadable, not UTF-8 or refused.
+std::optional<Prefs> read_prefs_file(std::filesystem::path const& path);
+
+// Writes a temporary file beside `path`, flushes it to the disk and renames it over
+// `path`, so that a reader sees either the old or the new content and never a mix.
+Status save_prefs_file(std::filesystem::path const& path, Prefs const& prefs);
+
+} // namespace brinkel::cache

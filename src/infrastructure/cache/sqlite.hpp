@@ -1,0 +1,85 @@
+#pragma once
+
+// A thin RAII layer over the SQLite C interface. Every failure comes back as
+// CACHE_UNAVAILABLE carrying SQLite's own message and extended result code.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/result.hpp"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace brinkel::cache {
+
+// A statement prepared on one connection; finalised when it goes away. Parameter and
+// column indexes follow SQLite: parameters from 1, columns from 0.
+class SqliteStatement {
+public:
+    SqliteStatement(SqliteStatement&& other) noexcept;
+    SqliteStatement& operator=(SqliteStatement&& other) noexcept;
+    SqliteStatement(SqliteStatement const&) = delete;
+    SqliteStatement& operator=(SqliteStatement const&) = delete;
+    ~SqliteStatement();
+
+    Status bind_text(int index, std::string_view text);
+    Status bind_blob(int index, std::span<std::uint8_t const> bytes);
+    Status bind_int64(int index, std::int64_t value);
+    Status bind_null(int index);
+
+    // True while a row is available, false once the statement is done.
+    Result<bool> step();
+
+    // Typed reads of the current row: a value of another storage class is a type error.
+    Result<std::int64_t> column_int64(int index) const;
+    // A BLOB or TEXT value's bytes.
+    Result<std::vector<std::uint8_t>> column_bytes(int index) const;
+    Result<std::string> column_text(int index) const;
+    Result<std::optional<std::string>> column_optional_text(int index) const;
+    bool column_is_null(int index) const;
+
+private:
+    friend class SqliteConnection;
+    SqliteStatement(sqlite3* connection, sqlite3_stmt* statement) : connection_(connection), statement_(statement) { }
+
+    Status check_bind(int code) const;
+    AppError type_error(int index, std::string_view expected) const;
+
+    sqlite3* connection_ = nullptr;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+// One open connection; closed when it goes away.
+class SqliteConnection {
+public:
+    // `name` is a file path or ":memory:"; `flags` are SQLite's SQLITE_OPEN_* bits.
+    static Result<SqliteConnection> open(std::string const& name, int flags);
+
+    SqliteConnection(SqliteConnection&& other) noexcept;
+    SqliteConnection& operator=(SqliteConnection&& other) noexcept;
+    SqliteConnection(SqliteConnection const&) = delete;
+    SqliteConnection& operator=(SqliteConnection const&) = delete;
+    ~SqliteConnection();
+
+    Status set_busy_timeout(int milliseconds);
+    // Runs every statement of the text in turn; stops at the first failure.
+    Status execute_batch(std::string const& sql);
+    Result<SqliteStatement> prepare(std::string_view sql);
+    // Rows changed by the last finished INSERT, UPDATE or DELETE.
+    std::int64_t changes() const;
+
+private:
+    explicit SqliteConnection(sqlite3* connection) : connection_(connection) { }
+
+    sqlite3* connection_ = nullptr;
+};
+
+// "{SQLite's message} (code {extended result code})".
+std::string sqlite_error_text(sqlite3* connection, int code);
+
+} // namespace brinkel::cache

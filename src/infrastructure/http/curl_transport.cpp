@@ -1,0 +1,258 @@
+#include "infrastructure/http/curl_transport.hpp"
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+#include <vector>
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include "infrastructure/http/body_collector.hpp"
+#include "infrastructure/http/response_head.hpp"
+#include "infrastructure/http/wire_request.hpp"
+
+namespace brinkel::http {
+namespace {
+
+constexpr std::size_t idle_handle_cap = 16;
+constexpr long redirect_limit = 10;
+
+Status curl_global_status()
+{
+    static CURLcode const code = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (code != CURLE_OK)
+        return std::unexpected(AppError::internal(fmt::format("HTTP client: {}", curl_easy_strerror(code))));
+    return {};
+}
+
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+// "Name: value"; an empty value needs curl's "Name;" form or the header would be dropped.
+Result<Slist> header_list(WireRequest const& wire, bool sends_body)
+{
+    std::vector<std::string> lines;
+    for (auto const& [name, value] : wire.headers)
+        lines.push_back(value.empty() ? fmt::format("{};", name) : fmt::format("{}: {}", name, value));
+    // curl would otherwise add its own defaults to bodies.
+    lines.emplace_back("Expect:");
+    if (sends_body && !wire.has_content_type)
+        lines.emplace_back("Content-Type:");
+
+    Slist list;
+    for (auto const& line : lines) {
+        curl_slist* const grown = curl_slist_append(list.get(), line.c_str());
+        if (!grown)
+            return std::unexpected(AppError::internal("HTTP client: out of memory"));
+        (void)list.release();
+        list.reset(grown);
+    }
+    return list;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user)
+{
+    auto* collector = static_cast<BodyCollector*>(user);
+    try {
+        return collector->append(std::string_view(data, size * count)) ? size * count : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user)
+{
+    auto* head = static_cast<ResponseHeadReader*>(user);
+    try {
+        head->line(std::string_view(data, size * count));
+        return size * count;
+    } catch (...) {
+        return 0;
+    }
+}
+
+bool is_no_response(CURLcode code)
+{
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+AppError classify_failure(CURLcode code, char const* error_buffer)
+{
+    if (is_no_response(code))
+        return AppError(AppErrorKind::network_offline);
+    std::string_view const detail = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code);
+    return AppError::internal(std::string(detail));
+}
+
+} // namespace
+
+struct CurlTransport::State {
+    CurlTransportOptions options;
+    CURLSH* share = nullptr;
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> share_locks;
+
+    std::mutex idle_mutex;
+    std::vector<CURL*> idle;
+
+    ~State()
+    {
+        for (CURL* handle : idle)
+            curl_easy_cleanup(handle);
+        if (share)
+            curl_share_cleanup(share);
+    }
+
+    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user)
+    {
+        static_cast<State*>(user)->share_locks.at(static_cast<std::size_t>(data)).lock();
+    }
+    static void unlock(CURL*, curl_lock_data data, void* user)
+    {
+        static_cast<State*>(user)->share_locks.at(static_cast<std::size_t>(data)).unlock();
+    }
+
+    CURL* take_handle()
+    {
+        {
+            std::lock_guard guard(idle_mutex);
+            if (!idle.empty()) {
+                CURL* handle = idle.back();
+                idle.pop_back();
+                return handle;
+            }
+        }
+        return curl_easy_init();
+    }
+
+    // Reset before parking, so an idle handle points at nothing of a finished request;
+    // reset keeps its open connections, which is the point of parking it.
+    void give_back(CURL* handle)
+    {
+        curl_easy_reset(handle);
+        {
+            std::lock_guard guard(idle_mutex);
+            if (idle.size() < idle_handle_cap) {
+                idle.push_back(handle);
+                return;
+            }
+        }
+        curl_easy_cleanup(handle);
+    }
+};
+
+std::string brinkel_user_agent(std::string_view version)
+{
+    return fmt::format("Brinkel/{}", version);
+}
+
+Result<std::shared_ptr<CurlTransport>> CurlTransport::create(CurlTransportOptions options)
+{
+    TRY(curl_global_status());
+    auto state = std::make_unique<State>();
+    state->options = std::move(options);
+    state->share = curl_share_init();
+    if (!state->share)
+        return std::unexpected(AppError::internal("HTTP client: could not create the shared state"));
+    bool const configured = curl_share_setopt(state->share, CURLSHOPT_LOCKFUNC, &State::lock) == CURLSHE_OK
+                            && curl_share_setopt(state->share, CURLSHOPT_UNLOCKFUNC, &State::unlock) == CURLSHE_OK
+                            && curl_share_setopt(state->share, CURLSHOPT_USERDATA, state.get()) == CURLSHE_OK
+                            && curl_share_setopt(state->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) == CURLSHE_OK
+                            && curl_share_setopt(state->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) == CURLSHE_OK;
+    if (!configured)
+        return std::unexpected(AppError::internal("HTTP client: could not configure the shared state"));
+    return std::shared_ptr<CurlTransport>(new CurlTransport(std::move(state)));
+}
+
+CurlTransport::CurlTransport(std::unique_ptr<State> state)
+    : state_(std::move(state))
+{
+}
+
+CurlTransport::~CurlTransport() = default;
+
+Result<HttpResponse> CurlTransport::send(HttpRequest request)
+{
+    auto const max_body_bytes = request.max_body_bytes;
+    bool const body_method = request.method == HttpMethod::post || request.method == HttpMethod::put
+                             || request.method == HttpMethod::patch;
+    auto const wire = TRY(prepare_wire_request(std::move(request)));
+    // Body-carrying methods always send one, if empty, so that a Content-Length goes out.
+    bool const sends_body = wire.body.has_value() || body_method;
+    auto const headers = TRY(header_list(wire, sends_body));
+
+    // Declared before the handle is taken: parking it again runs before these go away.
+    std::array<char, CURL_ERROR_SIZE> error_buffer{};
+    BodyCollector collector(max_body_bytes);
+    ResponseHeadReader head;
+    static std::string const empty;
+    std::string const& body = wire.body ? *wire.body : empty;
+
+    CURL* const handle = state_->take_handle();
+    if (!handle)
+        return std::unexpected(AppError::internal("HTTP client: could not create a request handle"));
+    struct Parking {
+        State& state;
+        CURL* handle;
+        ~Parking() { state.give_back(handle); }
+    } const parking{*state_, handle};
+
+    curl_easy_setopt(handle, CURLOPT_SHARE, state_->share);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_buffer.data());
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_URL, wire.url.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, redirect_limit);
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(handle, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(state_->options.total_timeout.count()));
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, state_->options.user_agent.c_str());
+    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &on_body);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &collector);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &on_header);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &head);
+    if (sends_body) {
+        curl_easy_setopt(handle, CURLOPT_POST, 1L);
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
+    } else {
+        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    }
+    // The method names are literals, so data() ends in a NUL.
+    if (wire.method != (sends_body ? "POST" : "GET"))
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, wire.method.data());
+
+    CURLcode const code = curl_easy_perform(handle);
+    // A write refused because the body limit was passed is the limit working, not a failure.
+    bool const stopped_at_limit = code == CURLE_WRITE_ERROR && !collector.wants_more();
+    if (code != CURLE_OK && !stopped_at_limit)
+        return std::unexpected(classify_failure(code, error_buffer.data()));
+
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+
+    HttpResponse response;
+    response.status = static_cast<std::uint16_t>(std::clamp(status, 0L, 65'535L));
+    response.retry_after_secs = head.retry_after_secs();
+    response.continuation_token = head.continuation_token();
+    auto collected = std::move(collector).finish();
+    response.body = std::move(collected.text);
+    response.body_truncated = collected.truncated;
+    return response;
+}
+
+} // namespace brinkel::http

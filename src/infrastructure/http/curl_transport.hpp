@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "infrastructure/http/http_transport.hpp"
+#include "support/result.hpp"
+
+namespace brinkel::http {
+
+struct CurlTransportOptions {
+    std::string user_agent;
+    // Covers the whole exchange: connecting, sending and receiving.
+    std::chrono::milliseconds total_timeout{30'000};
+};
+
+// "Brinkel/" followed by the version.
+std::string brinkel_user_agent(std::string_view version);
+
+// HTTP/1.1 over libcurl: TLS 1.2 or later against the system's CA store, the proxy
+// variables of the environment, redirects followed. TLS sessions and DNS answers are
+// shared by all requests; open connections are kept by a pool of idle handles, because
+// libcurl cannot share one connection cache between concurrent threads.
+class CurlTransport final : public HttpTransport {
+public:
+    static Result<std::shared_ptr<CurlTransport>> create(CurlTransportOptions options);
+    ~CurlTransport() override;
+
+    CurlTransport(CurlTransport const&) = delete;
+    CurlTransport& operator=(CurlTransport const&) = delete;
+
+    Result<HttpResponse> send(HttpRequest request) override;
+
+private:
+    struct State;
+    explicit CurlTransport(std::unique_ptr<State> state);
+
+    std::unique_ptr<State> state_;
+};
+
+} // namespace brinkel::http

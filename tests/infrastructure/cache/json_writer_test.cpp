@@ -1,0 +1,130 @@
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/json/writer.hpp"
+
+namespace brinkel::json {
+namespace {
+
+TEST(JsonWriter, StringsAreEscapedAsTheValueTreeDumpsThem)
+{
+    struct Case {
+        std::string text;
+        char const* written;
+    };
+    Case const cases[] = {
+        {"plain", R"("plain")"},
+        {"quote \" and back\\slash", R"("quote \" and back\\slash")"},
+        {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
+        {std::string("nul \0 unit \x1f del \x7f", 18), "\"nul \\u0000 unit \\u001f del \x7f\""},
+        {"slash / stays", R"("slash / stays")"},
+        {"caf\u00e9 \u2603 \U0001F600", "\"caf\u00e9 \u2603 \U0001F600\""},
+    };
+    for (auto const& row : cases) {
+        SCOPED_TRACE(row.written);
+        Writer out;
+        out.string(row.text);
+        EXPECT_EQ(out.text(), row.written);
+        if (row.text.find('\x7f') == std::string::npos) { // nlohmann agrees byte for byte
+            EXPECT_EQ(out.text(), nlohmann::json(row.text).dump());
+        }
+    }
+}
+
+TEST(JsonWriter, MalformedUtf8BecomesReplacementCharacters)
+{
+    Writer out;
+    out.string("a\xff" "b\xc3" "c\xed\xa0\x80");
+    EXPECT_EQ(out.text(), "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"");
+}
+
+TEST(JsonWriter, NumbersTakeTheirShortestExactForm)
+{
+    struct Case {
+        double value;
+        char const* written;
+    };
+    Case const cases[] = {
+        {3600.0, "3600.0"},
+        {0.1, "0.1"},
+        {-2.5, "-2.5"},
+        {1e21, "1e21"},
+        {1e16, "1e16"},
+        {123456789012345.0, "123456789012345.0"},
+        {1.5e-7, "1.5e-7"},
+        {0.0, "0.0"},
+        {std::numeric_limits<double>::quiet_NaN(), "null"},
+        {std::numeric_limits<double>::infinity(), "null"},
+        {-std::numeric_limits<double>::infinity(), "null"},
+    };
+    for (auto const& row : cases) {
+        SCOPED_TRACE(row.written);
+        Writer out;
+        out.number(row.value);
+        EXPECT_EQ(out.text(), row.written);
+    }
+    Writer integers;
+    integers.begin_array();
+    integers.integer(std::numeric_limits<std::int64_t>::min());
+    integers.integer(std::numeric_limits<std::uint64_t>::max());
+    integers.integer(std::uint8_t{0});
+    integers.end_array();
+    EXPECT_EQ(integers.text(), "[-9223372036854775808,18446744073709551615,0]");
+}
+
+void write_sample(Writer& out)
+{
+    out.begin_object();
+    out.key("a");
+    out.begin_array();
+    out.integer(1);
+    out.begin_object();
+    out.end_object();
+    out.begin_array();
+    out.end_array();
+    out.null();
+    out.end_array();
+    out.key("b");
+    out.begin_object();
+    out.key("c");
+    out.boolean(false);
+    out.end_object();
+    out.key("");
+    out.string("");
+    out.end_object();
+}
+
+TEST(JsonWriter, CompactAndPrettyLayouts)
+{
+    Writer compact;
+    write_sample(compact);
+    EXPECT_EQ(compact.text(), R"({"a":[1,{},[],null],"b":{"c":false},"":""})");
+
+    Writer pretty(Layout::pretty);
+    write_sample(pretty);
+    EXPECT_EQ(pretty.text(), "{\n"
+                             "  \"a\": [\n"
+                             "    1,\n"
+                             "    {},\n"
+                             "    [],\n"
+                             "    null\n"
+                             "  ],\n"
+                             "  \"b\": {\n"
+                             "    \"c\": false\n"
+                             "  },\n"
+                             "  \"\": \"\"\n"
+                             "}");
+}
+
+TEST(JsonWriter, ValueTreesKeepTheirKeysInByteOrder)
+{
+    auto const tree = nlohmann::json::parse(R"({"b":[1,-2,2.5,true,null],"B":{"z":"\u00e9","a":{}},"a":"x"})");
+    EXPECT_EQ(write_json(tree), R"({"B":{"a":{},"z":"é"},"a":"x","b":[1,-2,2.5,true,null]})");
+}
+
+} // namespace
+} // namespace brinkel::json

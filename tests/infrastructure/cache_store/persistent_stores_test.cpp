@@ -1,0 +1,141 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "infrastructure/cache/build_snapshot_store.hpp"
+#include "infrastructure/cache/cache_keys.hpp"
+#include "infrastructure/cache/repository_pin_store.hpp"
+#include "infrastructure/cache/repository_pins_document.hpp"
+#include "tests/infrastructure/cache_store/cache_test_support.hpp"
+
+namespace brinkel::cache {
+namespace {
+
+std::string guid(char fill) { return std::string(8, fill) + "-" + std::string(4, fill) + "-" + std::string(4, fill) + "-" + std::string(4, fill) + "-" + std::string(12, fill); }
+
+RepositoryPinScope const scope{"acct", "org-id", "Acme", "proj"};
+
+TEST(BuildSnapshotStore, SavesAndLoadsThroughTheCache)
+{
+    testing::ManagerRig rig;
+    CacheBuildSnapshotStore store(rig.manager);
+    BuildSnapshot const snapshot{11, 2, BuildRunStatus::completed, BuildResult::failed, true};
+    ASSERT_TRUE(store.save_build_snapshot(snapshot));
+    auto loaded = store.load_build_snapshots();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, std::vector<BuildSnapshot>{snapshot});
+}
+
+TEST(BuildSnapshotStore, SwitchedOffItLoadsNothingAndSavesNothing)
+{
+    testing::ManagerRig rig;
+    rig.preferences->switch_cache(false);
+    CacheBuildSnapshotStore store(rig.manager);
+    EXPECT_TRUE(store.save_build_snapshot({11, 2, BuildRunStatus::in_progress, std::nullopt, false}));
+    auto loaded = store.load_build_snapshots();
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(loaded->empty());
+    EXPECT_FALSE(std::filesystem::exists(rig.db_path));
+}
+
+TEST(BuildSnapshotStore, DatabaseErrorsArePassedOnWithoutDegrading)
+{
+    testing::ManagerRig rig;
+    CacheBuildSnapshotStore store(rig.manager);
+    ASSERT_TRUE(store.save_build_snapshot({11, 2, BuildRunStatus::in_progress, std::nullopt, false}));
+    testing::RawDb(rig.db_path).execute("DROP TABLE build_snapshot");
+    EXPECT_FALSE(store.load_build_snapshots());
+    EXPECT_FALSE(store.save_build_snapshot({12, 2, BuildRunStatus::in_progress, std::nullopt, false}));
+    EXPECT_FALSE(rig.manager->degraded());
+}
+
+TEST(RepositoryPinIds, Normalisation)
+{
+    struct Row {
+        char const* name;
+        std::vector<std::string> ids;
+        std::optional<std::vector<std::string>> expected;
+    };
+    std::vector<Row> const rows = {
+        {"empty", {}, std::vector<std::string>{}},
+        {"capitals, order and repeats", {guid('B'), guid('a'), guid('b'), guid('A')}, std::vector<std::string>{guid('a'), guid('b')}},
+        {"not a guid", {guid('a'), "not-a-guid"}, std::nullopt},
+        {"hyphen misplaced", {"aaaaaaaaa-aaa-aaaa-aaaa-aaaaaaaaaaaa"}, std::nullopt},
+        {"non-hex letter", {guid('g')}, std::nullopt},
+        {"500 ids", std::vector<std::string>(500, guid('c')), std::vector<std::string>{guid('c')}},
+        {"501 ids", std::vector<std::string>(501, guid('c')), std::nullopt},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(normalize_repository_pin_ids(row.ids), row.expected);
+    }
+}
+
+TEST(RepositoryPinStore, SavedPinsReadBackNormalisedUnderTheScopeKey)
+{
+    testing::ManagerRig rig;
+    CacheRepositoryPinStore store(rig.manager, rig.clock);
+    EXPECT_EQ(store.load_repository_pins(scope), (RepositoryPins{{}, true}));
+    ASSERT_TRUE(store.save_repository_pins(scope, {guid('F'), guid('1'), guid('f')}));
+    EXPECT_EQ(store.load_repository_pins(scope), (RepositoryPins{{guid('1'), guid('f')}, true}));
+
+    // The organisation's display name is not part of the key.
+    auto renamed = scope;
+    renamed.org_name = "Acme Renamed";
+    EXPECT_EQ(store.load_repository_pins(renamed).repository_ids.size(), 2u);
+
+    testing::RawDb raw(rig.db_path);
+    auto row = raw.entry(repository_pins_key("acct", "org-id", "proj"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->org_name, "Acme");
+    EXPECT_EQ(row->ttl_seconds, never_expires_ttl);
+    auto document = repository_pins::read_record(rig.manager->get(row->cache_key)->payload);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->updated_at, "2023-11-14T22:13:20+00:00");
+}
+
+TEST(RepositoryPinStore, RefusedListsAndASwitchedOffCache)
+{
+    testing::ManagerRig rig;
+    CacheRepositoryPinStore store(rig.manager, rig.clock);
+    EXPECT_FALSE(store.save_repository_pins(scope, {guid('a'), "nope"}));
+    EXPECT_FALSE(store.save_repository_pins(scope, std::vector<std::string>(501, guid('a'))));
+    EXPECT_EQ(store.load_repository_pins(scope), (RepositoryPins{{}, true}));
+
+    rig.preferences->switch_cache(false);
+    EXPECT_EQ(store.load_repository_pins(scope), (RepositoryPins{{}, false}));
+    EXPECT_FALSE(store.save_repository_pins(scope, {guid('a')}));
+}
+
+TEST(RepositoryPinStore, ADamagedRowReadsAsNothingAndStays)
+{
+    testing::ManagerRig rig;
+    CacheRepositoryPinStore store(rig.manager, rig.clock);
+    auto const key = repository_pins_key("acct", "org-id", "proj");
+    struct Row {
+        char const* name;
+        std::string payload;
+    };
+    std::vector<Row> const rows = {
+        {"not json", "{oops"},
+        {"schema 2", R"({"schemaVersion":2,"repositoryIds":[],"updatedAt":"x"})"},
+        {"bad id", R"({"schemaVersion":1,"repositoryIds":["x"],"updatedAt":"x"})"},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(rig.manager->put_persistent(key, "Acme", row.payload));
+        EXPECT_EQ(store.load_repository_pins(scope), (RepositoryPins{{}, false}));
+        EXPECT_TRUE(rig.manager->get(key));
+    }
+}
+
+TEST(RepositoryPinStore, SignedOutStoreKeepsNothing)
+{
+    SignedOutRepositoryPinStore store;
+    EXPECT_FALSE(store.save_repository_pins(scope, {guid('a')}));
+    EXPECT_EQ(store.load_repository_pins(scope), (RepositoryPins{{}, false}));
+}
+
+} // namespace
+} // namespace brinkel::cache
