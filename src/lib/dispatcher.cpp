@@ -1,0 +1,109 @@
+#include "lib/dispatcher.hpp"
+
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include <asio/post.hpp>
+#include <fmt/format.h>
+
+namespace brinkel {
+
+namespace {
+
+// A state the command needs that start-up has not managed yet refuses the call before the
+// body runs, like an argument that does not read.
+std::optional<std::string> missing_state(CommandSpec const& spec, CommandContext const& context)
+{
+    auto missing = [&](char const* state) {
+        return fmt::format("state `{}` is not managed yet; command `{}` cannot run", state, spec.name);
+    };
+    if (has_shell_value(spec.shell_values, ShellValue::app_state) && context.app_state == nullptr)
+        return missing("AppState");
+    if (has_shell_value(spec.shell_values, ShellValue::polling_state) && context.polling_state == nullptr)
+        return missing("PollingState");
+    if (has_shell_value(spec.shell_values, ShellValue::app_handle) && context.app == nullptr)
+        return missing("AppHandle");
+    return std::nullopt;
+}
+
+CommandOutcome run_body(CommandSpec const& spec, CommandBody body, CommandContext const& context, IpcCall& call)
+{
+    if (auto refusal = missing_state(spec, context))
+        return std::unexpected(CommandFailure::refusal(std::move(*refusal)));
+    CommandCall command_call{
+        std::holds_alternative<BytesPayload>(call.arguments)
+            ? CommandArgs(call.command, BytesPayload{})
+            : CommandArgs(call.command, std::move(std::get<nlohmann::json>(call.arguments))),
+        std::move(call.window_label),
+        context,
+    };
+    try {
+        return body(command_call);
+    } catch (std::exception const& error) {
+        // Nothing unexpected may leave a command unanswered.
+        return std::unexpected(CommandFailure(map_internal_error(error.what())));
+    } catch (...) {
+        return std::unexpected(CommandFailure(map_internal_error("unknown failure")));
+    }
+}
+
+} // namespace
+
+Dispatcher::Dispatcher(std::span<CommandBinding const> bindings, CommandContext const& context, asio::thread_pool& pool)
+    : context_(context), pool_(pool)
+{
+    for (auto const& binding : bindings) {
+        CommandSpec const* spec = find_command_spec(binding.name);
+        if (spec == nullptr || binding.body == nullptr || find_route(binding.name) != nullptr)
+            throw std::logic_error(fmt::format("command `{}` cannot be registered", binding.name));
+        routes_.push_back(Route{spec, binding.body});
+    }
+}
+
+Dispatcher::Route const* Dispatcher::find_route(std::string_view name) const
+{
+    for (auto const& route : routes_) {
+        if (route.spec->name.size() == name.size() && route.spec->name == name)
+            return &route;
+    }
+    return nullptr;
+}
+
+bool Dispatcher::invoke_handler(IpcCall call)
+{
+    Route const* route = find_route(call.command);
+    if (route == nullptr)
+        return false;
+    asio::post(pool_, [route, &context = context_, call = std::move(call)]() mutable {
+        IpcResponder responder = std::move(call.responder);
+        CommandOutcome outcome = run_body(*route->spec, route->body, context, call);
+        responder(reply_of(outcome));
+    });
+    return true;
+}
+
+std::vector<std::string_view> Dispatcher::registered_names() const
+{
+    std::vector<std::string_view> names;
+    for (auto const& route : routes_)
+        names.push_back(route.spec->name);
+    return names;
+}
+
+std::string command_not_found_text(std::string_view name) { return fmt::format("Command {} not found", name); }
+
+IpcReply reply_of(CommandOutcome const& outcome)
+{
+    if (outcome)
+        return IpcReply{true, *outcome};
+    // A text from outside (a server's words, a library's) may hold bytes that are not
+    // UTF-8; they are replaced rather than lose the answer.
+    auto dump = [](nlohmann::json const& value) { return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); };
+    if (CommandError const* error = outcome.error().error())
+        return IpcReply{false, dump(command_error_to_json_value(*error))};
+    return IpcReply{false, dump(nlohmann::json(*outcome.error().refusal_text()))};
+}
+
+} // namespace brinkel

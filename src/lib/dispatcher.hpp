@@ -1,0 +1,73 @@
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <asio/thread_pool.hpp>
+#include <nlohmann/json.hpp>
+
+#include "application/commands/command_call.hpp"
+#include "lib/command_catalog.hpp"
+
+namespace brinkel {
+
+// How the shell answers the page's call: resolved or rejected, with a JSON text.
+struct IpcReply {
+    bool ok = false;
+    std::string json;
+};
+
+using IpcResponder = std::function<void(IpcReply)>;
+
+// One call as the shell delivers it; the dispatcher takes it over whole.
+struct IpcCall {
+    std::string command;
+    std::variant<nlohmann::json, BytesPayload> arguments;
+    std::string window_label;
+    IpcResponder responder;
+};
+
+// A command whose body is built; its name must be one of the catalogue's.
+struct CommandBinding {
+    std::string_view name;
+    CommandBody body;
+};
+
+// Routes a call by exact name to its body and runs the body as a task of its own on the
+// worker pool, so the calling thread (the window loop) never waits for a command.
+class Dispatcher {
+public:
+    Dispatcher(std::span<CommandBinding const> bindings, CommandContext const& context, asio::thread_pool& pool);
+
+    // True when the name is a registered command: the call then belongs to its task, which
+    // answers it exactly once. False: the call is dropped and the shell answers
+    // `command_not_found_text`.
+    bool invoke_handler(IpcCall call);
+
+    std::vector<std::string_view> registered_names() const;
+
+private:
+    struct Route {
+        CommandSpec const* spec;
+        CommandBody body;
+    };
+
+    Route const* find_route(std::string_view name) const;
+
+    std::vector<Route> routes_;
+    CommandContext const& context_;
+    asio::thread_pool& pool_;
+};
+
+// "Command {name} not found", with the name as sent.
+std::string command_not_found_text(std::string_view name);
+
+// The reply a finished command sends: the payload, the CommandError object (its keys in
+// byte order) or a refusal as a bare JSON string.
+IpcReply reply_of(CommandOutcome const& outcome);
+
+} // namespace brinkel
