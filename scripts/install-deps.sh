@@ -7,6 +7,9 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libfmt-dev nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev
+  libsecret-1-dev
+  # the keyring integration test: a private session bus and a throwaway keyring
+  dbus dbus-bin gnome-keyring
 )
 
 missing=()

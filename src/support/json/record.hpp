@@ -136,7 +136,8 @@ int field_index(std::string_view key)
 {
     static constexpr auto keys = field_keys<R>();
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (keys[i].size() == key.size() && std::memcmp(keys[i].data(), key.data(), key.size()) == 0)
+        if (keys[i].size() == key.size() && !key.empty() && keys[i][0] == key[0]
+            && std::memcmp(keys[i].data(), key.data(), key.size()) == 0)
             return static_cast<int>(i);
     }
     return -1;

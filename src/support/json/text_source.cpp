@@ -78,7 +78,7 @@ bool valid_utf8(std::string_view text)
 // The index of the first byte at or after `i` that ends a plain run of string bytes: a
 // quote, a backslash or a control byte (or the end). Eight bytes at a time, since strings
 // are most of what an answer holds. `non_ascii` is set when the run may hold a byte >= 0x80.
-std::size_t plain_run_end(std::string_view input, std::size_t i, bool& non_ascii)
+[[gnu::always_inline]] inline std::size_t plain_run_end(std::string_view input, std::size_t i, bool& non_ascii)
 {
     constexpr std::uint64_t ones = 0x0101010101010101ull;
     constexpr std::uint64_t highs = 0x8080808080808080ull;

@@ -1,0 +1,141 @@
+#include "application/commands/payloads/pr_mappings.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "application/commands/payloads/list_helpers.hpp"
+#include "support/rfc3339.hpp"
+
+namespace brinkel::commands {
+
+namespace {
+
+// The code points with the Unicode White_Space property.
+bool is_white_space(char32_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// Every White_Space character takes at most three bytes in UTF-8, so a longer sequence,
+// or bytes that are not UTF-8 at all, is content.
+bool is_blank(std::string_view text)
+{
+    auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+    for (std::size_t at = 0; at < text.size();) {
+        std::uint8_t const lead = byte(at);
+        char32_t c = 0;
+        std::size_t length = 0;
+        if (lead < 0x80) {
+            c = lead;
+            length = 1;
+        } else if ((lead & 0xE0) == 0xC0 && at + 1 < text.size() && (byte(at + 1) & 0xC0) == 0x80) {
+            c = (char32_t{lead & 0x1Fu} << 6) | (byte(at + 1) & 0x3Fu);
+            length = 2;
+        } else if ((lead & 0xF0) == 0xE0 && at + 2 < text.size() && (byte(at + 1) & 0xC0) == 0x80 &&
+                   (byte(at + 2) & 0xC0) == 0x80) {
+            c = (char32_t{lead & 0x0Fu} << 12) | (char32_t{byte(at + 1) & 0x3Fu} << 6) | (byte(at + 2) & 0x3Fu);
+            length = 3;
+        } else {
+            return false;
+        }
+        // An overlong form of a white space character is not that character.
+        bool const shortest = length == 1 || (length == 2 && c >= 0x80) || (length == 3 && c >= 0x800);
+        if (!shortest || !is_white_space(c))
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+char ascii_lower_char(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower_char(x) == ascii_lower_char(y); });
+}
+
+bool awaits_vote_of(PullRequest const& pull_request, std::string_view user_id)
+{
+    if (pull_request.status != PrStatus::active)
+        return false;
+    return std::ranges::any_of(pull_request.reviewers, [&](PrReviewer const& reviewer) {
+        return reviewer.id == user_id && reviewer.vote == ReviewerVote::no_vote;
+    });
+}
+
+std::int8_t my_vote_of(PullRequest const& pull_request, std::string_view user_id)
+{
+    for (auto const& reviewer : pull_request.reviewers) {
+        if (equals_ignoring_ascii_case(reviewer.id, user_id))
+            return static_cast<std::int8_t>(reviewer_vote_value(reviewer.vote));
+    }
+    return 0;
+}
+
+} // namespace
+
+PrListItemDto pr_list_item_from_record(PullRequest const& pull_request, std::string_view user_id)
+{
+    PrListItemDto item;
+    item.id = pull_request.id;
+    item.title = pull_request.title;
+    item.author = pull_request.author;
+    item.source_branch = pull_request.source_branch;
+    item.target_branch = pull_request.target_branch;
+    item.status = pull_request.status;
+    item.build_status = pull_request.build_status;
+    item.approved_count = static_cast<std::uint64_t>(std::ranges::count_if(
+        pull_request.reviewers, [](PrReviewer const& reviewer) { return is_approving(reviewer.vote); }));
+    item.reviewer_count = pull_request.reviewers.size();
+    item.created_at = format_rfc3339_utc(pull_request.created_at);
+    item.repo_id = pull_request.repo_id;
+    item.repository_name = is_blank(pull_request.repository_name) ? pull_request.repo_id : pull_request.repository_name;
+    item.project = pull_request.project;
+    item.web_url = pull_request.web_url;
+    item.awaiting_my_vote = awaits_vote_of(pull_request, user_id);
+    return item;
+}
+
+PrDetailDto pr_detail_from_record(PullRequest const& pull_request, std::string_view user_id)
+{
+    PrDetailDto detail;
+    static_cast<PrListItemDto&>(detail) = pr_list_item_from_record(pull_request, user_id);
+    detail.description = pull_request.description;
+    detail.reviewers = collect_reviewer_dtos(pull_request.reviewers);
+    detail.is_draft = pull_request.is_draft;
+    detail.source_commit_id = pull_request.source_commit_id;
+    detail.merge_status = pull_request.merge_status;
+    detail.merge_commit_id = pull_request.merge_commit_id;
+    detail.my_vote = my_vote_of(pull_request, user_id);
+    return detail;
+}
+
+ReviewerDto reviewer_dto_from_reviewer(PrReviewer const& reviewer)
+{
+    return {reviewer.id, reviewer.display_name, reviewer.vote, reviewer.is_required};
+}
+
+ChangedFileDto changed_file_dto_from_file(ChangedFile const& file)
+{
+    return {file.path, file.change_type, file.added_lines, file.deleted_lines};
+}
+
+ChangedFilesDto changed_files_dto_from_set(ChangedFileSet const& file_set)
+{
+    return {file_set.iteration_id, collect_changed_file_dtos(file_set.files)};
+}
+
+FileDiffDto file_diff_dto_from_diff(std::string path, FileDiff const& diff)
+{
+    FileDiffDto dto;
+    dto.path = std::move(path);
+    dto.hunks.reserve(diff.hunks.size());
+    for (auto const& hunk : diff.hunks)
+        dto.hunks.push_back({hunk.old_start, hunk.new_start, collect_diff_line_dtos(hunk.lines)});
+    return dto;
+}
+
+} // namespace brinkel::commands

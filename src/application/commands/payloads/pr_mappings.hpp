@@ -1,0 +1,30 @@
+#pragma once
+
+// From the domain's pull requests to the payloads of the list, detail and diff views.
+// `user_id` is the signed-in user's identity id: it decides awaitingMyVote and myVote.
+
+#include <string>
+#include <string_view>
+
+#include "application/commands/payloads/pr_file_payloads.hpp"
+#include "application/commands/payloads/pr_payloads.hpp"
+#include "domain/pr_changes.hpp"
+#include "domain/pull_request.hpp"
+
+namespace brinkel::commands {
+
+// Awaiting the user's vote: an active pull request on which a reviewer whose id is the
+// user's id byte for byte has not voted.
+PrListItemDto pr_list_item_from_record(PullRequest const& pull_request, std::string_view user_id);
+
+// myVote, unlike awaitingMyVote, finds the user's reviewer ignoring ASCII case.
+PrDetailDto pr_detail_from_record(PullRequest const& pull_request, std::string_view user_id);
+
+ReviewerDto reviewer_dto_from_reviewer(PrReviewer const& reviewer);
+
+ChangedFileDto changed_file_dto_from_file(ChangedFile const& file);
+ChangedFilesDto changed_files_dto_from_set(ChangedFileSet const& file_set);
+
+FileDiffDto file_diff_dto_from_diff(std::string path, FileDiff const& diff);
+
+} // namespace brinkel::commands
