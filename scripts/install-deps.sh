@@ -10,7 +10,16 @@ packages=(
   libsecret-1-dev
   # the keyring integration test: a private session bus and a throwaway keyring
   dbus dbus-bin gnome-keyring
+  # the embedded front end: its assets are stored Brotli-compressed
+  libbrotli-dev
+  # the sign-in opens its page in the default browser through GIO
+  libglib2.0-dev
 )
+# The front end builds with Node 18 or later and npm. A machine that already has both (for
+# example a newer Node.js whose package carries npm) keeps them; Debian's own are taken otherwise.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

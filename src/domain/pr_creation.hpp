@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "application/commands/args/repository_scope_dto.hpp"
+#include "domain/repository_scope_dto.hpp"
 #include "domain/catalog_records.hpp"
 #include "support/app_error.hpp"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "application/commands/args/repository_scope_dto.hpp"
+#include "domain/repository_scope_dto.hpp"
 #include "domain/pr_creation.hpp"
 #include "support/result.hpp"
 

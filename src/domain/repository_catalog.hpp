@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "application/commands/args/repository_scope_dto.hpp"
+#include "domain/repository_scope_dto.hpp"
 #include "domain/catalog_records.hpp"
 #include "support/result.hpp"
 

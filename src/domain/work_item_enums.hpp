@@ -48,4 +48,7 @@ struct EnumTraits<WorkItemLinkStatus> {
     static constexpr std::array<std::string_view, 4> words{"ready", "unavailable", "different_project", "unsupported"};
 };
 
+// work_item_assignment_scope_from_dto converts by code.
+static_assert(EnumTraits<WorkItemAssignmentScope>::words == EnumTraits<WorkItemAssignmentScopeDto>::words);
+
 } // namespace brinkel::json

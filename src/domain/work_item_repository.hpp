@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "application/commands/args/repository_scope_dto.hpp"
+#include "domain/repository_scope_dto.hpp"
 #include "domain/work_item.hpp"
 #include "domain/work_item_activity.hpp"
 #include "domain/work_item_detail.hpp"

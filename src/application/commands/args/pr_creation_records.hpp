@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "application/commands/args/repository_scope_dto.hpp"
+#include "domain/repository_scope_dto.hpp"
 #include "support/json/record.hpp"
 
 namespace brinkel {

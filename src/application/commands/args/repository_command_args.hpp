@@ -6,7 +6,7 @@
 #include <string>
 
 #include "application/commands/args/argument_list.hpp"
-#include "application/commands/args/repository_scope_dto.hpp"
+#include "domain/repository_scope_dto.hpp"
 #include "domain/front_end_enums.hpp"
 
 namespace brinkel {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "application/commands/args/argument_list.hpp"
-#include "application/commands/args/repository_scope_dto.hpp"
+#include "domain/repository_scope_dto.hpp"
 #include "application/commands/args/work_item_records.hpp"
 
 namespace brinkel {

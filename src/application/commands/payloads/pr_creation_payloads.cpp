@@ -63,7 +63,10 @@ struct AttemptDtoOf {
     }
     PrCreationAttemptDto::State operator()(PrCreationExistingState const& state) const
     {
-        return PrCreationAttemptExistingDto{.attempt_id = state.attempt_id, .prs = collect_pr_creation_pr_ref_dtos(state.prs)};
+        return PrCreationAttemptExistingDto{
+            .attempt_id = state.attempt_id,
+            .prs = collect_pr_creation_pr_ref_dtos(state.prs),
+        };
     }
     PrCreationAttemptDto::State operator()(PrCreationUnknownState const& state) const
     {

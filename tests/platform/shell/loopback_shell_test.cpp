@@ -1,0 +1,408 @@
+#include <condition_variable>
+#include <cstddef>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include <asio/thread_pool.hpp>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "lib/dispatcher.hpp"
+#include "platform/shell/loopback_shell.hpp"
+#include "support/base64.hpp"
+#include "tests/platform/shell/fake_pages.hpp"
+
+namespace brinkel::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The bodies only need the states to be present, never look inside them.
+struct FakeStates {
+    alignas(std::max_align_t) std::byte app_state[16]{};
+    CommandContext context() { return CommandContext{reinterpret_cast<AppState*>(app_state), nullptr, nullptr}; }
+};
+
+CommandOutcome app_info_body(CommandCall const& call)
+{
+    return nlohmann::json{{"name", "Brinkel"}, {"window", call.window_label}}.dump();
+}
+
+CommandOutcome list_projects_body(CommandCall const& call)
+{
+    auto org = TRY(call.args.required<std::string>("org"));
+    return nlohmann::json::array({org}).dump();
+}
+
+CommandOutcome get_account_body(CommandCall const&) { return std::unexpected(AppError::ado_not_found("Repository")); }
+
+constexpr CommandBinding bindings[] = {
+    {"app_info", &app_info_body},
+    {"list_projects", &list_projects_body},
+    {"get_account", &get_account_body},
+};
+
+class LoopbackShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ShellHandlers handlers;
+        handlers.ipc = [this](IpcCall call) { return dispatcher.invoke_handler(std::move(call)); };
+        handlers.window_event = [this](WindowEvent const& event) {
+            {
+                std::lock_guard lock(events_mutex);
+                window_events.push_back(event);
+            }
+            if (event.kind == WindowEventKind::close_requested && event.window_label == "main") {
+                (void)shell->hide_window("main");
+                return CloseAction::keep_open;
+            }
+            return CloseAction::close;
+        };
+        handlers.second_launch = [this](SecondLaunch const& launch) {
+            launches.push_back({launch, std::this_thread::get_id()});
+        };
+        auto created = LoopbackShell::create(LoopbackOptions{0, &announced}, std::move(handlers), pages);
+        ASSERT_TRUE(created.has_value()) << created.error().text();
+        shell = std::move(*created);
+        ASSERT_TRUE(shell->create_window("main").has_value());
+        runner = std::thread([this] { exit_code = shell->run(); });
+        loop_thread = on_loop([] { return std::this_thread::get_id(); });
+    }
+
+    void TearDown() override
+    {
+        if (shell)
+            shell->quit(3);
+        if (runner.joinable())
+            runner.join();
+        pool.join();
+    }
+
+    template <class Task>
+    std::invoke_result_t<Task> on_loop(Task task)
+    {
+        std::promise<std::invoke_result_t<Task>> done;
+        auto result = done.get_future();
+        shell->post([&] { done.set_value(task()); });
+        return result.get();
+    }
+
+    httplib::Client client() const { return httplib::Client("127.0.0.1", shell->port()); }
+    httplib::Headers authorized() const { return {{"Authorization", "Bearer " + shell->token()}}; }
+
+    httplib::Result ipc(std::string const& body)
+    {
+        return client().Post("/ipc", authorized(), body, "application/json");
+    }
+
+    FakeStates states;
+    asio::thread_pool pool{2};
+    CommandContext context = states.context();
+    Dispatcher dispatcher{bindings, context, pool};
+    FakePages pages;
+    std::ostringstream announced;
+    std::unique_ptr<LoopbackShell> shell;
+    std::thread runner;
+    std::thread::id loop_thread;
+    int exit_code = -1;
+    std::mutex events_mutex;
+    std::vector<WindowEvent> window_events;
+    std::vector<std::pair<SecondLaunch, std::thread::id>> launches;
+};
+
+TEST_F(LoopbackShellTest, AnnouncesItsAddressWithAFreshToken)
+{
+    std::string expected = "BRINKEL_LOOPBACK_URL=http://127.0.0.1:" + std::to_string(shell->port()) + "/#token=";
+    std::string line = announced.str();
+    ASSERT_TRUE(line.starts_with(expected)) << line;
+    EXPECT_TRUE(std::regex_match(line.substr(expected.size()), std::regex("[A-Za-z0-9_-]{43}\n"))) << line;
+    auto token = base64_decode(shell->token(), Base64Alphabet::url_safe, Base64Padding::unpadded);
+    ASSERT_TRUE(token.has_value());
+    EXPECT_EQ(token->size(), 32u);
+
+    auto other = LoopbackShell::create(LoopbackOptions{}, ShellHandlers{}, pages);
+    ASSERT_TRUE(other.has_value());
+    EXPECT_NE((*other)->token(), shell->token());
+    EXPECT_NE((*other)->port(), shell->port());
+}
+
+TEST_F(LoopbackShellTest, RefusesApiRequestsWithoutTheToken)
+{
+    std::string const token = shell->token();
+    std::optional<std::string> const rows[] = {
+        std::nullopt, "Bearer", "Bearer ", "Bearer wrong", "bearer " + token, "Bearer  " + token,
+        token, "Basic " + token, "Bearer " + token.substr(1),
+    };
+    for (auto const& authorization : rows) {
+        SCOPED_TRACE(authorization.value_or("<none>"));
+        httplib::Headers headers;
+        if (authorization)
+            headers.emplace("Authorization", *authorization);
+        auto cli = client();
+        auto call = cli.Post("/ipc", headers, R"({"cmd":"app_info","args":{},"window":"main"})", "application/json");
+        ASSERT_TRUE(call);
+        EXPECT_EQ(call->status, 401);
+        auto window_event = cli.Post("/window-event", headers, R"({"window":"main","event":"focus"})", "application/json");
+        ASSERT_TRUE(window_event);
+        EXPECT_EQ(window_event->status, 401);
+        auto events = cli.Get("/events?window=main", headers);
+        ASSERT_TRUE(events);
+        EXPECT_EQ(events->status, 401);
+    }
+    std::lock_guard lock(events_mutex);
+    EXPECT_TRUE(window_events.empty());
+}
+
+TEST_F(LoopbackShellTest, RefusesForeignHostsAndOrigins)
+{
+    std::string const port = std::to_string(shell->port());
+    struct Row {
+        std::string host;
+        std::optional<std::string> origin;
+        int status;
+    };
+    Row const rows[] = {
+        {"127.0.0.1:" + port, std::nullopt, 200},
+        {"localhost:" + port, std::nullopt, 200},
+        {"127.0.0.1:" + port, "http://127.0.0.1:" + port, 200},
+        {"localhost:" + port, "http://localhost:" + port, 200},
+        {"evil.example:" + port, std::nullopt, 403},
+        {"127.0.0.1", std::nullopt, 403},
+        {"127.0.0.1:1", std::nullopt, 403},
+        {"LOCALHOST:" + port, std::nullopt, 403},
+        {"127.0.0.1:" + port, "http://evil.example", 403},
+        {"127.0.0.1:" + port, "null", 403},
+        {"127.0.0.1:" + port, "http://localhost:" + port, 403},
+        {"127.0.0.1:" + port, "https://127.0.0.1:" + port, 403},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.host << " / " << row.origin.value_or("<none>"));
+        auto headers = authorized();
+        headers.emplace("Host", row.host);
+        if (row.origin)
+            headers.emplace("Origin", *row.origin);
+        auto cli = client();
+        auto call = cli.Post("/ipc", headers, R"({"cmd":"app_info","args":{},"window":"main"})", "application/json");
+        ASSERT_TRUE(call);
+        EXPECT_EQ(call->status, row.status);
+        auto page = cli.Get("/", headers);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->status, row.status);
+    }
+}
+
+TEST_F(LoopbackShellTest, AnswersCallsThroughTheAclAndTheDispatcher)
+{
+    ASSERT_TRUE(on_loop([&] { return shell->create_window("tray-popover").has_value(); }));
+    struct Row {
+        char const* body;
+        nlohmann::json answer;
+    };
+    Row const rows[] = {
+        {R"({"cmd":"app_info","args":{},"window":"tray-popover"})",
+         {{"ok", {{"name", "Brinkel"}, {"window", "tray-popover"}}}}},
+        {R"({"cmd":"app_info","window":"settings"})", {{"ok", {{"name", "Brinkel"}, {"window", "settings"}}}}},
+        {R"({"cmd":"list_projects","args":{"org":"contoso"},"window":"main"})", {{"ok", {"contoso"}}}},
+        {R"({"cmd":"list_projects","args":{},"window":"main"})",
+         {{"err", "invalid args `org` for command `list_projects`: command list_projects missing required key org"}}},
+        {R"({"cmd":"List_projects","args":{},"window":"main"})", {{"err", "Command List_projects not found"}}},
+        {R"({"cmd":"plugin:window|hide","args":{},"window":"tray-popover"})",
+         {{"err", "Command plugin:window|hide not allowed by ACL"}}},
+        {R"({"cmd":"plugin:notification|notify","args":{},"window":"tray-popover"})",
+         {{"err", "Command plugin:notification|notify not allowed by ACL"}}},
+        {R"({"cmd":"plugin:clipboard-manager|write_text","args":{},"window":"main"})",
+         {{"err", "Command plugin:clipboard-manager|write_text not allowed by ACL"}}},
+        {R"({"cmd":"plugin:event|listen","args":{},"window":"settings"})",
+         {{"err", "Command plugin:event|listen not allowed by ACL"}}},
+        {R"({"cmd":"plugin:event|listen","args":{},"window":"tray-popover"})", {{"ok", nullptr}}},
+        {R"({"cmd":"plugin:window|show","args":{},"window":"tray-popover"})",
+         {{"err", "Command plugin:window|show not allowed by ACL"}}},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.body);
+        auto answer = ipc(row.body);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_EQ(nlohmann::json::parse(answer->body), row.answer);
+    }
+    EXPECT_FALSE(shell->window_visible("tray-popover"));
+
+    auto failed = ipc(R"({"cmd":"get_account","args":{},"window":"main"})");
+    ASSERT_TRUE(failed);
+    auto error = nlohmann::json::parse(failed->body).at("err");
+    EXPECT_EQ(error.at("code"), "ADO_NOT_FOUND");
+    EXPECT_EQ(error.at("retryable"), false);
+}
+
+TEST_F(LoopbackShellTest, MainWindowBuiltInsActOnTheWindow)
+{
+    auto hidden = ipc(R"({"cmd":"plugin:window|hide","args":{},"window":"main"})");
+    ASSERT_TRUE(hidden);
+    EXPECT_EQ(nlohmann::json::parse(hidden->body), nlohmann::json({{"ok", nullptr}}));
+    EXPECT_FALSE(shell->window_visible("main"));
+    auto shown = ipc(R"({"cmd":"plugin:window|show","args":{},"window":"main"})");
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shell->window_visible("main"));
+}
+
+TEST_F(LoopbackShellTest, RefusesMalformedCalls)
+{
+    std::string const rows[] = {
+        "", "{", R"({"args":{},"window":"main"})", R"({"cmd":"app_info","args":{}})",
+        R"({"cmd":"app_info","args":"x","window":"main"})",
+        R"({"cmd":"app_info","window":"main","args":{"deep":)" + std::string(200, '[') + std::string(200, ']') + "}}",
+    };
+    for (auto const& body : rows) {
+        SCOPED_TRACE(body.substr(0, 60));
+        auto answer = ipc(body);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 400);
+    }
+}
+
+TEST_F(LoopbackShellTest, ServesPagesWithTheirPolicy)
+{
+    std::string const policy = "default-src 'self'; connect-src 'self' http://127.0.0.1:" + std::to_string(shell->port());
+    struct Row {
+        char const* target;
+        char const* content_type;
+        char const* policy;
+    };
+    Row const rows[] = {
+        {"/", "text/html; charset=utf-8", policy.c_str()},
+        {"/index.html?view=tray", "text/html; charset=utf-8", policy.c_str()},
+        {"/settings", "text/html; charset=utf-8", policy.c_str()},
+        {"/assets/app.js", "text/javascript", ""},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.target);
+        auto answer = client().Get(row.target);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_EQ(answer->get_header_value("Content-Type"), row.content_type);
+        EXPECT_EQ(answer->get_header_value("Content-Security-Policy"), row.policy);
+    }
+}
+
+TEST_F(LoopbackShellTest, StreamsEmittedEventsToEveryWindow)
+{
+    struct Reader {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::string received;
+        bool finished = false;
+    };
+    std::string const frame = "event: builds-changed\ndata: {\"count\":2}\n\n";
+    auto read_stream = [&](std::string window, Reader& reader) {
+        return std::thread([&, window] {
+            auto cli = client();
+            cli.Get("/events?window=" + window, authorized(), [&](char const* data, std::size_t length) {
+                std::lock_guard lock(reader.mutex);
+                reader.received.append(data, length);
+                reader.changed.notify_all();
+                return reader.received.find(frame) == std::string::npos;
+            });
+            std::lock_guard lock(reader.mutex);
+            reader.finished = true;
+            reader.changed.notify_all();
+        });
+    };
+    auto wait_for = [](Reader& reader, auto done) {
+        std::unique_lock lock(reader.mutex);
+        return reader.changed.wait_for(lock, 30s, [&] { return done(reader); });
+    };
+    Reader main_reader;
+    Reader tray_reader;
+    auto main_thread = read_stream("main", main_reader);
+    auto tray_thread = read_stream("tray-popover", tray_reader);
+    for (Reader* reader : {&main_reader, &tray_reader})
+        ASSERT_TRUE(wait_for(*reader, [](Reader& r) { return r.received.find(": connected\n\n") != std::string::npos || r.finished; }));
+
+    shell->emit("builds-changed", R"({"count":2})");
+
+    for (Reader* reader : {&main_reader, &tray_reader}) {
+        EXPECT_TRUE(wait_for(*reader, [](Reader& r) { return r.finished; }));
+        EXPECT_NE(reader->received.find(frame), std::string::npos) << reader->received;
+    }
+    main_thread.join();
+    tray_thread.join();
+}
+
+TEST_F(LoopbackShellTest, FeedsWindowEventsToTheHandler)
+{
+    ASSERT_TRUE(on_loop([&] { return shell->create_window("tray-popover").has_value(); }));
+    struct Row {
+        char const* body;
+        int status;
+    };
+    Row const rows[] = {
+        {R"({"window":"tray-popover","event":"focus"})", 204},
+        {R"({"window":"main","event":"blur"})", 204},
+        {R"({"window":"main","event":"close"})", 204},
+        {R"({"window":"tray-popover","event":"close"})", 204},
+        {R"({"window":"main","event":"minimize"})", 400},
+        {R"({"window":"main"})", 400},
+        {R"({"event":"focus"})", 400},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.body);
+        auto answer = client().Post("/window-event", authorized(), row.body, "application/json");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, row.status);
+    }
+    std::lock_guard lock(events_mutex);
+    ASSERT_EQ(window_events.size(), 4u);
+    EXPECT_EQ(window_events[0].window_label, "tray-popover");
+    EXPECT_EQ(window_events[0].kind, WindowEventKind::focus);
+    EXPECT_EQ(window_events[1].kind, WindowEventKind::blur);
+    EXPECT_EQ(window_events[2].kind, WindowEventKind::close_requested);
+    // The handler kept main and hid it; the popover, left to close, is gone.
+    EXPECT_TRUE(shell->window_exists("main"));
+    EXPECT_FALSE(shell->window_visible("main"));
+    EXPECT_FALSE(shell->window_exists("tray-popover"));
+}
+
+TEST_F(LoopbackShellTest, HandsSecondLaunchesToTheLoopThread)
+{
+    shell->deliver_second_launch(SecondLaunch{"/home/a", {"brinkel", "--x"}});
+    auto delivered = on_loop([&] { return launches; });
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].first.working_directory, "/home/a");
+    EXPECT_EQ(delivered[0].first.arguments, (std::vector<std::string>{"brinkel", "--x"}));
+    EXPECT_EQ(delivered[0].second, loop_thread);
+}
+
+TEST_F(LoopbackShellTest, RunAnswersTheExitCodeOfQuit)
+{
+    shell->quit(7);
+    runner.join();
+    EXPECT_EQ(exit_code, 7);
+    shell.reset();
+}
+
+TEST(LoopbackShellWindows, KnowsOnlyItsTwoWindows)
+{
+    FakePages pages;
+    auto shell = LoopbackShell::create(LoopbackOptions{}, ShellHandlers{}, pages);
+    ASSERT_TRUE(shell.has_value());
+    EXPECT_FALSE((*shell)->show_window("tray-popover").has_value());
+    EXPECT_FALSE((*shell)->create_window("settings").has_value());
+    ASSERT_TRUE((*shell)->create_window("tray-popover").has_value());
+    // Built hidden, as the tray shows it only when asked.
+    EXPECT_FALSE((*shell)->window_visible("tray-popover"));
+    ASSERT_TRUE((*shell)->create_window("main").has_value());
+    EXPECT_TRUE((*shell)->window_visible("main"));
+}
+
+} // namespace
+} // namespace brinkel::platform
