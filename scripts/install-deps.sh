@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  libfmt-dev nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev
+  libfmt-dev nlohmann-json3-dev libssl-dev libasio-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev
   libsecret-1-dev
   # the keyring integration test: a private session bus and a throwaway keyring
@@ -14,6 +14,8 @@ packages=(
   libbrotli-dev
   # the sign-in opens its page in the default browser through GIO
   libglib2.0-dev
+  # the desktop shell's windows and web views
+  libgtk-3-dev libwebkit2gtk-4.1-dev
 )
 # The front end builds with Node 18 or later and npm. A machine that already has both (for
 # example a newer Node.js whose package carries npm) keeps them; Debian's own are taken otherwise.

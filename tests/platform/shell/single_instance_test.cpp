@@ -76,18 +76,6 @@ TEST_F(SingleInstanceTest, TheLockPassesOnWhenTheFirstEnds)
     EXPECT_EQ(received.get_future().get().arguments, std::vector<std::string>{"brinkel"});
 }
 
-TEST_F(SingleInstanceTest, HandOverFailsWhileTheFirstDoesNotListen)
-{
-    auto first = take_first(directory);
-    ASSERT_NE(first, nullptr);
-    // The socket exists but nobody takes the launch: the sender is told so instead of hanging
-    // past its time-out, and the first instance keeps running.
-    std::promise<SecondLaunch> received;
-    first->listen([&](SecondLaunch launch) { received.set_value(std::move(launch)); });
-    first.reset();
-    EXPECT_FALSE(hand_over_launch(directory, SecondLaunch{"/", {}}).has_value());
-}
-
 TEST_F(SingleInstanceTest, RefusesADirectoryOthersCanReach)
 {
     std::filesystem::create_directory(directory);

@@ -5,49 +5,12 @@
 #include <utility>
 
 #include "application/commands/payloads/list_helpers.hpp"
+#include "domain/white_space.hpp"
 #include "support/rfc3339.hpp"
 
 namespace brinkel::commands {
 
 namespace {
-
-// The code points with the Unicode White_Space property.
-bool is_white_space(char32_t c)
-{
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// Every White_Space character takes at most three bytes in UTF-8, so a longer sequence,
-// or bytes that are not UTF-8 at all, is content.
-bool is_blank(std::string_view text)
-{
-    auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    for (std::size_t at = 0; at < text.size();) {
-        std::uint8_t const lead = byte(at);
-        char32_t c = 0;
-        std::size_t length = 0;
-        if (lead < 0x80) {
-            c = lead;
-            length = 1;
-        } else if ((lead & 0xE0) == 0xC0 && at + 1 < text.size() && (byte(at + 1) & 0xC0) == 0x80) {
-            c = (char32_t{lead & 0x1Fu} << 6) | (byte(at + 1) & 0x3Fu);
-            length = 2;
-        } else if ((lead & 0xF0) == 0xE0 && at + 2 < text.size() && (byte(at + 1) & 0xC0) == 0x80 &&
-                   (byte(at + 2) & 0xC0) == 0x80) {
-            c = (char32_t{lead & 0x0Fu} << 12) | (char32_t{byte(at + 1) & 0x3Fu} << 6) | (byte(at + 2) & 0x3Fu);
-            length = 3;
-        } else {
-            return false;
-        }
-        // An overlong form of a white space character is not that character.
-        bool const shortest = length == 1 || (length == 2 && c >= 0x80) || (length == 3 && c >= 0x800);
-        if (!shortest || !is_white_space(c))
-            return false;
-        at += length;
-    }
-    return true;
-}
 
 char ascii_lower_char(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace brinkel::auth {
+
+// The Azure DevOps resource's default scope, then the one that asks for a refresh token.
+inline constexpr std::string_view entra_devops_scope =
+    "499b84ac-1321-427f-aa17-267ca6975798/.default offline_access";
+
+// `authority` is the identity platform's base address without a trailing "/"
+// (http::service_endpoints().authority); the tenant stands in both paths.
+std::string entra_authorize_address(std::string_view authority, std::string_view tenant);
+std::string entra_token_address(std::string_view authority, std::string_view tenant);
+
+} // namespace brinkel::auth

@@ -1,0 +1,53 @@
+#include "infrastructure/auth/entra_pkce/system_url_opener.hpp"
+
+#include <string>
+
+#include <gio/gio.h>
+
+#include "infrastructure/auth/entra_pkce/entra_diagnostics.hpp"
+#include "support/diagnostics.hpp"
+
+namespace brinkel::auth {
+namespace {
+
+bool has_web_scheme(std::string_view url)
+{
+    auto const starts_with_ignoring_case = [&](std::string_view prefix) {
+        if (url.size() < prefix.size())
+            return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            char c = url[i];
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+            if (c != prefix[i])
+                return false;
+        }
+        return true;
+    };
+    return starts_with_ignoring_case("https://") || starts_with_ignoring_case("http://");
+}
+
+Status browser_open_failed()
+{
+    // The platform's reason is left out: it may quote the address, which carries the state.
+    diag_warn(entra_pkce_target, "기본 브라우저 실행 실패");
+    return std::unexpected(AppError(AppErrorKind::auth_browser_open_failed));
+}
+
+} // namespace
+
+Status SystemUrlOpener::open_url(std::string_view url)
+{
+    if (!has_web_scheme(url) || url.find('\0') != std::string_view::npos)
+        return browser_open_failed();
+    std::string const address(url);
+    GError* error = nullptr;
+    gboolean const launched = g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error);
+    if (error != nullptr)
+        g_error_free(error);
+    if (!launched)
+        return browser_open_failed();
+    return {};
+}
+
+} // namespace brinkel::auth

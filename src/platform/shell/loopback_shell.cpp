@@ -1,0 +1,316 @@
+#include "platform/shell/loopback_shell.hpp"
+
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <utility>
+
+#include <fmt/format.h>
+#include <httplib.h>
+
+#include "platform/shell/bounded_json.hpp"
+#include "platform/shell/ipc_message.hpp"
+#include "platform/shell/ipc_router.hpp"
+#include "platform/shell/loopback_guard.hpp"
+#include "platform/shell/window_spec.hpp"
+#include "support/base64.hpp"
+#include "support/random.hpp"
+
+namespace brinkel::platform {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t token_bytes = 32;
+// Each open event stream holds a thread for as long as its page lives, besides the calls.
+constexpr std::size_t server_threads = 32;
+constexpr auto event_stream_idle = 15s;
+
+std::optional<WindowEventKind> window_event_kind(std::string_view word)
+{
+    if (word == "focus")
+        return WindowEventKind::focus;
+    if (word == "blur")
+        return WindowEventKind::blur;
+    if (word == "close")
+        return WindowEventKind::close_requested;
+    return std::nullopt;
+}
+
+void answer_bad_request(httplib::Response& response, std::string_view why)
+{
+    response.status = 400;
+    response.set_content(std::string(why), "text/plain; charset=utf-8");
+}
+
+AppError missing_window(std::string_view label) { return AppError::internal(fmt::format("window `{}` does not exist", label)); }
+
+} // namespace
+
+LoopbackShell::LoopbackShell(LoopbackOptions options, ShellHandlers handlers, PageSource const& pages)
+    : options_(std::move(options)), handlers_(std::move(handlers)), pages_(pages),
+      server_(std::make_unique<httplib::Server>())
+{
+}
+
+Result<std::unique_ptr<LoopbackShell>> LoopbackShell::create(LoopbackOptions options, ShellHandlers handlers,
+                                                             PageSource const& pages)
+{
+    std::unique_ptr<LoopbackShell> shell(new LoopbackShell(std::move(options), std::move(handlers), pages));
+    shell->token_ = base64_encode(random_bytes(token_bytes), Base64Alphabet::url_safe, Base64Padding::unpadded);
+    TRY(shell->bind());
+    shell->install_routes();
+    return shell;
+}
+
+LoopbackShell::~LoopbackShell() { shut_down(); }
+
+Status LoopbackShell::bind()
+{
+    server_->new_task_queue = [] { return new httplib::ThreadPool(server_threads); };
+    server_->set_payload_max_length(max_ipc_body_bytes);
+    server_->set_keep_alive_timeout(1);
+    if (options_.port == 0) {
+        int bound = server_->bind_to_any_port("127.0.0.1");
+        if (bound <= 0)
+            return std::unexpected(AppError::internal("cannot listen on 127.0.0.1"));
+        port_ = static_cast<std::uint16_t>(bound);
+    } else {
+        if (!server_->bind_to_port("127.0.0.1", options_.port))
+            return std::unexpected(AppError::internal(fmt::format("cannot listen on 127.0.0.1:{}", options_.port)));
+        port_ = options_.port;
+    }
+    return {};
+}
+
+std::string LoopbackShell::url() const { return fmt::format("http://127.0.0.1:{}/#token={}", port_, token_); }
+
+void LoopbackShell::install_routes()
+{
+    server_->set_pre_routing_handler([this](httplib::Request const& request, httplib::Response& response) {
+        std::string const host = request.get_header_value("Host");
+        std::string const origin_text = request.get_header_value("Origin");
+        std::optional<std::string_view> origin;
+        if (request.has_header("Origin"))
+            origin = origin_text;
+        if (loopback_host_allowed(host, port_) && loopback_origin_allowed(origin, host))
+            return httplib::Server::HandlerResponse::Unhandled;
+        response.status = 403;
+        response.set_content("forbidden", "text/plain; charset=utf-8");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    server_->Post("/ipc", [this](auto const& request, auto& response) { answer_ipc(request, response); });
+    server_->Get("/events", [this](auto const& request, auto& response) { open_event_stream(request, response); });
+    server_->Post("/window-event", [this](auto const& request, auto& response) { answer_window_event(request, response); });
+    server_->Get(".*", [this](auto const& request, auto& response) { serve_asset_request(request, response); });
+}
+
+bool LoopbackShell::authorized(httplib::Request const& request) const
+{
+    return bearer_token_matches(request.get_header_value("Authorization"), token_);
+}
+
+void LoopbackShell::serve_asset_request(httplib::Request const& request, httplib::Response& response) const
+{
+    auto served = pages_.serve(request.path);
+    if (!served) {
+        response.status = 404;
+        return;
+    }
+    if (served->is_page)
+        response.set_header("Content-Security-Policy", pages_.content_security_policy(fmt::format("http://{}", request.get_header_value("Host"))));
+    response.set_header("X-Content-Type-Options", "nosniff");
+    response.set_content(std::move(served->body), served->content_type);
+}
+
+void LoopbackShell::answer_ipc(httplib::Request const& request, httplib::Response& response)
+{
+    if (!authorized(request)) {
+        response.status = 401;
+        return;
+    }
+    auto message = read_ipc_message(request.body);
+    if (!message)
+        return answer_bad_request(response, message.error().text());
+    if (!message->window_label)
+        return answer_bad_request(response, "message has no `window`");
+    auto slot = replies_->open_slot();
+    IpcCall call{std::move(message->command), std::move(message->arguments), std::move(*message->window_label),
+                 [replies = replies_, slot](IpcReply reply) { replies->fill(*slot, std::move(reply)); }};
+    loop_.post([this, call = std::move(call)]() mutable { route_ipc_call(std::move(call), handlers_, *this); });
+    auto reply = replies_->wait(*slot);
+    if (!reply) {
+        response.status = 503;
+        return;
+    }
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(fmt::format(R"({{"{}":{}}})", reply->ok ? "ok" : "err", reply->json), "application/json");
+}
+
+void LoopbackShell::open_event_stream(httplib::Request const& request, httplib::Response& response)
+{
+    if (!authorized(request)) {
+        response.status = 401;
+        return;
+    }
+    if (request.get_param_value("window").empty())
+        return answer_bad_request(response, "no `window` parameter");
+    auto subscription = events_.subscribe();
+    // The first bytes tell the page that the stream is live: no event is lost after them.
+    subscription->push(": connected\n\n");
+    response.set_header("Cache-Control", "no-store");
+    response.set_chunked_content_provider("text/event-stream", [subscription](std::size_t, httplib::DataSink& sink) {
+        auto frame = subscription->next(event_stream_idle);
+        if (!frame) {
+            sink.done();
+            return true;
+        }
+        return sink.write(frame->data(), frame->size());
+    });
+}
+
+void LoopbackShell::answer_window_event(httplib::Request const& request, httplib::Response& response)
+{
+    if (!authorized(request)) {
+        response.status = 401;
+        return;
+    }
+    auto body = parse_bounded_json(request.body);
+    if (!body)
+        return answer_bad_request(response, body.error().text());
+    if (!body->is_object() || !body->contains("window") || !(*body)["window"].is_string() || !body->contains("event")
+        || !(*body)["event"].is_string())
+        return answer_bad_request(response, "expected {\"window\": LABEL, \"event\": WORD}");
+    auto kind = window_event_kind((*body)["event"].get<std::string>());
+    if (!kind)
+        return answer_bad_request(response, "event is not focus, blur or close");
+    // Answered once the handler has run, so the page knows the event was taken.
+    auto slot = replies_->open_slot();
+    loop_.post([this, replies = replies_, slot, event = WindowEvent{(*body)["window"].get<std::string>(), *kind}] {
+        deliver_window_event(event);
+        replies->fill(*slot, IpcReply{true, "null"});
+    });
+    if (!replies_->wait(*slot)) {
+        response.status = 503;
+        return;
+    }
+    response.status = 204;
+}
+
+void LoopbackShell::deliver_window_event(WindowEvent const& event)
+{
+    auto action = handlers_.window_event ? handlers_.window_event(event) : CloseAction::close;
+    if (event.kind == WindowEventKind::close_requested && action == CloseAction::close) {
+        std::lock_guard lock(windows_mutex_);
+        if (auto window = windows_.find(event.window_label); window != windows_.end())
+            windows_.erase(window);
+    }
+}
+
+int LoopbackShell::run()
+{
+    std::atomic<bool> listener_done{false};
+    server_thread_ = std::thread([this, &listener_done] {
+        server_->listen_after_bind();
+        listener_done = true;
+    });
+    // stop() only takes effect on a running server, so quit must not race its start.
+    while (!server_->is_running() && !listener_done)
+        std::this_thread::yield();
+    std::ostream& announce = options_.announce != nullptr ? *options_.announce : std::cout;
+    announce << "BRINKEL_LOOPBACK_URL=" << url() << std::endl;
+    int exit_code = loop_.run();
+    shut_down();
+    return exit_code;
+}
+
+void LoopbackShell::shut_down()
+{
+    replies_->close();
+    events_.close_all();
+    loop_.quit(0);
+    if (server_thread_.joinable()) {
+        server_->stop();
+        server_thread_.join();
+    }
+}
+
+void LoopbackShell::quit(int exit_code) { loop_.quit(exit_code); }
+
+Status LoopbackShell::create_window(std::string_view label)
+{
+    auto spec = find_window_spec(label);
+    if (!spec)
+        return std::unexpected(AppError::internal(fmt::format("no window is called `{}`", label)));
+    std::lock_guard lock(windows_mutex_);
+    if (!windows_.contains(label))
+        windows_.emplace(std::string(label), WindowState{spec->visible_when_created});
+    return {};
+}
+
+Status LoopbackShell::set_visible(std::string_view label, bool visible)
+{
+    std::lock_guard lock(windows_mutex_);
+    auto window = windows_.find(label);
+    if (window == windows_.end())
+        return std::unexpected(missing_window(label));
+    window->second.visible = visible;
+    return {};
+}
+
+Status LoopbackShell::show_window(std::string_view label) { return set_visible(label, true); }
+Status LoopbackShell::hide_window(std::string_view label) { return set_visible(label, false); }
+
+Status LoopbackShell::focus_window(std::string_view label)
+{
+    if (!window_exists(label))
+        return std::unexpected(missing_window(label));
+    return {};
+}
+
+bool LoopbackShell::window_exists(std::string_view label) const
+{
+    std::lock_guard lock(windows_mutex_);
+    return windows_.contains(label);
+}
+
+bool LoopbackShell::window_visible(std::string_view label) const
+{
+    std::lock_guard lock(windows_mutex_);
+    auto window = windows_.find(label);
+    return window != windows_.end() && window->second.visible;
+}
+
+void LoopbackShell::emit(std::string_view event_name, std::string json_text)
+{
+    events_.publish(format_server_sent_event(event_name, json_text));
+}
+
+void LoopbackShell::set_theme(ShellTheme theme) { theme_ = theme; }
+
+void LoopbackShell::post(std::function<void()> task) { loop_.post(std::move(task)); }
+
+void LoopbackShell::deliver_second_launch(SecondLaunch launch)
+{
+    loop_.post([this, launch = std::move(launch)] {
+        if (handlers_.second_launch)
+            handlers_.second_launch(launch);
+    });
+}
+
+Result<std::uint16_t> loopback_port_from_environment()
+{
+    char const* value = std::getenv("BRINKEL_LOOPBACK_PORT");
+    std::string_view text = value != nullptr ? value : "";
+    if (text.empty())
+        return std::uint16_t{0};
+    std::uint16_t port = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (error != std::errc{} || end != text.data() + text.size())
+        return std::unexpected(AppError::internal(fmt::format("BRINKEL_LOOPBACK_PORT `{}` is not a port number", text)));
+    return port;
+}
+
+} // namespace brinkel::platform

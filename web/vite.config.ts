@@ -1,0 +1,20 @@
+import tailwindcss from "@tailwindcss/vite";
+import { defineConfig } from "vitest/config";
+
+// React's JSX goes through esbuild's automatic runtime; no React plugin is needed for a
+// production build, and the page is never served by Vite's dev server inside the program.
+export default defineConfig({
+  plugins: [tailwindcss()],
+  esbuild: { jsx: "automatic" },
+  build: {
+    // The asset table embeds whatever lands here; keep it to the page, one script, one stylesheet.
+    assetsInlineLimit: 0,
+    modulePreload: false,
+    sourcemap: false,
+    emptyOutDir: true,
+  },
+  test: {
+    environment: "node",
+    include: ["src/**/*.test.ts"],
+  },
+});
