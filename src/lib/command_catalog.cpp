@@ -8,7 +8,7 @@ namespace {
 
 // In the order of the areas that own the bodies: application core, sign-in and workspace,
 // pull request review, pipelines, work items, repositories, pull request creation, tray.
-constexpr std::array<CommandSpec, 80> catalog{{
+constexpr std::array<CommandEntry, 80> catalog{{
     {"get_settings", "", ShellValue::app_state},
     {"set_personalization", "personalization", ShellValue::app_state | ShellValue::app_handle},
     {"get_cache_status", "", ShellValue::app_state},
@@ -93,7 +93,7 @@ constexpr std::array<CommandSpec, 80> catalog{{
 
 } // namespace
 
-std::vector<std::string_view> CommandSpec::key_list() const
+std::vector<std::string_view> CommandEntry::key_list() const
 {
     std::vector<std::string_view> list;
     std::string_view rest = keys;
@@ -105,13 +105,13 @@ std::vector<std::string_view> CommandSpec::key_list() const
     return list;
 }
 
-std::span<CommandSpec const> command_catalog() { return catalog; }
+std::span<CommandEntry const> command_catalog() { return catalog; }
 
-CommandSpec const* find_command_spec(std::string_view name)
+CommandEntry const* find_command_entry(std::string_view name)
 {
-    for (auto const& spec : catalog) {
-        if (spec.name.size() == name.size() && spec.name == name)
-            return &spec;
+    for (auto const& entry : catalog) {
+        if (entry.name.size() == name.size() && entry.name == name)
+            return &entry;
     }
     return nullptr;
 }

@@ -28,7 +28,7 @@ constexpr bool has_shell_value(ShellValue set, ShellValue value)
 
 // One of the commands the front end may call: its name, the JSON keys it reads in reading
 // order (separated by single blanks), and the shell values it takes.
-struct CommandSpec {
+struct CommandEntry {
     std::string_view name;
     std::string_view keys;
     ShellValue shell_values;
@@ -37,9 +37,9 @@ struct CommandSpec {
 };
 
 // Every command of the program, whether or not its body is built yet.
-std::span<CommandSpec const> command_catalog();
+std::span<CommandEntry const> command_catalog();
 
 // The catalogue's entry of exactly this name (case and length included), or null.
-CommandSpec const* find_command_spec(std::string_view name);
+CommandEntry const* find_command_entry(std::string_view name);
 
 } // namespace brinkel

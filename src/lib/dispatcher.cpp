@@ -14,23 +14,23 @@ namespace {
 
 // A state the command needs that start-up has not managed yet refuses the call before the
 // body runs, like an argument that does not read.
-std::optional<std::string> missing_state(CommandSpec const& spec, CommandContext const& context)
+std::optional<std::string> missing_state(CommandEntry const& entry, CommandContext const& context)
 {
     auto missing = [&](char const* state) {
-        return fmt::format("state `{}` is not managed yet; command `{}` cannot run", state, spec.name);
+        return fmt::format("state `{}` is not managed yet; command `{}` cannot run", state, entry.name);
     };
-    if (has_shell_value(spec.shell_values, ShellValue::app_state) && context.app_state == nullptr)
+    if (has_shell_value(entry.shell_values, ShellValue::app_state) && context.app_state == nullptr)
         return missing("AppState");
-    if (has_shell_value(spec.shell_values, ShellValue::polling_state) && context.polling_state == nullptr)
+    if (has_shell_value(entry.shell_values, ShellValue::polling_state) && context.polling_state == nullptr)
         return missing("PollingState");
-    if (has_shell_value(spec.shell_values, ShellValue::app_handle) && context.app == nullptr)
+    if (has_shell_value(entry.shell_values, ShellValue::app_handle) && context.app == nullptr)
         return missing("AppHandle");
     return std::nullopt;
 }
 
-CommandOutcome run_body(CommandSpec const& spec, CommandBody body, CommandContext const& context, IpcCall& call)
+CommandOutcome run_body(CommandEntry const& entry, CommandBody body, CommandContext const& context, IpcCall& call)
 {
-    if (auto refusal = missing_state(spec, context))
+    if (auto refusal = missing_state(entry, context))
         return std::unexpected(CommandFailure::refusal(std::move(*refusal)));
     CommandCall command_call{
         std::holds_alternative<BytesPayload>(call.arguments)
@@ -55,17 +55,17 @@ Dispatcher::Dispatcher(std::span<CommandBinding const> bindings, CommandContext 
     : context_(context), pool_(pool)
 {
     for (auto const& binding : bindings) {
-        CommandSpec const* spec = find_command_spec(binding.name);
-        if (spec == nullptr || binding.body == nullptr || find_route(binding.name) != nullptr)
+        CommandEntry const* entry = find_command_entry(binding.name);
+        if (entry == nullptr || binding.body == nullptr || find_route(binding.name) != nullptr)
             throw std::logic_error(fmt::format("command `{}` cannot be registered", binding.name));
-        routes_.push_back(Route{spec, binding.body});
+        routes_.push_back(Route{entry, binding.body});
     }
 }
 
 Dispatcher::Route const* Dispatcher::find_route(std::string_view name) const
 {
     for (auto const& route : routes_) {
-        if (route.spec->name.size() == name.size() && route.spec->name == name)
+        if (route.entry->name.size() == name.size() && route.entry->name == name)
             return &route;
     }
     return nullptr;
@@ -78,7 +78,7 @@ bool Dispatcher::invoke_handler(IpcCall call)
         return false;
     asio::post(pool_, [route, &context = context_, call = std::move(call)]() mutable {
         IpcResponder responder = std::move(call.responder);
-        CommandOutcome outcome = run_body(*route->spec, route->body, context, call);
+        CommandOutcome outcome = run_body(*route->entry, route->body, context, call);
         responder(reply_of(outcome));
     });
     return true;
@@ -88,7 +88,7 @@ std::vector<std::string_view> Dispatcher::registered_names() const
 {
     std::vector<std::string_view> names;
     for (auto const& route : routes_)
-        names.push_back(route.spec->name);
+        names.push_back(route.entry->name);
     return names;
 }
 

@@ -52,7 +52,7 @@ public:
 
 private:
     struct Route {
-        CommandSpec const* spec;
+        CommandEntry const* entry;
         CommandBody body;
     };
 

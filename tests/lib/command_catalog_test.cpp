@@ -138,9 +138,9 @@ TEST(CommandCatalog, ListsEveryCommandWithItsKeysInReadingOrder)
 
 TEST(CommandCatalog, FindsNamesExactly)
 {
-    EXPECT_NE(find_command_spec("list_pull_requests"), nullptr);
+    EXPECT_NE(find_command_entry("list_pull_requests"), nullptr);
     for (char const* name : {"List_pull_requests", "list_pull_request", "list_pull_requestss", "", "list_pull_requests "})
-        EXPECT_EQ(find_command_spec(name), nullptr) << name;
+        EXPECT_EQ(find_command_entry(name), nullptr) << name;
 }
 
 } // namespace

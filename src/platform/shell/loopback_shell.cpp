@@ -13,7 +13,7 @@
 #include "platform/shell/ipc_message.hpp"
 #include "platform/shell/ipc_router.hpp"
 #include "platform/shell/loopback_guard.hpp"
-#include "platform/shell/window_spec.hpp"
+#include "platform/shell/window_settings.hpp"
 #include "support/base64.hpp"
 #include "support/random.hpp"
 
@@ -241,12 +241,12 @@ void LoopbackShell::quit(int exit_code) { loop_.quit(exit_code); }
 
 Status LoopbackShell::create_window(std::string_view label)
 {
-    auto spec = find_window_spec(label);
-    if (!spec)
+    auto entry = find_window_settings(label);
+    if (!entry)
         return std::unexpected(AppError::internal(fmt::format("no window is called `{}`", label)));
     std::lock_guard lock(windows_mutex_);
     if (!windows_.contains(label))
-        windows_.emplace(std::string(label), WindowState{spec->visible_when_created});
+        windows_.emplace(std::string(label), WindowState{entry->visible_when_created});
     return {};
 }
 

@@ -6,7 +6,7 @@
 namespace brinkel::platform {
 
 // How a window is built; sizes are logical pixels of the client area.
-struct WindowSpec {
+struct WindowSettings {
     std::string_view label;
     std::string_view url; // relative to the application origin
     std::string_view title;
@@ -21,6 +21,6 @@ struct WindowSpec {
     bool visible_when_created;
 };
 
-std::optional<WindowSpec> find_window_spec(std::string_view label);
+std::optional<WindowSettings> find_window_settings(std::string_view label);
 
 } // namespace brinkel::platform
