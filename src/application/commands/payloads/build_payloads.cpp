@@ -1,4 +1,5 @@
 #include "application/commands/payloads/build_payloads.hpp"
+#include "application/commands/payloads/map_each.hpp"
 
 #include "support/rfc3339.hpp"
 
@@ -34,11 +35,7 @@ BuildDto build_dto_from_build(Build const& build)
 
 std::vector<BuildDto> collect_build_dtos(std::span<Build const> builds)
 {
-    std::vector<BuildDto> dtos;
-    dtos.reserve(builds.size());
-    for (auto const& build : builds)
-        dtos.push_back(build_dto_from_build(build));
-    return dtos;
+    return map_each<BuildDto>(builds, &build_dto_from_build);
 }
 
 PipelineDto pipeline_dto_from_pipeline(Pipeline const& pipeline)
@@ -58,11 +55,7 @@ PipelineDto pipeline_dto_from_pipeline(Pipeline const& pipeline)
 
 std::vector<PipelineDto> collect_pipeline_dtos(std::span<Pipeline const> pipelines)
 {
-    std::vector<PipelineDto> dtos;
-    dtos.reserve(pipelines.size());
-    for (auto const& pipeline : pipelines)
-        dtos.push_back(pipeline_dto_from_pipeline(pipeline));
-    return dtos;
+    return map_each<PipelineDto>(pipelines, &pipeline_dto_from_pipeline);
 }
 
 TimelineRecordDto timeline_record_dto_from_record(TimelineRecord const& record)
@@ -85,11 +78,7 @@ TimelineRecordDto timeline_record_dto_from_record(TimelineRecord const& record)
 
 std::vector<TimelineRecordDto> collect_timeline_record_dtos(std::span<TimelineRecord const> records)
 {
-    std::vector<TimelineRecordDto> dtos;
-    dtos.reserve(records.size());
-    for (auto const& record : records)
-        dtos.push_back(timeline_record_dto_from_record(record));
-    return dtos;
+    return map_each<TimelineRecordDto>(records, &timeline_record_dto_from_record);
 }
 
 BuildTimelineDto build_timeline_dto_from_timeline(BuildTimeline const& timeline)

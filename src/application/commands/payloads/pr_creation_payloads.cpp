@@ -1,4 +1,5 @@
 #include "application/commands/payloads/pr_creation_payloads.hpp"
+#include "application/commands/payloads/map_each.hpp"
 
 #include <type_traits>
 #include <utility>
@@ -116,11 +117,7 @@ PrCreationPrRefDto pr_creation_pr_ref_dto_from_ref(PrCreationPrRef const& pr)
 
 std::vector<PrCreationPrRefDto> collect_pr_creation_pr_ref_dtos(std::span<PrCreationPrRef const> prs)
 {
-    std::vector<PrCreationPrRefDto> dtos;
-    dtos.reserve(prs.size());
-    for (auto const& pr : prs)
-        dtos.push_back(pr_creation_pr_ref_dto_from_ref(pr));
-    return dtos;
+    return map_each<PrCreationPrRefDto>(prs, &pr_creation_pr_ref_dto_from_ref);
 }
 
 PrCreationBranchDto pr_creation_branch_dto_from_branch(PrCreationBranch const& branch)

@@ -1,4 +1,5 @@
 #include "application/commands/payloads/work_item_link_payloads.hpp"
+#include "application/commands/payloads/map_each.hpp"
 
 #include <utility>
 
@@ -42,11 +43,7 @@ WorkItemLinkRowDto work_item_relation_row_to_dto(WorkItemLinkRow const& row)
 
 std::vector<WorkItemLinkRowDto> collect_work_item_relation_row_dtos(std::span<WorkItemLinkRow const> rows)
 {
-    std::vector<WorkItemLinkRowDto> dtos;
-    dtos.reserve(rows.size());
-    for (auto const& row : rows)
-        dtos.push_back(work_item_relation_row_to_dto(row));
-    return dtos;
+    return map_each<WorkItemLinkRowDto>(rows, &work_item_relation_row_to_dto);
 }
 
 WorkItemLinksDto work_item_relations_page_to_dto(WorkItemLinkPage const& page)

@@ -1,4 +1,5 @@
 #include "application/commands/payloads/work_item_payloads.hpp"
+#include "application/commands/payloads/map_each.hpp"
 
 #include <utility>
 
@@ -89,11 +90,7 @@ WorkItemSummaryDto work_item_summary_dto_from_summary(WorkItemSummary const& sum
 
 std::vector<WorkItemSummaryDto> collect_work_item_summary_dtos(std::span<WorkItemSummary const> summaries)
 {
-    std::vector<WorkItemSummaryDto> dtos;
-    dtos.reserve(summaries.size());
-    for (auto const& summary : summaries)
-        dtos.push_back(work_item_summary_dto_from_summary(summary));
-    return dtos;
+    return map_each<WorkItemSummaryDto>(summaries, &work_item_summary_dto_from_summary);
 }
 
 WorkItemListDto work_item_list_to_dto(WorkItemList const& list, bool stale)
@@ -137,11 +134,7 @@ WorkItemCommentDto work_item_comment_dto_from_comment(WorkItemComment const& com
 
 std::vector<WorkItemCommentDto> collect_work_item_comment_dtos(std::span<WorkItemComment const> comments)
 {
-    std::vector<WorkItemCommentDto> dtos;
-    dtos.reserve(comments.size());
-    for (auto const& comment : comments)
-        dtos.push_back(work_item_comment_dto_from_comment(comment));
-    return dtos;
+    return map_each<WorkItemCommentDto>(comments, &work_item_comment_dto_from_comment);
 }
 
 WorkItemCommentListDto work_item_comment_page_dto_from_page(WorkItemCommentPage page)
@@ -164,11 +157,7 @@ WorkItemUpdateDto work_item_update_dto_from_update(WorkItemUpdate const& update)
 
 std::vector<WorkItemUpdateDto> collect_work_item_update_dtos(std::span<WorkItemUpdate const> updates)
 {
-    std::vector<WorkItemUpdateDto> dtos;
-    dtos.reserve(updates.size());
-    for (auto const& update : updates)
-        dtos.push_back(work_item_update_dto_from_update(update));
-    return dtos;
+    return map_each<WorkItemUpdateDto>(updates, &work_item_update_dto_from_update);
 }
 
 WorkItemUpdateListDto work_item_update_page_dto_from_page(WorkItemUpdatePage page)
