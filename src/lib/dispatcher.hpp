@@ -31,12 +31,6 @@ struct IpcCall {
     IpcResponder responder;
 };
 
-// A command whose body is built; its name must be one of the catalogue's.
-struct CommandBinding {
-    std::string_view name;
-    CommandBody body;
-};
-
 // Routes a call by exact name to its body and runs the body as a task of its own on the
 // worker pool, so the calling thread (the window loop) never waits for a command.
 class Dispatcher {

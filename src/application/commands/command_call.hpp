@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -57,5 +58,11 @@ private:
 using CommandOutcome = std::expected<std::string, CommandFailure>;
 
 using CommandBody = CommandOutcome (*)(CommandCall const& call);
+
+// A command whose body is built; its name must be one of the catalogue's.
+struct CommandBinding {
+    std::string_view name;
+    CommandBody body;
+};
 
 } // namespace brinkel

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+
+#include "domain/account_repository.hpp"
+
+namespace brinkel {
+
+class WorkspaceService;
+class SettingsService;
+class PrService;
+
+// The one object through which every command reaches the back end. Built once at start-up
+// and then shared read-only; each service guards its own data. A service not built into
+// this program yet is left null, and no command that needs it is registered.
+struct AppState {
+    std::shared_ptr<AccountRepository> account;
+    std::shared_ptr<WorkspaceService> workspace;
+    std::shared_ptr<PrService> pr;
+    std::shared_ptr<SettingsService> settings;
+};
+
+} // namespace brinkel

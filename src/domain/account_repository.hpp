@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain/account.hpp"
+#include "support/result.hpp"
+
+namespace brinkel {
+
+// Who is signed in, how they sign in and out, and which organisations and projects they see.
+// Blocking; safe to call from any worker thread.
+class AccountRepository {
+public:
+    virtual ~AccountRepository() = default;
+
+    // Absent when nobody is signed in. Restores the stored sign-ins first, once per process.
+    virtual Result<std::optional<Account>> get_account() = 0;
+    // Waits for the browser redirect (at most the sign-in time limit) or a cancel.
+    virtual Result<Account> start_pkce_login(std::optional<std::string> tenant) = 0;
+    virtual void cancel_pkce_login() = 0;
+    virtual Result<Account> login_with_pat(std::string_view org, std::string_view pat) = 0;
+    virtual Result<std::vector<Organization>> list_organizations() = 0;
+    virtual Result<std::vector<OrganizationProject>> list_projects(std::string_view org) = 0;
+    // One organisation's personal-access-token sign-in, or every sign-in.
+    virtual Status logout(std::optional<std::string_view> org) = 0;
+};
+
+} // namespace brinkel
