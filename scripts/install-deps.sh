@@ -16,6 +16,12 @@ packages=(
   libglib2.0-dev
   # the desktop shell's windows and web views
   libgtk-3-dev libwebkit2gtk-4.1-dev
+  # Unicode case folding, White_Space and UTF-16 lengths
+  libicu-dev
+  # the desktop shell's smoke test runs under a virtual display
+  xvfb xauth
+  # the browser tests drive Debian's Chromium
+  chromium
 )
 # The front end builds with Node 18 or later and npm. A machine that already has both (for
 # example a newer Node.js whose package carries npm) keeps them; Debian's own are taken otherwise.

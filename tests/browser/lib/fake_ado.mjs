@@ -1,0 +1,22 @@
+// The fake Azure DevOps, profile and sign-in server of the C++ tests, as a process.
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { spawnAnnouncing, stopProcess } from "./processes.mjs";
+
+export async function startFakeAdo({ home, fixture }) {
+  const bin = process.env.FAKE_ADO_BIN;
+  if (!bin) throw new Error("FAKE_ADO_BIN is not set; run the browser tests through ctest");
+  const args = [];
+  if (fixture) {
+    const path = join(home, "fake-ado.json");
+    writeFileSync(path, JSON.stringify(fixture));
+    args.push(path);
+  }
+  const run = spawnAnnouncing(bin, args, { env: { PATH: process.env.PATH }, name: "FAKE_ADO_URL" });
+  const base = (await run.announced).replace(/\/$/, "");
+  return {
+    base,
+    endpoints: { organization_base: `${base}/`, profile_base: base, authority: base },
+    stop: () => stopProcess(run.child),
+  };
+}
