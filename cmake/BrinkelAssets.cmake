@@ -21,7 +21,9 @@ add_custom_target(brinkel_web_deps
   VERBATIM)
 
 file(GLOB_RECURSE brinkel_web_sources CONFIGURE_DEPENDS
-  "${BRINKEL_WEB_DIR}/src/*" "${BRINKEL_WEB_DIR}/public/*")
+  "${BRINKEL_WEB_DIR}/src/*" "${BRINKEL_WEB_DIR}/public/*"
+  # the front end imports the back end's text catalogs
+  "${PROJECT_SOURCE_DIR}/src/infrastructure/localization/catalogs/*.json")
 list(APPEND brinkel_web_sources
   "${BRINKEL_WEB_DIR}/index.html" "${BRINKEL_WEB_DIR}/package.json"
   "${BRINKEL_WEB_DIR}/tsconfig.json" "${BRINKEL_WEB_DIR}/vite.config.ts")

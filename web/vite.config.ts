@@ -12,9 +12,16 @@ export default defineConfig({
     modulePreload: false,
     sourcemap: false,
     emptyOutDir: true,
+    rollupOptions: {
+      // Radix and lucide mark their modules "use client" for server rendering, which this page never does.
+      onwarn(warning, warn) {
+        if (warning.code === "MODULE_LEVEL_DIRECTIVE") return;
+        warn(warning);
+      },
+    },
   },
   test: {
     environment: "node",
-    include: ["src/**/*.test.ts"],
+    include: ["src/**/*.test.{ts,tsx}"],
   },
 });

@@ -1,15 +1,20 @@
+import { QueryClientProvider } from "@tanstack/react-query";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { queryClient } from "./data/query-client";
 import { currentWindowLabel } from "./lib/bridge";
-import { MainView } from "./views/MainView";
-import { TrayView } from "./views/TrayView";
+import { PreferencesProvider } from "./preferences/PreferencesProvider";
+import { AppShell } from "./shell/AppShell";
 import "./styles/index.css";
+import { TrayView } from "./views/TrayView";
 
 const root = document.getElementById("root");
 if (root) {
-  // Until the personalization applies the saved theme, follow the system.
-  const dark = window.matchMedia("(prefers-color-scheme: dark)").matches;
-  document.documentElement.classList.toggle("dark", dark);
-  document.documentElement.style.colorScheme = dark ? "dark" : "light";
-  createRoot(root).render(<StrictMode>{currentWindowLabel() === "tray-popover" ? <TrayView /> : <MainView />}</StrictMode>);
+  createRoot(root).render(
+    <StrictMode>
+      <QueryClientProvider client={queryClient}>
+        <PreferencesProvider>{currentWindowLabel() === "tray-popover" ? <TrayView /> : <AppShell />}</PreferencesProvider>
+      </QueryClientProvider>
+    </StrictMode>,
+  );
 }

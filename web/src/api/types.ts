@@ -1,0 +1,113 @@
+// Payloads of the commands the foundation reads; the other commands' payloads stay `unknown`
+// until a view that reads them declares them.
+
+export interface AppInfoDto {
+  name: string;
+  version: string;
+  buildNumber: string;
+  channel: string;
+  architecture: string;
+}
+
+export interface OrganizationDto {
+  name: string;
+  id: string;
+  url?: string;
+}
+
+export interface ProjectDto {
+  id: string;
+  name: string;
+  orgName: string;
+}
+
+export type AuthMethod = "entra_device_code" | "entra_pkce" | "pat";
+
+export interface AccountDto {
+  id: string;
+  displayName: string;
+  authMethod: AuthMethod;
+  organizations: OrganizationDto[];
+}
+
+export interface LoginResultDto {
+  state: "success";
+  account: AccountDto;
+}
+
+export interface WorkspaceSelectionDto {
+  organizationId: string;
+  projectId: string;
+}
+
+export type LocalePreference = "system" | "ko" | "en";
+export type ThemePreference = "system" | "light" | "dark";
+export type EditorFont = "system_mono" | "cascadia_mono" | "consolas" | "jetbrains_mono" | "fira_code";
+export type EditorLineHeight = "compact" | "normal" | "relaxed";
+
+export interface PersonalizationPreference {
+  locale: LocalePreference;
+  theme: ThemePreference;
+  editorFont: EditorFont;
+  editorFontSizePx: number;
+  editorLineHeight: EditorLineHeight;
+}
+
+export interface PersonalizationDto extends PersonalizationPreference {
+  effectiveLocale: "ko" | "en";
+}
+
+export interface CacheStatusDto {
+  enabled: boolean;
+  stale: boolean;
+  degraded: boolean;
+}
+
+export interface SettingsDto {
+  personalization: PersonalizationDto;
+  cache: CacheStatusDto;
+  pollIntervalSecs: number | null;
+  watchTargets: unknown[];
+}
+
+export interface RepositoryScopeDto {
+  accountId: string;
+  orgId: string;
+  orgName: string;
+  projectId: string;
+}
+
+export interface PrSidebarSummaryDto {
+  totalActive: number;
+  awaitingMyVote: number;
+  updatedAt: string;
+}
+
+export interface PrRef {
+  prId: number;
+  repoId: string;
+  project: string;
+}
+
+export interface BuildDto {
+  id: number;
+  pipelineId: number;
+  [field: string]: unknown;
+}
+
+export interface PrCountPayload {
+  count: number;
+}
+
+export interface RepositoryDto {
+  id: string;
+  name: string;
+  defaultBranch?: string | null;
+  isDisabled?: boolean;
+  [field: string]: unknown;
+}
+
+export interface RepositoryPinsDto {
+  repositoryIds: string[];
+  persisted: boolean;
+}

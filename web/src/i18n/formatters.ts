@@ -1,0 +1,57 @@
+import type { Locale } from "./catalogs";
+import { getLocale } from "./locale-store";
+
+export interface Formatters {
+  clock: Intl.DateTimeFormat;
+  started: Intl.DateTimeFormat;
+  number: Intl.NumberFormat;
+  date: Intl.DateTimeFormat;
+  relative: Intl.RelativeTimeFormat;
+  plural: Intl.PluralRules;
+}
+
+const cache = new Map<Locale, Formatters>();
+
+export function tagFor(locale: string): string {
+  return locale === "ko" ? "ko-KR" : "en-US";
+}
+
+export function localeTag(): string {
+  return tagFor(getLocale());
+}
+
+// Intl objects are slow to build: one set per language, made on first use.
+export function formattersFor(locale: string): Formatters {
+  const key: Locale = locale === "ko" ? "ko" : "en";
+  let set = cache.get(key);
+  if (!set) {
+    const tag = tagFor(key);
+    set = {
+      clock: new Intl.DateTimeFormat(tag, { hour: "2-digit", minute: "2-digit", second: "2-digit" }),
+      started: new Intl.DateTimeFormat(tag, { month: "2-digit", day: "2-digit", hour: "2-digit", minute: "2-digit" }),
+      number: new Intl.NumberFormat(tag),
+      date: new Intl.DateTimeFormat(tag, { dateStyle: "medium", timeStyle: "short" }),
+      relative: new Intl.RelativeTimeFormat(tag, { numeric: "auto" }),
+      plural: new Intl.PluralRules(tag),
+    };
+    cache.set(key, set);
+  }
+  return set;
+}
+
+export function formatNumber(n: number): string {
+  return formattersFor(getLocale()).number.format(n);
+}
+
+export function formatDateTime(value: string | number): string {
+  const date = new Date(value);
+  return Number.isFinite(date.getTime()) ? formattersFor(getLocale()).date.format(date) : "-";
+}
+
+export function formatRelative(value: number, unit: Intl.RelativeTimeFormatUnit): string {
+  return formattersFor(getLocale()).relative.format(value, unit);
+}
+
+export function formatClock(time: number): string {
+  return formattersFor(getLocale()).clock.format(time);
+}

@@ -1,0 +1,21 @@
+import { localizeCommandError } from "../api/command-error";
+import { catalogs } from "./catalogs";
+import { translate } from "./text";
+
+// Korean first, then English, so that an English text wins when both languages share it.
+const reverse: ReadonlyMap<string, string> = (() => {
+  const map = new Map<string, string>();
+  for (const catalog of [catalogs.ko, catalogs.en]) {
+    for (const [key, text] of Object.entries(catalog)) map.set(text, key);
+  }
+  return map;
+})();
+
+// Texts inside payloads (batch item messages, completion blockers) arrive as the back end wrote them.
+export function translateServerText(text: string | null | undefined, code?: string | null): string {
+  if (text === null || text === undefined || text === "") return text ?? "";
+  const key = reverse.get(text);
+  if (key !== undefined) return translate(key);
+  if (code) return localizeCommandError({ code, message: text, hint: null, retryable: false }).message;
+  return translate("errors.UNKNOWN");
+}

@@ -1,0 +1,68 @@
+import type { QueryClient } from "@tanstack/react-query";
+import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { ApiClient } from "../api/client";
+import type { PersonalizationDto, SettingsDto } from "../api/types";
+import { onPersonalizationChanged } from "../data/events";
+import { queryClient } from "../data/query-client";
+import { setLocale } from "../i18n/locale-store";
+import { PreferencesContext, type Preferences } from "./context";
+import { PreferencesController, type PreferencesSnapshot } from "./controller";
+import { applyPersonalization, browserDefaults, DARK_SCHEME_QUERY } from "./personalization";
+
+function applyToPage(record: PersonalizationDto) {
+  applyPersonalization(record);
+  setLocale(record.effectiveLocale);
+}
+
+function settingsCacheWriter(client: QueryClient) {
+  return (record: PersonalizationDto) => {
+    if (client.getQueryData(["settings"]) === undefined) return;
+    client.setQueryData<SettingsDto>(["settings"], (settings) => settings && { ...settings, personalization: record });
+  };
+}
+
+export function PreferencesProvider({ children, client = queryClient }: { children: ReactNode; client?: QueryClient }) {
+  const [snapshot, setSnapshot] = useState<PreferencesSnapshot>(() => ({
+    value: browserDefaults(navigator.language ?? ""),
+    pending: false,
+    ready: false,
+  }));
+  const [controller, setController] = useState<PreferencesController | null>(null);
+
+  useEffect(() => {
+    const instance = new PreferencesController({
+      getSettings: ApiClient.getSettings,
+      setPersonalization: ApiClient.setPersonalization,
+      subscribe: onPersonalizationChanged,
+      apply: applyToPage,
+      updateCache: settingsCacheWriter(client),
+      browserLanguage: navigator.language ?? "",
+      // Once shown, the children stay, whatever a later instance (strict mode) reports.
+      onChange: (next) => setSnapshot((previous) => ({ ...next, ready: previous.ready || next.ready })),
+    });
+    setController(instance);
+    instance.start();
+    const onFocus = () => void instance.load();
+    window.addEventListener("focus", onFocus);
+    const media = typeof window.matchMedia === "function" ? window.matchMedia(DARK_SCHEME_QUERY) : null;
+    const onScheme = () => instance.reapply();
+    media?.addEventListener("change", onScheme);
+    return () => {
+      instance.stop();
+      window.removeEventListener("focus", onFocus);
+      media?.removeEventListener("change", onScheme);
+    };
+  }, [client]);
+
+  const preferences = useMemo<Preferences>(
+    () => ({
+      value: snapshot.value,
+      pending: snapshot.pending,
+      save: (changes) => (controller ? controller.save(changes) : Promise.reject(new Error("Preferences not ready"))),
+    }),
+    [snapshot.value, snapshot.pending, controller],
+  );
+
+  if (!snapshot.ready) return null;
+  return <PreferencesContext.Provider value={preferences}>{children}</PreferencesContext.Provider>;
+}

@@ -1,0 +1,145 @@
+// @vitest-environment jsdom
+import { QueryClientProvider } from "@tanstack/react-query";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { catalogs } from "../i18n/catalogs";
+import { setLocale } from "../i18n/locale-store";
+import { INITIAL_NAVIGATION, useNavigationStore } from "../stores/navigation-store";
+import { useWorkspaceStore } from "../stores/workspace-store";
+
+const handlers = new Map<string, (payload: unknown) => void>();
+vi.mock("../lib/bridge", () => ({
+  listen: async (event: string, handler: (payload: unknown) => void) => {
+    handlers.set(event, handler);
+    return () => handlers.delete(event);
+  },
+  invoke: () => Promise.reject(new Error("not mocked")),
+}));
+
+const api = {
+  getAccount: vi.fn(),
+  loginWithPat: vi.fn(),
+  startPkceLogin: vi.fn(),
+  cancelPkceLogin: vi.fn(),
+  getCacheStatus: vi.fn(),
+  getWorkspaceSelection: vi.fn(),
+  listOrganizations: vi.fn(),
+  listProjects: vi.fn(),
+  setWorkspaceSelection: vi.fn(),
+  setTrayWorkspace: vi.fn(),
+  setWatchTargets: vi.fn(),
+  getBadgeCount: vi.fn(),
+  getPrSidebarSummary: vi.fn(),
+};
+vi.mock("../api/client", () => ({ ApiClient: api }));
+
+const { AppShell } = await import("./AppShell");
+const { createQueryClient } = await import("../data/query-client");
+
+const account = { id: "a1", displayName: "dana kim", authMethod: "pat", organizations: [] };
+const en = (key: string) => catalogs.en[`common.message.${key}`];
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  const promise = new Promise<T>((res) => (resolve = res));
+  return { promise, resolve };
+}
+
+function show(client = createQueryClient()) {
+  render(
+    <QueryClientProvider client={client}>
+      <AppShell />
+    </QueryClientProvider>,
+  );
+}
+
+beforeEach(() => {
+  setLocale("en");
+  handlers.clear();
+  useWorkspaceStore.getState().reset();
+  useNavigationStore.setState(INITIAL_NAVIGATION);
+  vi.stubGlobal(
+    "ResizeObserver",
+    class {
+      observe() {}
+      disconnect() {}
+    },
+  );
+  Object.values(api).forEach((fn) => fn.mockReset());
+  api.getCacheStatus.mockResolvedValue({ enabled: false, stale: false, degraded: false });
+  api.getWorkspaceSelection.mockResolvedValue({ organizationId: "o1", projectId: "p1" });
+  api.listOrganizations.mockResolvedValue([{ name: "contoso", id: "o1" }]);
+  api.listProjects.mockResolvedValue([
+    { id: "p1", name: "Web", orgName: "contoso" },
+    { id: "p2", name: "Api", orgName: "contoso" },
+  ]);
+  api.setWorkspaceSelection.mockResolvedValue(null);
+  api.setWatchTargets.mockResolvedValue(null);
+  api.getBadgeCount.mockResolvedValue(0);
+});
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+  setLocale("ko");
+});
+
+describe("AppShell", () => {
+  it("shows only the sign-in screen while signed out, and the shell after a token sign-in", async () => {
+    api.getAccount.mockResolvedValueOnce(null).mockResolvedValue(account);
+    api.loginWithPat.mockResolvedValue({ state: "success", account });
+    api.setTrayWorkspace.mockResolvedValue(null);
+    show();
+    fireEvent.click(await screen.findByRole("button", { name: en("connectWithAPersonalAccessToken") }));
+    expect(screen.queryByRole("navigation")).toBeNull();
+    fireEvent.change(screen.getByLabelText("Organization"), { target: { value: "contoso" } });
+    fireEvent.change(screen.getByLabelText("Personal Access Token"), { target: { value: "pat" } });
+    fireEvent.click(screen.getByRole("button", { name: en("connect") }));
+    expect(await screen.findByText("dana kim")).toBeTruthy();
+    expect(screen.getByText("DA")).toBeTruthy();
+    expect(screen.getByRole("navigation")).toBeTruthy();
+    // The cache card tells the cache's real state.
+    expect(await screen.findByText(en("cacheIsDisabledDataIsAlwaysFetchedRemotelyWithoutCreatingADatabase"))).toBeTruthy();
+  });
+
+  it("hands over only the last workspace and asks the badge only for it", async () => {
+    api.getAccount.mockResolvedValue(account);
+    const first = deferred<null>();
+    api.setTrayWorkspace.mockReturnValueOnce(first.promise).mockResolvedValue(null);
+    show();
+    await waitFor(() => expect(api.setTrayWorkspace).toHaveBeenCalledWith("contoso", "Web"));
+    fireEvent.change(await screen.findByRole("combobox", { name: en("chooseProject") }), { target: { value: "p2" } });
+    await act(async () => first.resolve(null));
+    await waitFor(() => expect(api.getBadgeCount).toHaveBeenCalledTimes(1));
+    expect(api.setTrayWorkspace.mock.calls).toEqual([
+      ["contoso", "Web"],
+      ["contoso", "Api"],
+    ]);
+    expect(api.setWatchTargets.mock.calls).toEqual([["contoso", "Api"]]);
+  });
+
+  it("keeps the badge off after a failed hand-over, and opens a pull request on the back end's request", async () => {
+    api.getAccount.mockResolvedValue(account);
+    api.setTrayWorkspace.mockRejectedValue({ code: "TRAY_FAILED", message: "no", retryable: false, hint: null });
+    show();
+    await waitFor(() => expect(api.setTrayWorkspace).toHaveBeenCalled());
+    await act(async () => {});
+    expect(api.setWatchTargets).not.toHaveBeenCalled();
+    expect(api.getBadgeCount).not.toHaveBeenCalled();
+    await waitFor(() => expect(handlers.has("open-pull-request")).toBe(true));
+    useNavigationStore.setState({ view: "settings", paletteOpen: true });
+    act(() => handlers.get("open-pull-request")!({ prId: 7, repoId: "r", project: "Web" }));
+    expect(useNavigationStore.getState()).toMatchObject({ view: "pr", paletteOpen: false, selectedPr: { prId: 7, repoId: "r", project: "Web" } });
+  });
+
+  it("ignores build events until the workspace is ready", async () => {
+    api.getAccount.mockResolvedValue(account);
+    api.listOrganizations.mockReturnValue(new Promise(() => {}));
+    const client = createQueryClient();
+    const invalidate = vi.spyOn(client, "invalidateQueries");
+    show(client);
+    expect(await screen.findByText(en("restoringWorkspace"))).toBeTruthy();
+    await waitFor(() => expect(handlers.has("build-status-changed")).toBe(true));
+    act(() => handlers.get("build-status-changed")!({ id: 5, pipelineId: 2 }));
+    expect(invalidate).not.toHaveBeenCalled();
+  });
+});

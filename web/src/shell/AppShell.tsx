@@ -1,0 +1,59 @@
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { ApiClient } from "../api/client";
+import type { AccountDto } from "../api/types";
+import { QueryKeys } from "../data/query-keys";
+import { SidebarLayout } from "../layout/SidebarLayout";
+import { SignInScreen } from "../signin/SignInScreen";
+import { Skeleton } from "../ui/skeleton";
+import { Header } from "./Header";
+import { MainArea } from "./MainArea";
+import { OfflineBanner } from "./OfflineBanner";
+import { Sidebar } from "./Sidebar";
+import { useBackendHandover } from "./use-handover";
+import { useShellEvents } from "./use-shell-events";
+import { useWorkspaceChangeReset } from "./use-workspace-change";
+import { useShellWorkspace } from "./use-workspace";
+
+function SignedInShell({ account }: { account: AccountDto }) {
+  const workspace = useShellWorkspace(account);
+  useWorkspaceChangeReset(workspace.key);
+  const handedOver = useBackendHandover(workspace);
+  useShellEvents(workspace);
+
+  const { ready, key, accountId, org, project } = workspace;
+  // Asked for its effect: the back end recounts and redraws the taskbar badge and the tray.
+  useQuery({
+    queryKey: QueryKeys.badgeCountFor(accountId ?? "", org ?? "", project ?? ""),
+    queryFn: ApiClient.getBadgeCount,
+    enabled: ready && !!org && !!project && handedOver === key,
+    refetchInterval: 60_000,
+    refetchIntervalInBackground: true,
+  });
+
+  return (
+    <div className="flex h-dvh flex-col overflow-hidden">
+      <OfflineBanner />
+      <Header account={account} />
+      <SidebarLayout sidebar={(collapsed) => <Sidebar collapsed={collapsed} workspace={workspace} handedOver={handedOver} />}>
+        <MainArea workspace={workspace} />
+      </SidebarLayout>
+    </div>
+  );
+}
+
+export function AppShell() {
+  const client = useQueryClient();
+  const account = useQuery({ queryKey: ["account"], queryFn: ApiClient.getAccount });
+
+  if (account.isPending) {
+    return (
+      <div className="flex h-dvh items-center justify-center">
+        <Skeleton className="h-24 w-80" />
+      </div>
+    );
+  }
+  if (account.isError || !account.data) {
+    return <SignInScreen onSuccess={() => void client.invalidateQueries({ queryKey: ["account"] })} />;
+  }
+  return <SignedInShell account={account.data} />;
+}

@@ -1,0 +1,51 @@
+import type { AccountDto } from "../api/types";
+import { useNavigationStore } from "../stores/navigation-store";
+import { useWorkspaceStore } from "../stores/workspace-store";
+import { WorkspaceSelector } from "../workspace/WorkspaceSelector";
+import { headerTexts } from "./header-texts";
+import { isViewBuilt } from "./views";
+
+export function initials(displayName: string): string {
+  return Array.from(displayName.trim()).slice(0, 2).join("").toUpperCase() || "ME";
+}
+
+function ViewHeading() {
+  const view = useNavigationStore((s) => s.view);
+  const workItemScope = useNavigationStore((s) => s.workItemAssignmentScope);
+  const project = useWorkspaceStore((s) => s.project);
+  // A view not built yet has nothing under it to title.
+  if (!isViewBuilt(view)) return null;
+  const { title, description } = headerTexts({ view, project, workItemScope });
+  return (
+    <>
+      <h1 id="workspace-view-heading" className="truncate text-sm font-semibold">
+        {title}
+      </h1>
+      <p className="truncate text-xs text-neutral-500 dark:text-neutral-400">{description}</p>
+    </>
+  );
+}
+
+export function Header({ account }: { account: AccountDto }) {
+  return (
+    <header className="grid h-18 shrink-0 grid-cols-[minmax(360px,1fr)_minmax(260px,1fr)_minmax(300px,1fr)] items-center gap-4 border-b border-neutral-200/80 px-5 max-[900px]:grid-cols-[minmax(300px,1fr)_auto] dark:border-neutral-800/80">
+      <div className="min-w-0">
+        <WorkspaceSelector accountId={account.id} />
+      </div>
+      <div aria-live="polite" className="min-w-0 text-center max-[900px]:hidden">
+        <ViewHeading />
+      </div>
+      <div className="flex min-w-0 items-center justify-end gap-3">
+        <div className="flex min-w-0 items-center gap-2">
+          <span
+            aria-hidden="true"
+            className="flex size-8 shrink-0 items-center justify-center rounded-full bg-blue-600/15 text-xs font-semibold text-blue-700 dark:text-blue-300"
+          >
+            {initials(account.displayName)}
+          </span>
+          <span className="truncate text-sm font-medium">{account.displayName}</span>
+        </div>
+      </div>
+    </header>
+  );
+}

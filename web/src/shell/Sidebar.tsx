@@ -1,0 +1,93 @@
+import { useQuery } from "@tanstack/react-query";
+import { Briefcase, FolderGit2, GitPullRequest, Rocket, Settings, type LucideIcon } from "lucide-react";
+import { ApiClient } from "../api/client";
+import { QueryKeys } from "../data/query-keys";
+import { useLocale } from "../i18n/locale-store";
+import { translate } from "../i18n/text";
+import { navigateTo } from "../stores/navigate";
+import { useNavigationStore, type ViewId } from "../stores/navigation-store";
+import { SidebarNavItem, type SidebarIndicator } from "../ui/sidebar-nav-item";
+import { CacheCard } from "./CacheCard";
+import { prActivityIndicator } from "./pr-activity";
+import type { ShellWorkspace } from "./use-workspace";
+import { isViewBuilt, shellViews } from "./views";
+
+interface SidebarProps {
+  collapsed: boolean;
+  workspace: ShellWorkspace;
+  handedOver: string | null;
+}
+
+function usePrActivity(workspace: ShellWorkspace, handedOver: string | null, wanted: boolean): SidebarIndicator {
+  const { ready, key, accountId, org, project } = workspace;
+  const activity = useQuery({
+    queryKey: QueryKeys.prSidebarSummary(accountId ?? "", org ?? "", project ?? ""),
+    queryFn: () => ApiClient.getPrSidebarSummary(org!, project!),
+    enabled: wanted && ready && !!org && !!project && handedOver === key,
+    refetchInterval: 60_000,
+    refetchIntervalInBackground: true,
+  });
+  return prActivityIndicator({
+    summary: activity.data ?? undefined,
+    pending: activity.isPending,
+    error: activity.isError,
+    lastCheckedAt: activity.dataUpdatedAt,
+  });
+}
+
+const TOP: { view: ViewId; label: string; icon: LucideIcon }[] = [
+  { view: "pr", label: "Pull Requests", icon: GitPullRequest },
+  { view: "work-items", label: "Work Items", icon: Briefcase },
+  { view: "pipeline", label: "Pipelines", icon: Rocket },
+];
+
+export function Sidebar({ collapsed, workspace, handedOver }: SidebarProps) {
+  useLocale();
+  const view = useNavigationStore((s) => s.view);
+  const prIndicator = usePrActivity(workspace, handedOver, isViewBuilt("pr"));
+  const RepositorySection = shellViews.repositorySidebarSection;
+
+  return (
+    <nav id="workspace-sidebar" className="flex h-full flex-col gap-3 border-r border-neutral-200/80 p-3 dark:border-neutral-800/80">
+      <div className="flex flex-col gap-1">
+        {TOP.filter((entry) => isViewBuilt(entry.view)).map((entry) => (
+          <SidebarNavItem
+            key={entry.view}
+            icon={entry.icon}
+            label={entry.label}
+            active={view === entry.view}
+            compact={collapsed}
+            indicator={entry.view === "pr" ? prIndicator : undefined}
+            onClick={() => navigateTo(entry.view)}
+          />
+        ))}
+      </div>
+      <div className="min-h-0 flex-1">
+        {isViewBuilt("repositories") &&
+          (collapsed || !RepositorySection ? (
+            <SidebarNavItem
+              icon={FolderGit2}
+              label="Repositories"
+              active={view === "repositories"}
+              compact={collapsed}
+              onClick={() => navigateTo("repositories")}
+            />
+          ) : (
+            <RepositorySection />
+          ))}
+      </div>
+      <div className="flex flex-col gap-2">
+        {!collapsed && <CacheCard />}
+        {isViewBuilt("settings") && (
+          <SidebarNavItem
+            icon={Settings}
+            label={translate("common.message.settings")}
+            active={view === "settings"}
+            compact={collapsed}
+            onClick={() => useNavigationStore.getState().setView("settings")}
+          />
+        )}
+      </div>
+    </nav>
+  );
+}

@@ -1,0 +1,22 @@
+import type { ComponentType } from "react";
+import type { ViewId } from "../stores/navigation-store";
+
+// Each view is imported and registered here once it is built; the navigation and the header
+// offer only registered views, so the shell never shows an empty one.
+export interface ShellViews {
+  // Stays mounted (hidden outside its view) so its tabs, scroll position and open PR survive.
+  pullRequests: ComponentType | null;
+  // Drawn in the expanded sidebar in place of the compact "Repositories" entry.
+  repositorySidebarSection: ComponentType | null;
+  others: Partial<Record<Exclude<ViewId, "pr">, ComponentType>>;
+}
+
+export const shellViews: ShellViews = {
+  pullRequests: null,
+  repositorySidebarSection: null,
+  others: {},
+};
+
+export function isViewBuilt(view: ViewId): boolean {
+  return view === "pr" ? shellViews.pullRequests !== null : shellViews.others[view] !== undefined;
+}

@@ -1,0 +1,94 @@
+import { BellDot, type LucideIcon } from "lucide-react";
+import { useLocale } from "../i18n/locale-store";
+import { Badge, type BadgeVariant } from "./badge";
+import { mergeClassNames } from "./cn";
+
+export interface SidebarIndicator {
+  count: number;
+  showBadge?: boolean;
+  displayCount?: string;
+  variant: BadgeVariant | "running";
+  stale: boolean;
+  attention: boolean;
+  accessibleLabel?: string;
+  tooltip?: string;
+  staleAt?: number;
+}
+
+export interface SidebarNavItemProps {
+  icon: LucideIcon;
+  label: string;
+  active: boolean;
+  compact?: boolean;
+  indicator?: SidebarIndicator;
+  onClick?: () => void;
+}
+
+export function indicatorShown(indicator: SidebarIndicator | undefined): indicator is SidebarIndicator {
+  return !!indicator && indicator.showBadge !== false && (indicator.count > 0 || indicator.showBadge === true);
+}
+
+export function indicatorText(indicator: SidebarIndicator): string {
+  return indicator.displayCount ?? (indicator.count > 99 ? "99+" : String(indicator.count));
+}
+
+function RunningRing({ text, stale }: { text: string; stale: boolean }) {
+  return (
+    <span className="relative inline-flex size-7 items-center justify-center text-amber-600 dark:text-amber-400">
+      <svg viewBox="0 0 28 28" className={mergeClassNames("absolute inset-0", !stale && "motion-safe:animate-spin")} data-testid="sidebar-running-ring">
+        <circle cx="14" cy="14" r="11" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round" strokeDasharray="1 4" />
+      </svg>
+      <span className={mergeClassNames("font-semibold tabular-nums", text.length > 2 ? "text-[8px]" : "text-[9px]")}>{text}</span>
+    </span>
+  );
+}
+
+function Indicator({ indicator }: { indicator: SidebarIndicator }) {
+  const text = indicatorText(indicator);
+  return (
+    <span aria-hidden="true" className={mergeClassNames("inline-flex", indicator.stale && "opacity-60")}>
+      {indicator.variant === "running" ? (
+        <RunningRing text={text} stale={indicator.stale} />
+      ) : (
+        <Badge variant={indicator.variant} className="px-1.5 text-[10px] tabular-nums">
+          {indicator.attention && <BellDot className="size-3" />}
+          {text}
+        </Badge>
+      )}
+    </span>
+  );
+}
+
+export function SidebarNavItem({ icon: Icon, label, active, compact = false, indicator, onClick }: SidebarNavItemProps) {
+  useLocale();
+  const shown = indicatorShown(indicator);
+  return (
+    <button
+      type="button"
+      onClick={onClick}
+      aria-label={indicator?.accessibleLabel ?? label}
+      aria-current={active ? "page" : undefined}
+      title={indicator?.tooltip ?? (compact ? label : undefined)}
+      className={mergeClassNames(
+        "relative flex w-full items-center rounded-xl border py-2 text-xs font-medium transition-colors focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-blue-500",
+        compact ? "justify-center px-2" : "gap-2.5 px-3",
+        active
+          ? "border-blue-500/25 bg-blue-600/15 font-semibold text-blue-600 shadow-xs dark:text-blue-400"
+          : "border-transparent text-neutral-600 hover:bg-neutral-100/80 dark:text-neutral-400 dark:hover:bg-neutral-800/40",
+      )}
+    >
+      <Icon aria-hidden="true" className="size-4 shrink-0" />
+      {!compact && <span className="min-w-0 flex-1 truncate text-left">{label}</span>}
+      {shown &&
+        (compact ? (
+          <span className="absolute -top-1 -right-1 origin-top-right scale-75">
+            <Indicator indicator={indicator} />
+          </span>
+        ) : (
+          <span className="ml-auto">
+            <Indicator indicator={indicator} />
+          </span>
+        ))}
+    </button>
+  );
+}
