@@ -1,0 +1,190 @@
+#include "platform/gtk/bridge_script.hpp"
+
+#include <fmt/format.h>
+
+namespace brinkel::platform {
+
+namespace {
+
+// Runs in the page's own world, where the page's scripts can see it: it captures the message
+// handler and defines both globals as non-writable before any page script exists.
+constexpr std::string_view bridge_source = R"js((() => {
+  if (location.protocol !== "brinkel:" || location.host !== "app" || "__BRINKEL_BRIDGE__" in window) return;
+  const channel = window.webkit.messageHandlers.brinkel;
+  const post = channel.postMessage.bind(channel);
+  const pending = new Map();
+  const listeners = new Map();
+  let nextId = 1;
+  const parse = JSON.parse.bind(JSON);
+  const invoke = (cmd, argsJson) => new Promise((resolve, reject) => {
+    let body;
+    try {
+      const args = argsJson === undefined || argsJson === null ? {} : JSON.parse(String(argsJson));
+      body = JSON.stringify({ cmd: String(cmd), args });
+    } catch (error) {
+      reject(error);
+      return;
+    }
+    const id = nextId++;
+    pending.set(id, { resolve, reject });
+    try {
+      post([id, body]);
+    } catch (error) {
+      pending.delete(id);
+      reject(error);
+    }
+  });
+  const listen = (name, cb) => {
+    const key = String(name);
+    let set = listeners.get(key);
+    if (!set) listeners.set(key, (set = new Set()));
+    const entry = { cb };
+    set.add(entry);
+    return () => {
+      set.delete(entry);
+      if (set.size === 0 && listeners.get(key) === set) listeners.delete(key);
+    };
+  };
+  const answer = (id, ok, text) => {
+    const call = pending.get(id);
+    if (!call) return;
+    pending.delete(id);
+    let value;
+    try {
+      value = parse(text);
+    } catch (error) {
+      call.reject(error);
+      return;
+    }
+    (ok ? call.resolve : call.reject)(value);
+  };
+  const event = (name, text) => {
+    const set = listeners.get(name);
+    if (!set) return;
+    let payload;
+    try {
+      payload = parse(text);
+    } catch {
+      return;
+    }
+    for (const entry of [...set]) {
+      try {
+        entry.cb(payload);
+      } catch (error) {
+        setTimeout(() => { throw error; });
+      }
+    }
+  };
+  const fixed = { configurable: false, enumerable: false, writable: false };
+  Object.defineProperty(window, "__BRINKEL_BRIDGE__", { ...fixed, value: Object.freeze({ invoke, listen }) });
+  Object.defineProperty(window, "__BRINKEL_DELIVER__", { ...fixed, value: Object.freeze({ answer, event }) });
+})();
+)js";
+
+void append_escape(std::string& out, unsigned code) { fmt::format_to(std::back_inserter(out), "\\u{:04x}", code); }
+
+// The length of the well-formed UTF-8 sequence at `at`, or 0 (overlong forms, surrogates and
+// code points past U+10FFFF are not well formed).
+std::size_t sequence_length(std::string_view text, std::size_t at)
+{
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char const lead = byte(at);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size())
+        return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+} // namespace
+
+std::string_view bridge_user_script() { return bridge_source; }
+
+std::string script_string_literal(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 8 + 2);
+    out += '"';
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t const length = sequence_length(text, i);
+        if (length == 0) {
+            append_escape(out, 0xFFFD);
+            ++i;
+            continue;
+        }
+        if (length > 1) {
+            std::string_view const sequence = text.substr(i, length);
+            // U+2028 and U+2029 end a line in older script grammars.
+            if (sequence == "\u2028" || sequence == "\u2029")
+                append_escape(out, sequence == "\u2028" ? 0x2028 : 0x2029);
+            else
+                out.append(sequence);
+            i += length;
+            continue;
+        }
+        auto const byte = static_cast<unsigned char>(text[i++]);
+        switch (byte) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '<':
+        case '>':
+        case '&':
+        case '\'':
+        case '`':
+        case 0x7F:
+            append_escape(out, byte);
+            break;
+        default:
+            if (byte < 0x20)
+                append_escape(out, byte);
+            else
+                out += static_cast<char>(byte);
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string answer_script(std::uint64_t id, IpcReply const& reply)
+{
+    return fmt::format("window.__BRINKEL_DELIVER__.answer({}, {}, {});", id, reply.ok ? "true" : "false",
+                       script_string_literal(reply.json));
+}
+
+std::string event_script(std::string_view name, std::string_view json_text)
+{
+    return fmt::format("window.__BRINKEL_DELIVER__.event({}, {});", script_string_literal(name),
+                       script_string_literal(json_text));
+}
+
+} // namespace brinkel::platform

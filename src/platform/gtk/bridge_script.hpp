@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "lib/dispatcher.hpp"
+
+namespace brinkel::platform {
+
+// The name under which pages post to the shell: window.webkit.messageHandlers.<name>.
+inline constexpr std::string_view bridge_message_handler = "brinkel";
+
+// The user script that installs window.__BRINKEL_BRIDGE__ before any page script runs.
+std::string_view bridge_user_script();
+
+// `text` as a double-quoted script string literal that evaluates to the same text. Nothing in
+// it can end the literal or a surrounding <script> element, and invalid UTF-8 becomes U+FFFD.
+std::string script_string_literal(std::string_view text);
+
+// Settles the page's call `id` with the reply; the JSON text only ever travels as a string
+// literal that the page parses, never as script.
+std::string answer_script(std::uint64_t id, IpcReply const& reply);
+
+// Hands the event to the page's listeners of `name`.
+std::string event_script(std::string_view name, std::string_view json_text);
+
+} // namespace brinkel::platform

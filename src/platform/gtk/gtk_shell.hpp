@@ -1,0 +1,82 @@
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/shell/page_source.hpp"
+#include "platform/shell/shell.hpp"
+
+namespace brinkel::platform {
+
+struct GtkShellOptions {
+    // Where the web views keep storage and caches; WebKit's per-program default when empty.
+    std::filesystem::path website_data_directory;
+    // Confines the web processes with bubblewrap. Only tests in containers that cannot run it
+    // turn this off.
+    bool web_process_sandbox = true;
+    // Copies the pages' console messages to standard output, for test logs.
+    bool page_console_to_stdout = false;
+};
+
+// The desktop shell: GTK windows, each with a web view showing brinkel://app pages, the IPC
+// bridge as a user script and a script message handler, answers and events by evaluated script.
+// Create it, run it and destroy it on the thread that runs GTK.
+class GtkShell final : public Shell {
+public:
+    // Fails when GTK cannot open a display. The page source must outlive the shell.
+    static Result<std::unique_ptr<GtkShell>> create(PageSource const& pages, ShellHandlers handlers,
+                                                    GtkShellOptions options = {});
+    ~GtkShell() override;
+    GtkShell(GtkShell const&) = delete;
+    GtkShell& operator=(GtkShell const&) = delete;
+
+    bool window_exists(std::string_view label) const;
+    bool window_visible(std::string_view label) const;
+
+    int run() override;
+    void quit(int exit_code) override;
+    Status create_window(std::string_view label) override;
+    Status show_window(std::string_view label) override;
+    Status hide_window(std::string_view label) override;
+    Status focus_window(std::string_view label) override;
+    void emit(std::string_view event_name, std::string json_text) override;
+    void set_theme(ShellTheme theme) override;
+    void post(std::function<void()> task) override;
+    void deliver_second_launch(SecondLaunch launch) override;
+
+private:
+    struct Toolkit;
+    struct Window;
+    friend struct GtkShellSignals;
+    // What a task queued from another thread finds of the shell: nothing once it is gone.
+    struct Alive {
+        GtkShell* shell;
+    };
+
+    GtkShell(PageSource const& pages, ShellHandlers handlers, GtkShellOptions options);
+
+    Window* find_window(std::string_view label) const;
+    void take_page_message(Window& window, std::uint64_t id, std::string_view body);
+    void deliver_answer(std::string_view label, std::uint64_t generation, std::uint64_t id, IpcReply const& reply);
+    CloseAction deliver_window_event(Window& window, WindowEventKind kind);
+    void evaluate(Window& window, std::string const& script);
+    void forget_window(Window& window);
+    void later(std::function<void(GtkShell&)> task);
+
+    PageSource const& pages_;
+    ShellHandlers handlers_;
+    GtkShellOptions options_;
+    std::unique_ptr<Toolkit> toolkit_;
+    std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;
+    std::shared_ptr<Alive> alive_;
+    std::atomic<int> exit_code_{0};
+};
+
+// What start-up calls to get the desktop shell.
+Result<std::unique_ptr<Shell>> make_gtk_shell(PageSource const& pages, ShellHandlers handlers,
+                                              GtkShellOptions options = {});
+
+} // namespace brinkel::platform
