@@ -7,6 +7,8 @@ import type {
   OrganizationDto,
   PersonalizationDto,
   PersonalizationPreference,
+  PrListFilter,
+  PrListItemDto,
   PrRef,
   PrSidebarSummaryDto,
   ProjectDto,
@@ -57,8 +59,8 @@ export const ApiClient = {
   listRepositoryBranches: (scope: Scope, repoId: string) => call("list_repository_branches", { scope, repoId }),
   openRepositoryWeb: (scope: Scope, repoId: string) => call<void>("open_repository_web", { scope, repoId }),
   copyRepositoryCloneUrl: (scope: Scope, repoId: string) => call("copy_repository_clone_url", { scope, repoId }),
-  listRepositoryPullRequests: (scope: Scope, repoId: string, filter: string) =>
-    call("list_repository_pull_requests", { scope, repoId, filter }),
+  listRepositoryPullRequests: (scope: Scope, repoId: string, filter: PrListFilter) =>
+    call<PrListItemDto[]>("list_repository_pull_requests", { scope, repoId, filter }),
 
   // Batch approval
   preparePrBatchApproval: (accountId: string, org: string, project: string, targets: unknown) =>
@@ -81,9 +83,11 @@ export const ApiClient = {
     call<void>("set_workspace_selection", { selection: { organizationId, projectId } }),
 
   // Pull requests
-  listPullRequests: (org: string, project: string, filter: string) => call("list_pull_requests", { org, project, filter }),
+  listPullRequests: (org: string, project: string, filter: PrListFilter) =>
+    call<PrListItemDto[]>("list_pull_requests", { org, project, filter }),
   getPrSidebarSummary: (org: string, project: string) => call<PrSidebarSummaryDto>("get_pr_sidebar_summary", { org, project }),
-  refreshPullRequests: (org: string, project: string, filter: string) => call("refresh_pull_requests", { org, project, filter }),
+  refreshPullRequests: (org: string, project: string, filter: PrListFilter) =>
+    call<PrListItemDto[]>("refresh_pull_requests", { org, project, filter }),
   getPullRequest: (org: string, repoId: string, prId: Id) => call("get_pull_request", { org, repoId, prId }),
   getPullRequestFresh: (org: string, repoId: string, prId: Id) => call("get_pull_request_fresh", { org, repoId, prId }),
   getPrCompletionReadiness: (org: string, project: string, repoId: string, prId: Id, expectedSourceCommitId: string) =>

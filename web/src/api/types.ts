@@ -83,6 +83,28 @@ export interface PrSidebarSummaryDto {
   updatedAt: string;
 }
 
+export type PrListFilter = "assigned_to_me" | "created_by_me" | "all_active";
+export type PrStatus = "active" | "completed" | "abandoned";
+export type PrBuildStatus = "none" | "in_progress" | "succeeded" | "failed";
+
+export interface PrListItemDto {
+  id: number;
+  title: string;
+  author: string;
+  sourceBranch: string;
+  targetBranch: string;
+  status: PrStatus;
+  buildStatus: PrBuildStatus;
+  approvedCount: number;
+  reviewerCount: number;
+  createdAt: string;
+  repoId: string;
+  repositoryName: string;
+  project: string;
+  webUrl: string;
+  awaitingMyVote: boolean;
+}
+
 export interface PrRef {
   prId: number;
   repoId: string;

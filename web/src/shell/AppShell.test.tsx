@@ -30,6 +30,8 @@ const api = {
   setWatchTargets: vi.fn(),
   getBadgeCount: vi.fn(),
   getPrSidebarSummary: vi.fn(),
+  listPullRequests: vi.fn(),
+  refreshPullRequests: vi.fn(),
 };
 vi.mock("../api/client", () => ({ ApiClient: api }));
 
@@ -76,6 +78,9 @@ beforeEach(() => {
   api.setWorkspaceSelection.mockResolvedValue(null);
   api.setWatchTargets.mockResolvedValue(null);
   api.getBadgeCount.mockResolvedValue(0);
+  api.getPrSidebarSummary.mockResolvedValue({ totalActive: 0, awaitingMyVote: 0, updatedAt: "2026-12-15T06:00:00+00:00" });
+  api.listPullRequests.mockResolvedValue([]);
+  api.refreshPullRequests.mockResolvedValue([]);
 });
 afterEach(() => {
   cleanup();

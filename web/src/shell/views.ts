@@ -1,4 +1,5 @@
 import type { ComponentType } from "react";
+import { PullRequestListView } from "../pull-requests/PullRequestListView";
 import type { ViewId } from "../stores/navigation-store";
 
 // Each view is imported and registered here once it is built; the navigation and the header
@@ -12,7 +13,7 @@ export interface ShellViews {
 }
 
 export const shellViews: ShellViews = {
-  pullRequests: null,
+  pullRequests: PullRequestListView,
   repositorySidebarSection: null,
   others: {},
 };

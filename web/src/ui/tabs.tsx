@@ -43,7 +43,7 @@ export function FilterTabsList({ className, ...props }: ComponentProps<typeof Ta
 }
 
 export interface FilterTabsTriggerProps extends ComponentProps<typeof TabsPrimitive.Trigger> {
-  count?: number;
+  count?: number | string;
   countLabel?: string;
   selected?: boolean;
   suffix?: ReactNode;

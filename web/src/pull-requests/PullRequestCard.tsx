@@ -1,0 +1,76 @@
+import { GitBranch } from "lucide-react";
+import type { PrListItemDto } from "../api/types";
+import { translate } from "../i18n/text";
+import { Badge } from "../ui/badge";
+import { mergeClassNames } from "../ui/cn";
+import { authorInitials, buildBadge, formatRelativeAge, prKey, repositoryLabel } from "./pr-format";
+
+export interface PullRequestCardProps {
+  item: PrListItemDto;
+  active: boolean;
+  tabbable: boolean;
+  showReviewRequest: boolean;
+  showRepository: boolean;
+  onFocusItem: (key: string) => void;
+}
+
+export function cardAccessibleName(item: PrListItemDto, showRepository: boolean, showReviewRequest: boolean): string {
+  const base = showRepository
+    ? translate("pr.cardAccessibleName", { p0: item.id, p1: item.title, p2: repositoryLabel(item) })
+    : `PR #${item.id} ${item.title}`;
+  return showReviewRequest && item.awaitingMyVote ? base + translate("common.message.reviewRequested") : base;
+}
+
+export function PullRequestCard({ item, active, tabbable, showReviewRequest, showRepository, onFocusItem }: PullRequestCardProps) {
+  const key = prKey(item);
+  const build = buildBadge(item.buildStatus);
+  const repository = repositoryLabel(item);
+  return (
+    <li
+      tabIndex={tabbable ? 0 : -1}
+      data-pr-key={key}
+      aria-label={cardAccessibleName(item, showRepository, showReviewRequest)}
+      aria-current={active ? "true" : undefined}
+      onFocus={() => onFocusItem(key)}
+      className={mergeClassNames(
+        "flex flex-col gap-2 rounded-xl border border-neutral-200/80 bg-white p-3 shadow-xs outline-none focus-visible:ring-2 focus-visible:ring-blue-500 dark:border-neutral-800/90 dark:bg-[#131722]/90",
+        active && "border-blue-500/60 dark:border-blue-400/60",
+      )}
+    >
+      <div className="flex items-start gap-2">
+        <span className="shrink-0 font-mono text-xs text-neutral-500">#{item.id}</span>
+        <span className="min-w-0 flex-1 text-sm font-semibold leading-tight">{item.title}</span>
+        <span className="flex shrink-0 items-center gap-1.5">
+          {showReviewRequest && item.awaitingMyVote && (
+            <Badge variant="attention">{translate("common.message.reviewRequestedVariant2")}</Badge>
+          )}
+          <Badge variant={build.variant}>{translate(build.label)}</Badge>
+        </span>
+      </div>
+      <div className="flex flex-wrap items-center gap-x-3 gap-y-1 text-xs text-neutral-600 dark:text-neutral-400">
+        {showRepository && (
+          <span className="max-w-48 truncate font-medium" title={repository}>
+            {repository}
+          </span>
+        )}
+        <span className="flex items-center gap-1.5">
+          <span
+            aria-hidden="true"
+            className="flex size-5 items-center justify-center rounded-full bg-neutral-200 text-[9px] font-semibold dark:bg-neutral-700"
+          >
+            {authorInitials(item.author)}
+          </span>
+          {item.author}
+        </span>
+        <span className="flex min-w-0 items-center gap-1 font-mono">
+          <GitBranch aria-hidden="true" className="size-3 shrink-0" />
+          <span className="truncate">{`${item.sourceBranch} → ${item.targetBranch}`}</span>
+        </span>
+        <span>
+          {translate("common.message.approve")} {item.approvedCount} {translate("common.message.total")} {item.reviewerCount}
+        </span>
+        <span className="ml-auto">{formatRelativeAge(item.createdAt)}</span>
+      </div>
+    </li>
+  );
+}

@@ -1,0 +1,311 @@
+// @vitest-environment jsdom
+import { QueryClient, QueryClientProvider, useQuery } from "@tanstack/react-query";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { PrListFilter, PrListItemDto } from "../api/types";
+import { QUERY_DEFAULTS } from "../data/query-client";
+import { QueryKeys } from "../data/query-keys";
+import { catalogs } from "../i18n/catalogs";
+import { setLocale } from "../i18n/locale-store";
+import { INITIAL_NAVIGATION, useNavigationStore } from "../stores/navigation-store";
+import { useWorkspaceStore } from "../stores/workspace-store";
+
+type Handler = (args: Record<string, unknown>) => unknown;
+const handlers = new Map<string, Handler>();
+const invoke = vi.fn(async (command: string, args: Record<string, unknown> = {}) => {
+  const handler = handlers.get(command);
+  if (!handler) throw new Error(`unexpected command ${command}`);
+  return handler(args);
+});
+vi.mock("../lib/bridge", () => ({
+  invoke: (command: string, args: Record<string, unknown>) => invoke(command, args),
+  listen: async () => () => {},
+}));
+
+const { PullRequestListView } = await import("./PullRequestListView");
+const { ApiClient } = await import("../api/client");
+
+// Stands for the shell's sidebar, which owns and polls the summary.
+function SidebarSummary() {
+  useQuery({
+    queryKey: QueryKeys.prSidebarSummary("a1", "contoso", "Web"),
+    queryFn: () => ApiClient.getPrSidebarSummary("contoso", "Web"),
+  });
+  return null;
+}
+
+const en = (key: string) => catalogs.en[key];
+const msg = (key: string) => en(`common.message.${key}`);
+const FILTERS: PrListFilter[] = ["assigned_to_me", "created_by_me", "all_active"];
+const TAB_LABEL: Record<PrListFilter, string> = {
+  assigned_to_me: msg("assignedToMe"),
+  created_by_me: msg("createdByMe"),
+  all_active: msg("allActive"),
+};
+
+function pr(id: number, title: string, extra: Partial<PrListItemDto> = {}): PrListItemDto {
+  return {
+    id,
+    title,
+    author: "Dana Kim",
+    sourceBranch: "feature/x",
+    targetBranch: "main",
+    status: "active",
+    buildStatus: "none",
+    approvedCount: 0,
+    reviewerCount: 2,
+    createdAt: "2026-12-15T06:00:00+00:00",
+    repoId: "r1",
+    repositoryName: "web",
+    project: "Web",
+    webUrl: "https://dev.azure.com/contoso/Web/_git/web/pullrequest/" + id,
+    awaitingMyVote: false,
+    ...extra,
+  };
+}
+
+const LISTS: Record<PrListFilter, PrListItemDto[]> = {
+  assigned_to_me: [pr(1, "Fix login"), pr(2, "Add cache")],
+  created_by_me: [pr(3, "Mine")],
+  all_active: [pr(1, "Fix login", { awaitingMyVote: true }), pr(2, "Add cache"), pr(3, "Mine"), pr(4, "Docs")],
+};
+
+const offline = { code: "NETWORK_OFFLINE", message: "네트워크 연결 없음", retryable: true, hint: null };
+const forbidden = { code: "ADO_FORBIDDEN", message: "권한 없음", retryable: false, hint: null };
+
+function testClient() {
+  // Retries are the query client's own concern; here they would only add waiting.
+  return new QueryClient({ defaultOptions: { ...QUERY_DEFAULTS, queries: { ...QUERY_DEFAULTS.queries, retry: false } } });
+}
+
+function show(client = testClient(), withSidebar = false) {
+  render(
+    <QueryClientProvider client={client}>
+      {withSidebar && <SidebarSummary />}
+      <PullRequestListView />
+    </QueryClientProvider>,
+  );
+  return client;
+}
+
+const calls = (command: string) => invoke.mock.calls.filter(([name]) => name === command).map(([, args]) => args);
+const tab = (filter: PrListFilter) => screen.getByRole("tab", { name: new RegExp(`^${TAB_LABEL[filter]}`) });
+const cards = () => within(screen.getByRole("tabpanel")).queryAllByRole("listitem");
+
+beforeEach(() => {
+  setLocale("en");
+  invoke.mockClear();
+  handlers.clear();
+  handlers.set("list_pull_requests", ({ filter }) => LISTS[filter as PrListFilter]);
+  handlers.set("refresh_pull_requests", ({ filter }) => LISTS[filter as PrListFilter]);
+  useNavigationStore.setState(INITIAL_NAVIGATION);
+  useWorkspaceStore.setState({
+    accountId: "a1",
+    org: "contoso",
+    orgId: "o1",
+    project: "Web",
+    projectId: "p1",
+    hydration: "ready",
+  });
+});
+
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+  useWorkspaceStore.getState().reset();
+  setLocale("ko");
+});
+
+describe("reading the lists", () => {
+  it("asks each filter of the workspace once and shows each tab's own list", async () => {
+    show();
+    await waitFor(() => expect(tab("all_active").getAttribute("aria-label")).toBe(`${TAB_LABEL.all_active} (4)`));
+    expect(calls("list_pull_requests")).toEqual(FILTERS.map((filter) => ({ org: "contoso", project: "Web", filter })));
+    for (const filter of FILTERS) {
+      fireEvent.mouseDown(tab(filter));
+      expect(cards().map((card) => card.getAttribute("data-pr-key")), filter).toEqual(LISTS[filter].map((p) => `r1:${p.id}`));
+      expect(tab(filter).getAttribute("aria-label"), filter).toBe(`${TAB_LABEL[filter]} (${LISTS[filter].length})`);
+    }
+    // Review requests are marked only among all active pull requests.
+    expect(cards()[0].getAttribute("aria-label")).toBe("PR #1 Fix login, repository web, review requested");
+    fireEvent.mouseDown(tab("assigned_to_me"));
+    expect(cards()[0].getAttribute("aria-label")).toBe("PR #1 Fix login, repository web");
+  });
+
+  it("reads one repository's lists through its scope while the list is narrowed to it", async () => {
+    handlers.set("list_repository_pull_requests", ({ filter }) => LISTS[filter as PrListFilter]);
+    useNavigationStore.getState().openRepositoryPrs("r1", "web");
+    show();
+    await waitFor(() => expect(calls("list_repository_pull_requests")).toHaveLength(3));
+    const scope = { accountId: "a1", orgId: "o1", orgName: "contoso", projectId: "p1" };
+    expect(calls("list_repository_pull_requests")).toEqual(FILTERS.map((filter) => ({ scope, repoId: "r1", filter })));
+    expect(calls("list_pull_requests")).toEqual([]);
+    expect(screen.getByRole("group", { name: "Repository: web" })).toBeTruthy();
+    expect(await screen.findAllByRole("listitem")).toHaveLength(4);
+  });
+
+  it("shows the empty text of the chosen tab, and only a hint without a project", async () => {
+    handlers.set("list_pull_requests", () => []);
+    useNavigationStore.setState({ prTab: "created_by_me" });
+    show();
+    expect(await screen.findByText(msg("noPrsCreatedByYou"))).toBeTruthy();
+    cleanup();
+    useWorkspaceStore.setState({ project: null, projectId: null });
+    invoke.mockClear();
+    show();
+    expect(screen.getByText(msg("chooseAnOrganizationAndProjectToViewPrs"))).toBeTruthy();
+    expect(invoke).not.toHaveBeenCalled();
+  });
+});
+
+describe("a failed read", () => {
+  it.each([
+    { row: "offline with a list held", failure: offline, stale: true, shown: en("errors.NETWORK_OFFLINE") },
+    { row: "access denied with a list held", failure: forbidden, stale: false, shown: en("errors.ADO_FORBIDDEN") },
+  ])("$row", async ({ failure, stale, shown }) => {
+    const client = testClient();
+    const heldAt = Date.now() - 120_000;
+    for (const filter of FILTERS) client.setQueryData(QueryKeys.prList("contoso", "Web", filter), LISTS[filter], { updatedAt: heldAt });
+    handlers.set("list_pull_requests", () => Promise.reject(failure));
+    show(client);
+    await waitFor(() => expect(calls("list_pull_requests")).toHaveLength(3));
+    await waitFor(() => expect(client.getQueryState(QueryKeys.prList("contoso", "Web", "assigned_to_me"))?.status).toBe("error"));
+    if (stale) {
+      expect(screen.getByTestId("pr-list-stale").textContent).toContain("Refresh failed. Showing data from");
+      expect(tab("assigned_to_me").getAttribute("aria-label")).toBe(`${TAB_LABEL.assigned_to_me} (2) outdated`);
+      expect(cards()).toHaveLength(2);
+      expect(screen.queryByRole("alert")).toBeNull();
+    } else {
+      expect(screen.queryByTestId("pr-list-stale")).toBeNull();
+      expect(screen.queryAllByTestId("pr-tab-stale")).toEqual([]);
+      expect(screen.getByRole("alert").textContent).toBe(shown);
+      expect(cards()).toEqual([]);
+    }
+  });
+
+  it("wipes a repository's list the service refused, and shows no count for it", async () => {
+    const client = testClient();
+    const scope = { accountId: "a1", orgId: "o1", orgName: "contoso", projectId: "p1" };
+    for (const filter of FILTERS) {
+      client.setQueryData(QueryKeys.repositoryPrList(scope, "r1", filter), LISTS[filter], { updatedAt: Date.now() - 120_000 });
+    }
+    handlers.set("list_repository_pull_requests", () => Promise.reject(forbidden));
+    useNavigationStore.getState().openRepositoryPrs("r1", "web");
+    show(client);
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe(en("errors.ADO_FORBIDDEN")));
+    expect(client.getQueryData(QueryKeys.repositoryPrList(scope, "r1", "all_active"))).toBeUndefined();
+    expect(tab("all_active").getAttribute("aria-label")).toBe(`${TAB_LABEL.all_active} (—)`);
+  });
+});
+
+describe("refreshing", () => {
+  it("reads all three lists past the cache, shows the change and asks the sidebar summary again", async () => {
+    const client = testClient();
+    const summaryKey = QueryKeys.prSidebarSummary("a1", "contoso", "Web");
+    show(client);
+    await waitFor(() => expect(cards()).toHaveLength(2));
+    client.setQueryData(summaryKey, { totalActive: 4, awaitingMyVote: 1, updatedAt: "2026-12-15T06:00:00+00:00" });
+    // The summary's arrival starts a refresh of its own; let it finish first.
+    await waitFor(() => expect(calls("refresh_pull_requests")).toHaveLength(3));
+    await act(async () => {});
+    expect(client.getQueryState(summaryKey)?.isInvalidated).toBe(false);
+    invoke.mockClear();
+    handlers.set("refresh_pull_requests", ({ filter }) => (filter === "assigned_to_me" ? [pr(9, "New on the server")] : LISTS[filter as PrListFilter]));
+
+    const button = screen.getByRole("button", { name: msg("refreshPrList") });
+    fireEvent.click(button);
+    await waitFor(() => expect(cards().map((c) => c.getAttribute("data-pr-key"))).toEqual(["r1:9"]));
+    expect(calls("refresh_pull_requests")).toEqual(FILTERS.map((filter) => ({ org: "contoso", project: "Web", filter })));
+    expect(client.getQueryState(summaryKey)?.isInvalidated).toBe(true);
+    await waitFor(() => expect(screen.getByTestId("pr-list-announcement").textContent).toBe(msg("prListRefreshed")));
+
+    // A second press within a second sends nothing.
+    await waitFor(() => expect(button.hasAttribute("disabled")).toBe(false));
+    fireEvent.click(button);
+    await act(async () => {});
+    expect(calls("refresh_pull_requests")).toHaveLength(3);
+  });
+
+  it("refreshes the lists on each new sidebar summary, but not again for the summary its own refresh asked for", async () => {
+    let summaries = 0;
+    handlers.set("get_pr_sidebar_summary", () => ({ totalActive: 4, awaitingMyVote: 1, updatedAt: `2026-12-15T06:00:0${summaries++}+00:00` }));
+    const client = show(testClient(), true);
+    await waitFor(() => expect(calls("refresh_pull_requests")).toHaveLength(3));
+    await act(async () => {});
+
+    fireEvent.click(screen.getByRole("button", { name: msg("refreshPrList") }));
+    await waitFor(() => expect(calls("get_pr_sidebar_summary")).toHaveLength(2));
+    await act(async () => {});
+    expect(calls("refresh_pull_requests")).toHaveLength(6);
+
+    await act(async () => void (await client.refetchQueries({ queryKey: QueryKeys.prSidebarSummaryRoot })));
+    await waitFor(() => expect(calls("refresh_pull_requests")).toHaveLength(9));
+  });
+
+  it("keeps the lists after a failed refresh and words the failure in the current language", async () => {
+    show();
+    await waitFor(() => expect(cards()).toHaveLength(2));
+    handlers.set("refresh_pull_requests", ({ filter }) => (filter === "created_by_me" ? Promise.reject(offline) : LISTS[filter as PrListFilter]));
+    fireEvent.click(screen.getByRole("button", { name: msg("refreshPrList") }));
+    const banner = await screen.findByRole("alert");
+    expect(banner.textContent).toContain(`Could not refresh PRs: ${en("errors.NETWORK_OFFLINE")}`);
+    expect(screen.getByTestId("pr-list-announcement").textContent).toBe(msg("couldNotRefreshPrsKeepingThePreviousList"));
+    expect(cards()).toHaveLength(2);
+
+    act(() => setLocale("ko"));
+    // The Korean reader gets the back end's own text for a failure without a key of its own.
+    expect(screen.getByRole("alert").textContent).toContain(catalogs.ko["common.message.couldNotRefreshPrsValue"].replace("{p0}", "네트워크 연결 없음"));
+
+    handlers.set("refresh_pull_requests", ({ filter }) => LISTS[filter as PrListFilter]);
+    fireEvent.click(within(screen.getByRole("alert")).getByRole("button", { name: catalogs.ko["common.message.reloadList"] }));
+    await waitFor(() => expect(screen.queryByRole("alert")).toBeNull());
+    expect(calls("refresh_pull_requests")).toHaveLength(6);
+  });
+
+  it("drops a refresh answer that arrives after the tab changed", async () => {
+    show();
+    await waitFor(() => expect(cards()).toHaveLength(2));
+    let release!: () => void;
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    handlers.set("refresh_pull_requests", async ({ filter }) => {
+      await gate;
+      return filter === "assigned_to_me" ? [pr(9, "Late")] : LISTS[filter as PrListFilter];
+    });
+    fireEvent.click(screen.getByRole("button", { name: msg("refreshPrList") }));
+    await waitFor(() => expect(calls("refresh_pull_requests")).toHaveLength(3));
+    fireEvent.mouseDown(tab("created_by_me"));
+    fireEvent.mouseDown(tab("assigned_to_me"));
+    await act(async () => release());
+    await act(async () => {});
+    expect(cards().map((c) => c.getAttribute("data-pr-key"))).toEqual(["r1:1", "r1:2"]);
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+});
+
+describe("keyboard", () => {
+  it("moves the active card with j and k, clamped, but not while typing", async () => {
+    show();
+    await waitFor(() => expect(cards()).toHaveLength(2));
+    const active = () => cards().find((card) => card.getAttribute("aria-current") === "true")?.getAttribute("data-pr-key");
+    await waitFor(() => expect(active()).toBe("r1:1"));
+    for (const [key, expected] of [["j", "r1:2"], ["J", "r1:2"], ["k", "r1:1"], ["k", "r1:1"]] as const) {
+      fireEvent.keyDown(window, { key });
+      expect(active(), key).toBe(expected);
+    }
+    const field = document.createElement("input");
+    document.body.append(field);
+    fireEvent.keyDown(field, { key: "j" });
+    fireEvent.keyDown(window, { key: "j", ctrlKey: true });
+    expect(active()).toBe("r1:1");
+    field.remove();
+
+    // Only the active card is in the tab order.
+    expect(cards().map((card) => card.tabIndex)).toEqual([0, -1]);
+
+    // The active card leaves the list: the one now at its place takes over.
+    fireEvent.keyDown(window, { key: "j" });
+    handlers.set("refresh_pull_requests", ({ filter }) => (filter === "assigned_to_me" ? [pr(1, "Fix login"), pr(5, "Next")] : []));
+    fireEvent.click(screen.getByRole("button", { name: msg("refreshPrList") }));
+    await waitFor(() => expect(active()).toBe("r1:5"));
+  });
+});

@@ -1,0 +1,238 @@
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from "react";
+import type { PrListFilter } from "../api/types";
+import { formatDateTime } from "../i18n/formatters";
+import { useLocale } from "../i18n/locale-store";
+import { lazyText, resolveText, translate } from "../i18n/text";
+import { useNavigationStore } from "../stores/navigation-store";
+import { useWorkspaceStore } from "../stores/workspace-store";
+import { Button } from "../ui/button";
+import { RefreshButton } from "../ui/refresh-button";
+import { FilterTabsList, FilterTabsTrigger, Tabs, TabsContent } from "../ui/tabs";
+import { PullRequestList } from "./PullRequestList";
+import { isPlainShortcut } from "./plain-shortcut";
+import { formatLastRefreshed, PR_FILTER_TABS, prKey } from "./pr-format";
+import { tabView } from "./tab-view";
+import { useAnnouncer } from "./use-announcer";
+import { usePrListSource, usePrLists } from "./use-pr-lists";
+import { useRefreshAllLists, type RefreshBanner } from "./use-refresh-all-lists";
+
+interface ActiveItem {
+  key: string | null;
+  // Kept apart from the key so that the position survives when the item leaves the list.
+  index: number;
+}
+
+function subscribeVisibility(notify: () => void): () => void {
+  document.addEventListener("visibilitychange", notify);
+  return () => document.removeEventListener("visibilitychange", notify);
+}
+
+function useDocumentVisible(): boolean {
+  return useSyncExternalStore(
+    subscribeVisibility,
+    () => document.visibilityState !== "hidden",
+    () => true,
+  );
+}
+
+export function PullRequestListView() {
+  useLocale();
+  const view = useNavigationStore((s) => s.view);
+  const org = useWorkspaceStore((s) => s.org);
+  const project = useWorkspaceStore((s) => s.project);
+  if (view !== "pr") return null;
+  if (!org || !project) {
+    return (
+      <p className="flex h-full items-center justify-center text-sm text-neutral-500">
+        {translate("common.message.chooseAnOrganizationAndProjectToViewPrs")}
+      </p>
+    );
+  }
+  return <PullRequestLists org={org} project={project} />;
+}
+
+function PullRequestLists({ org, project }: { org: string; project: string }) {
+  const accountId = useWorkspaceStore((s) => s.accountId);
+  const tab = useNavigationStore((s) => s.prTab);
+  const repository = useNavigationStore((s) => s.prRepository);
+  const generation = useNavigationStore((s) => s.prGeneration);
+  const visible = useDocumentVisible();
+  const source = usePrListSource(org, project, repository);
+  const queries = usePrLists(source, true, visible);
+  const tabs = queries.map((query) => tabView(query, repository !== null));
+  const currentIndex = Math.max(0, PR_FILTER_TABS.findIndex((t) => t.filter === tab));
+  const current = tabs[currentIndex];
+
+  const { announcement, announce } = useAnnouncer();
+  const [banner, setBanner] = useState<RefreshBanner>(null);
+  const [active, setActive] = useState<ActiveItem>({ key: null, index: 0 });
+  const groupRef = useRef<HTMLDivElement>(null);
+
+  // What is on screen, for work that must drop its answer once the screen moved on.
+  const rendered = { accountId, org, project, generation, source, repository };
+  const { refreshAllLists, spinning } = useRefreshAllLists({ rendered, announce, setBanner, visible });
+
+  // A new navigation generation (tab change, repository filter, view change) starts afresh.
+  useEffect(() => {
+    setActive({ key: null, index: 0 });
+    setBanner(null);
+    announce(null);
+    if (useNavigationStore.getState().prRepository !== null) groupRef.current?.focus();
+  }, [generation, announce]);
+
+  const items = current.items;
+  useEffect(() => {
+    setActive((previous) => {
+      if (items.length === 0) return previous.key === null ? previous : { ...previous, key: null };
+      const found = items.findIndex((item) => prKey(item) === previous.key);
+      if (found >= 0) return found === previous.index ? previous : { key: previous.key, index: found };
+      const index = Math.min(previous.index, items.length - 1);
+      return { key: prKey(items[index]), index };
+    });
+  }, [items]);
+
+  const itemsRef = useRef(items);
+  itemsRef.current = items;
+  const activeRef = useRef(active);
+  activeRef.current = active;
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      const key = event.key.toLowerCase();
+      if ((key !== "j" && key !== "k") || !isPlainShortcut(event, useNavigationStore.getState().paletteOpen)) return;
+      const list = itemsRef.current;
+      if (list.length === 0) return;
+      event.preventDefault();
+      const { key: activeKey, index } = activeRef.current;
+      const at = list.findIndex((item) => prKey(item) === activeKey);
+      const from = at >= 0 ? at : Math.min(index, list.length - 1);
+      const next = Math.min(list.length - 1, Math.max(0, from + (key === "j" ? 1 : -1)));
+      const item = list[next];
+      const nextKey = prKey(item);
+      setActive({ key: nextKey, index: next });
+      announce(lazyText("common.message.prValueValueSelected", { p0: item.id, p1: item.title }), true);
+      const card = [...document.querySelectorAll<HTMLElement>("[data-pr-key]")].find((el) => el.dataset.prKey === nextKey);
+      card?.focus();
+      card?.scrollIntoView?.({ block: "nearest" });
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [announce]);
+
+  const focusItem = useCallback((key: string) => {
+    const index = itemsRef.current.findIndex((item) => prKey(item) === key);
+    if (index >= 0) setActive({ key, index });
+  }, []);
+
+  return (
+    <div className="flex flex-col gap-3">
+      {repository !== null && (
+        <div
+          ref={groupRef}
+          role="group"
+          tabIndex={-1}
+          aria-label={translate("repository.filter", { name: repository.name })}
+          className="flex items-center gap-3 rounded-lg border border-neutral-200/80 px-3 py-2 text-sm outline-none dark:border-neutral-800/80"
+        >
+          <span className="min-w-0 flex-1 truncate">{translate("repository.filter", { name: repository.name })}</span>
+          <Button variant="outline" size="sm" onClick={() => useNavigationStore.getState().clearRepositoryFilter()}>
+            {translate("repository.clearFilter")}
+          </Button>
+        </div>
+      )}
+
+      <Tabs value={tab} onValueChange={(value) => useNavigationStore.getState().setPrTab(value as PrListFilter)}>
+        <div tabIndex={-1} className="flex flex-wrap items-center gap-3 outline-none">
+          <FilterTabsList>
+            {PR_FILTER_TABS.map(({ filter, label }, index) => {
+              const state = tabs[index];
+              const countLabel = translate("common.message.valueValue", { p0: translate(label), p1: state.count });
+              const staleCount = translate("repository.staleCount");
+              return (
+                <FilterTabsTrigger
+                  key={filter}
+                  value={filter}
+                  count={state.count}
+                  countLabel={countLabel}
+                  selected={filter === tab}
+                  aria-label={state.stale ? `${countLabel} ${staleCount}` : countLabel}
+                  suffix={
+                    state.stale ? (
+                      <span data-testid="pr-tab-stale" className="text-[10px] font-semibold text-amber-600 dark:text-amber-400">
+                        {staleCount}
+                      </span>
+                    ) : undefined
+                  }
+                >
+                  {translate(label)}
+                </FilterTabsTrigger>
+              );
+            })}
+          </FilterTabsList>
+          <div className="ml-auto flex items-center gap-3">
+            <span className="text-xs text-neutral-500">
+              {translate("common.message.lastRefreshed")} {formatLastRefreshed(current.updatedAt)}
+            </span>
+            <RefreshButton
+              label={translate("common.message.refreshPrList")}
+              visibleLabel={translate("common.message.refresh")}
+              refreshing={spinning}
+              disabled={queries[currentIndex].isFetching}
+              onClick={() => void refreshAllLists("manual")}
+            />
+          </div>
+        </div>
+
+        {banner !== null && (
+          <div
+            role="alert"
+            className="mt-3 flex items-center gap-3 rounded-lg border border-amber-500/35 bg-amber-500/10 px-3 py-2 text-sm text-amber-800 dark:text-amber-200"
+          >
+            <span className="min-w-0 flex-1">
+              {banner.kind === "failure"
+                ? translate("common.message.couldNotRefreshPrsValue", { p0: banner.error.message })
+                : translate(banner.key)}
+            </span>
+            <Button
+              variant="outline"
+              size="sm"
+              onClick={() => {
+                setBanner(null);
+                void refreshAllLists("transition");
+              }}
+            >
+              {translate("common.message.reloadList")}
+            </Button>
+          </div>
+        )}
+
+        {PR_FILTER_TABS.map(({ filter, label, empty }, index) => {
+          const state = tabs[index];
+          return (
+            <TabsContent key={filter} value={filter} className="flex flex-col gap-2">
+              {state.stale && (
+                <p role="status" data-testid="pr-list-stale" className="text-xs font-medium text-amber-700 dark:text-amber-300">
+                  {translate("repository.stale", { time: formatDateTime(state.updatedAt) })}
+                </p>
+              )}
+              <PullRequestList
+                label={translate(label)}
+                items={state.items}
+                loading={state.loading}
+                errorText={state.errorText}
+                emptyText={translate(empty)}
+                showReviewRequest={filter === "all_active"}
+                showRepository={repository === null}
+                activeKey={active.key}
+                onActiveKey={focusItem}
+              />
+            </TabsContent>
+          );
+        })}
+      </Tabs>
+
+      <div role="status" aria-live="polite" aria-atomic="true" data-testid="pr-list-announcement" className="sr-only">
+        {resolveText(announcement)}
+      </div>
+    </div>
+  );
+}

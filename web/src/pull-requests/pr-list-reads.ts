@@ -1,0 +1,104 @@
+import type { QueryClient } from "@tanstack/react-query";
+import { ApiClient } from "../api/client";
+import type { PrListFilter, PrListItemDto, RepositoryScopeDto } from "../api/types";
+import { QueryKeys } from "../data/query-keys";
+import { SCOPE_CHANGED } from "../data/repositories";
+import { isCurrentScope, isDeniedError } from "../data/repository-scope";
+import { useNavigationStore } from "../stores/navigation-store";
+
+// Where a tab's list comes from: the whole project, or one repository while the list is narrowed to it.
+export type PrListSource =
+  | { kind: "project"; org: string; project: string }
+  | { kind: "repository"; scope: RepositoryScopeDto; repoId: string };
+
+export function prListKey(source: PrListSource, filter: PrListFilter): readonly unknown[] {
+  return source.kind === "project"
+    ? QueryKeys.prList(source.org, source.project, filter)
+    : QueryKeys.repositoryPrList(source.scope, source.repoId, filter);
+}
+
+export function isScopeChanged(error: unknown): boolean {
+  return error instanceof Error && error.message === SCOPE_CHANGED;
+}
+
+function scopeChanged(): Error {
+  return new Error(SCOPE_CHANGED);
+}
+
+export async function fetchRepositoryPrList(
+  client: QueryClient,
+  scope: RepositoryScopeDto,
+  repoId: string,
+  filter: PrListFilter,
+  signal: AbortSignal,
+): Promise<PrListItemDto[]> {
+  let list: PrListItemDto[];
+  try {
+    list = await ApiClient.listRepositoryPullRequests(scope, repoId, filter);
+  } catch (error) {
+    // A refused list must not survive in the cache: the user may no longer be allowed to see it.
+    if (!signal.aborted && isCurrentScope(scope) && isDeniedError(error)) {
+      client
+        .getQueryCache()
+        .find({ queryKey: QueryKeys.repositoryPrList(scope, repoId, filter), exact: true })
+        ?.setState({ data: undefined, dataUpdatedAt: 0 });
+    }
+    throw error;
+  }
+  if (signal.aborted || !isCurrentScope(scope)) throw scopeChanged();
+  return list;
+}
+
+export async function refetchRepositoryPrList(
+  client: QueryClient,
+  scope: RepositoryScopeDto,
+  repoId: string,
+  filter: PrListFilter,
+): Promise<PrListItemDto[]> {
+  const queryKey = QueryKeys.repositoryPrList(scope, repoId, filter);
+  await client.cancelQueries({ queryKey, exact: true });
+  if (!isCurrentScope(scope)) throw scopeChanged();
+  return client.fetchQuery({
+    queryKey,
+    queryFn: ({ signal }) => fetchRepositoryPrList(client, scope, repoId, filter, signal),
+    staleTime: 0,
+    retry: false,
+  });
+}
+
+// A tab's read: the answer is refused when navigation moved on while it was under way.
+export async function readPrList(
+  client: QueryClient,
+  source: PrListSource,
+  filter: PrListFilter,
+  signal: AbortSignal,
+): Promise<PrListItemDto[]> {
+  const generation = useNavigationStore.getState().prGeneration;
+  const list =
+    source.kind === "project"
+      ? await ApiClient.listPullRequests(source.org, source.project, filter)
+      : await fetchRepositoryPrList(client, source.scope, source.repoId, filter, signal);
+  if (signal.aborted || useNavigationStore.getState().prGeneration !== generation) throw scopeChanged();
+  return list;
+}
+
+// A refresh's read of one tab: past the back end's cache, written into the tab's entry only
+// while the same workspace and navigation are on screen.
+export async function refreshPrList(
+  client: QueryClient,
+  source: PrListSource,
+  filter: PrListFilter,
+  isStillCurrent: () => boolean,
+): Promise<PrListItemDto[]> {
+  const queryKey = prListKey(source, filter);
+  let list: PrListItemDto[];
+  if (source.kind === "project") {
+    await client.cancelQueries({ queryKey, exact: true });
+    list = await ApiClient.refreshPullRequests(source.org, source.project, filter);
+  } else {
+    list = await refetchRepositoryPrList(client, source.scope, source.repoId, filter);
+  }
+  if (!isStillCurrent()) throw scopeChanged();
+  client.setQueryData(queryKey, list);
+  return list;
+}

@@ -1,0 +1,115 @@
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useCallback, useEffect, useRef, useState } from "react";
+import { ApiClient } from "../api/client";
+import { toCommandError, type CommandError } from "../api/command-error";
+import { QueryKeys } from "../data/query-keys";
+import { isDeniedError } from "../data/repository-scope";
+import { lazyText, type LazyText } from "../i18n/text";
+import { useNavigationStore } from "../stores/navigation-store";
+import { useWorkspaceStore } from "../stores/workspace-store";
+import { PR_FILTER_TABS } from "./pr-format";
+import { isScopeChanged, refreshPrList, type PrListSource } from "./pr-list-reads";
+
+export type RefreshReason = "manual" | "sidebar" | "transition";
+
+export const MANUAL_REFRESH_GAP_MS = 1_000;
+
+export type RefreshBanner = { kind: "failure"; error: CommandError } | { kind: "text"; key: string } | null;
+
+// What the view shows at its last render.
+export interface RenderedLists {
+  accountId: string | null;
+  org: string;
+  project: string;
+  generation: number;
+  source: PrListSource;
+  repository: { repoId: string; name: string } | null;
+}
+
+interface Options {
+  rendered: RenderedLists;
+  announce: (text: LazyText | null) => void;
+  setBanner: (banner: RefreshBanner) => void;
+  visible: boolean;
+}
+
+export function useRefreshAllLists({ rendered, announce, setBanner, visible }: Options) {
+  const client = useQueryClient();
+  const renderedRef = useRef(rendered);
+  renderedRef.current = rendered;
+  const [spinning, setSpinning] = useState(false);
+  const inFlight = useRef(false);
+  const lastManual = useRef<number | null>(null);
+  // The summary update that our own invalidation will bring; it must not start another refresh.
+  const ownSummaryRefetch = useRef<number | null>(null);
+
+  const refreshAllLists = useCallback(
+    async (reason: RefreshReason) => {
+      if (inFlight.current) return;
+      const now = Date.now();
+      if (reason === "manual" && lastManual.current !== null && now - lastManual.current < MANUAL_REFRESH_GAP_MS) return;
+      inFlight.current = true;
+      if (reason === "manual") {
+        lastManual.current = now;
+        setSpinning(true);
+      }
+      const at = renderedRef.current;
+      const isStillCurrent = () => {
+        const workspace = useWorkspaceStore.getState();
+        return (
+          workspace.accountId === at.accountId &&
+          workspace.org === at.org &&
+          workspace.project === at.project &&
+          useNavigationStore.getState().prGeneration === at.generation
+        );
+      };
+      try {
+        const results = await Promise.allSettled(PR_FILTER_TABS.map(({ filter }) => refreshPrList(client, at.source, filter, isStillCurrent)));
+        const failed = results.find((result): result is PromiseRejectedResult => result.status === "rejected");
+        if (failed) {
+          if (useNavigationStore.getState().prGeneration !== at.generation || isScopeChanged(failed.reason)) return;
+          const error = toCommandError(failed.reason);
+          setBanner({ kind: "failure", error });
+          if (!(at.repository !== null && isDeniedError(error))) {
+            announce(lazyText("common.message.couldNotRefreshPrsKeepingThePreviousList"));
+          }
+        } else if (reason === "manual") {
+          announce(lazyText("common.message.prListRefreshed"));
+        }
+      } finally {
+        if (reason !== "sidebar") {
+          const key = QueryKeys.prSidebarSummary(at.accountId ?? "", at.org, at.project);
+          ownSummaryRefetch.current = client.getQueryState(key)?.dataUpdatedAt ?? 0;
+          void client.invalidateQueries({ queryKey: key, exact: true });
+        }
+        inFlight.current = false;
+        setSpinning(false);
+      }
+    },
+    [client, renderedRef, announce, setBanner],
+  );
+  const refreshRef = useRef(refreshAllLists);
+  refreshRef.current = refreshAllLists;
+
+  // Observed only: the shell polls the summary, and each new summary refreshes the lists too.
+  const { accountId, org, project, repository, generation } = rendered;
+  const summary = useQuery({
+    queryKey: QueryKeys.prSidebarSummary(accountId ?? "", org, project),
+    queryFn: () => ApiClient.getPrSidebarSummary(org, project),
+    enabled: false,
+  });
+  const summaryAt = summary.dataUpdatedAt;
+  const hasSummary = summary.data !== undefined;
+  const filtered = repository !== null;
+  useEffect(() => {
+    if (!hasSummary || !visible || filtered) return;
+    const own = ownSummaryRefetch.current;
+    if (own !== null && summaryAt !== own) {
+      ownSummaryRefetch.current = null;
+      return;
+    }
+    void refreshRef.current("sidebar");
+  }, [summaryAt, hasSummary, visible, filtered, generation]);
+
+  return { refreshAllLists, spinning };
+}
