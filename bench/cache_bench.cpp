@@ -1,5 +1,5 @@
 // A read-through hit of a stored list of 100 pull requests (row read, decryption, JSON
-// decoding) and a store of the same list (encoding, encryption, upsert), beside a bare
+// decoding into the domain records) and a store of the same list (encoding, encryption, upsert), beside a bare
 // SQLite SELECT of the same blob as the floor every cached read pays.
 
 #include <cstdlib>
@@ -14,14 +14,13 @@
 
 #include "domain/in_memory_secret_store.hpp"
 #include "infrastructure/cache/cache_manager.hpp"
-#include "infrastructure/cache/cached_record_codecs.hpp"
-#include "infrastructure/cache/pull_request_rows.hpp"
+#include "infrastructure/cache/pull_request_codecs.hpp"
 #include "infrastructure/cache/read_through.hpp"
+#include "support/utc_instant.hpp"
 
 namespace {
 
-using brinkel::cache::PullRequestRec;
-using PullRequests = std::vector<PullRequestRec>;
+using PullRequests = std::vector<brinkel::PullRequest>;
 
 constexpr char const* list_key = "pr:list:acme:web:all";
 
@@ -42,7 +41,7 @@ PullRequests make_list(std::size_t count)
 {
     PullRequests list;
     for (std::size_t i = 0; i < count; ++i) {
-        PullRequestRec rec;
+        brinkel::PullRequest rec;
         rec.id = static_cast<std::uint32_t>(1000 + i);
         rec.title = "Make the build pipeline retry flaky integration tests " + std::to_string(i);
         rec.description = "Retries each failing integration test once before failing the build.";
@@ -51,7 +50,7 @@ PullRequests make_list(std::size_t count)
         rec.target_branch = "main";
         rec.reviewers = {{"a1b2c3d4-0000-0000-0000-00000000000" + std::to_string(i % 10), "Lee Jun", brinkel::ReviewerVote::approved, true},
                          {"e5f6a7b8-0000-0000-0000-000000000001", "Park Seo", brinkel::ReviewerVote::no_vote, false}};
-        rec.created_at_ms = 1'700'000'000'000 + static_cast<std::int64_t>(i) * 60'000;
+        rec.created_at = brinkel::utc_instant_from_epoch_millis(1'700'000'000'000 + static_cast<std::int64_t>(i) * 60'000);
         rec.repo_id = "5f0a1c7e-3b2d-4e8f-9a6b-1c2d3e4f5a6b";
         rec.repository_name = "web";
         rec.project = "Platform";
@@ -62,16 +61,10 @@ PullRequests make_list(std::size_t count)
     return list;
 }
 
-std::optional<PullRequests> decode_list(std::string_view payload)
-{
-    return brinkel::cache::decode_row_list<PullRequestRec>(payload, [](PullRequestRec&& rec) { return std::move(rec); });
-}
+// The codecs the cached pull request repository stores its lists with.
+std::optional<PullRequests> decode_list(std::string_view payload) { return brinkel::cache::decode_pull_request_list(payload); }
 
-std::optional<std::string> encode_list(PullRequests const& list)
-{
-    return brinkel::cache::encode_row_list<PullRequestRec>(std::span<PullRequestRec const>(list),
-                                                           [](PullRequestRec const& rec) { return rec; });
-}
+std::optional<std::string> encode_list(PullRequests const& list) { return brinkel::cache::encode_pull_request_list(list); }
 
 // One database file under /tmp for the whole run, removed at exit.
 struct Rig {
@@ -126,6 +119,18 @@ void cache_read_through_hit(benchmark::State& state)
     state.counters["payload_bytes"] = static_cast<double>(r.payload.size());
 }
 
+// The decoding alone, to see its share of a hit.
+void cache_decode_list(benchmark::State& state)
+{
+    Rig& r = rig();
+    for (auto _ : state) {
+        auto list = decode_list(r.payload);
+        if (!list || list->size() != 100)
+            state.SkipWithError("the payload did not decode");
+        benchmark::DoNotOptimize(list);
+    }
+}
+
 void cache_store_list(benchmark::State& state)
 {
     Rig& r = rig();
@@ -166,4 +171,5 @@ void bare_sqlite_select(benchmark::State& state)
 
 BENCHMARK(bare_sqlite_select);
 BENCHMARK(cache_read_through_hit);
+BENCHMARK(cache_decode_list);
 BENCHMARK(cache_store_list);

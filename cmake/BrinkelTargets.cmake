@@ -5,6 +5,11 @@ add_library(brinkel_options INTERFACE)
 target_compile_options(brinkel_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor)
 if(BRINKEL_WERROR)
   target_compile_options(brinkel_options INTERFACE -Werror)
+  # g++ 12 reports -Wrestrict inside libstdc++'s string code at -O2/-O3 where no overlap
+  # exists (GCC bug 105329); it stays a warning there.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(brinkel_options INTERFACE -Wno-error=restrict)
+  endif()
 endif()
 if(BRINKEL_SANITIZE)
   target_compile_options(brinkel_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -20,8 +20,8 @@ packages=(
   libicu-dev
   # the desktop shell's smoke test runs under a virtual display
   xvfb xauth
-  # the browser tests drive Debian's Chromium
-  chromium
+  # the browser tests drive Debian's Chromium; the offline test ages cache rows with sqlite3
+  chromium sqlite3
 )
 # The front end builds with Node 18 or later and npm. A machine that already has both (for
 # example a newer Node.js whose package carries npm) keeps them; Debian's own are taken otherwise.

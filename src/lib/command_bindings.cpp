@@ -2,6 +2,12 @@
 
 #include <span>
 
+#include "application/commands/auth_commands.hpp"
+#include "application/commands/pr_list_commands.hpp"
+#include "application/commands/settings_commands.hpp"
+#include "application/commands/system_commands.hpp"
+#include "application/commands/workspace_commands.hpp"
+
 namespace brinkel {
 
 namespace {
@@ -17,7 +23,11 @@ std::vector<CommandBinding> program_command_bindings()
 {
     std::vector<CommandBinding> all;
     // One line per command module: append(all, <module>_command_bindings());
-    (void)&append;
+    append(all, settings_command_bindings());
+    append(all, system_command_bindings());
+    append(all, auth_command_bindings());
+    append(all, workspace_command_bindings());
+    append(all, pr_list_command_bindings());
     return all;
 }
 

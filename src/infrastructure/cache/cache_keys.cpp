@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "infrastructure/cache/white_space.hpp"
+#include "domain/white_space.hpp"
 #include "support/sha256.hpp"
 
 namespace brinkel::cache {

@@ -4,6 +4,8 @@
 // records out (and back). A payload that does not read is absent, never an error; the
 // row-to-domain mappings themselves cannot fail.
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,22 +15,42 @@
 #include <vector>
 
 #include "support/json/record.hpp"
+#include "support/json/text_source.hpp"
 #include "support/json/writer.hpp"
 
 namespace brinkel::cache {
 
+// Reads the array one row at a time and maps each row as soon as it is read, so no list
+// of rows is built and moved; what it accepts is exactly what reading a list of Rec accepts.
 template <class Rec, class ToDomain>
 auto decode_row_list(std::string_view payload, ToDomain&& to_domain)
     -> std::optional<std::vector<std::invoke_result_t<ToDomain&, Rec&&>>>
 {
     using Domain = std::invoke_result_t<ToDomain&, Rec&&>;
-    auto rows = json::read_json<std::vector<Rec>>(payload);
-    if (!rows)
-        return std::nullopt;
+    json::TextSource source(payload);
     std::vector<Domain> values;
-    values.reserve(rows->size());
-    for (auto& row : *rows)
+    if (!source.begin_sequence("a sequence"))
+        return std::nullopt;
+    for (bool first = true;; first = false) {
+        int const more = source.next_element(first);
+        if (more < 0)
+            return std::nullopt;
+        if (more == 0)
+            break;
+        std::size_t const row_start = source.consumed();
+        Rec row{};
+        if (!json::ValueReader<Rec>::read(source, row))
+            return std::nullopt;
+        if (first) {
+            // Rows of one list are alike in size: the first tells about how many the payload
+            // holds, which spares the list its regrowth (bounded, for an odd first row).
+            std::size_t const row_bytes = std::max<std::size_t>(source.consumed() - row_start, 16);
+            values.reserve(std::min<std::size_t>(payload.size() / row_bytes + 1, 8192));
+        }
         values.push_back(to_domain(std::move(row)));
+    }
+    if (!source.end_array() || !source.finish())
+        return std::nullopt;
     return values;
 }
 

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "domain/pr_changes.hpp"
 #include "domain/pull_request_enums.hpp"
 #include "support/json/read_error.hpp"
 #include "support/json/record.hpp"
@@ -28,6 +30,9 @@ struct ChangedFileSetRec {
     std::vector<ChangedFileRec> files;
     bool operator==(ChangedFileSetRec const&) const = default;
 };
+
+// Each file's path, change type and line counts, in order.
+std::vector<ChangedFileRec> collect_changed_file_recs(std::span<ChangedFile const> files);
 
 std::string serialize_changed_file_set_rec(ChangedFileSetRec const& row);
 std::expected<ChangedFileSetRec, json::ReadError> read_changed_file_set_rec(std::string_view text);

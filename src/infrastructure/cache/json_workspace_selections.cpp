@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "infrastructure/cache/cache_keys.hpp"
-#include "infrastructure/cache/white_space.hpp"
+#include "domain/white_space.hpp"
 
 namespace brinkel::cache {
 

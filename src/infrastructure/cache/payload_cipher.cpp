@@ -9,7 +9,7 @@
 #include <openssl/evp.h>
 
 #include "infrastructure/cache/base64_failure.hpp"
-#include "infrastructure/cache/white_space.hpp"
+#include "domain/white_space.hpp"
 #include "support/base64.hpp"
 #include "support/random.hpp"
 
@@ -135,23 +135,31 @@ Result<std::string> decrypt_cache_payload(CachePayloadCipher const& cipher, std:
     std::array<std::uint8_t, cache_tag_size> tag{};
     std::copy_n(body + text_size, cache_tag_size, tag.begin());
 
-    std::string plaintext(text_size, '\0');
-    auto* const out = reinterpret_cast<std::uint8_t*>(plaintext.data());
-    Context context(EVP_CIPHER_CTX_new());
-    int written = 0;
-    int finished = 0;
-    bool const opened =
-        context && EVP_DecryptInit_ex2(context.get(), cipher.algorithm(), cipher.key().data(), stored.data(), nullptr) == 1 &&
-        EVP_DecryptUpdate(context.get(), nullptr, &written, reinterpret_cast<std::uint8_t const*>(cache_key.data()),
-                          static_cast<int>(cache_key.size())) == 1 &&
-        EVP_DecryptUpdate(context.get(), out, &written, body, static_cast<int>(text_size)) == 1 &&
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(cache_tag_size), tag.data()) == 1 &&
-        EVP_DecryptFinal_ex(context.get(), out + written, &finished) == 1 &&
-        static_cast<std::size_t>(written + finished) == text_size;
-    if (!opened) {
-        OPENSSL_cleanse(plaintext.data(), plaintext.size());
+    // Every byte is overwritten by the decryption, so the buffer is not zeroed first.
+    std::string plaintext;
+    bool opened = false;
+    plaintext.resize_and_overwrite(text_size, [&](char* buffer, std::size_t size) {
+        auto* const out = reinterpret_cast<std::uint8_t*>(buffer);
+        Context context(EVP_CIPHER_CTX_new());
+        int written = 0;
+        int finished = 0;
+        opened = context
+            && EVP_DecryptInit_ex2(context.get(), cipher.algorithm(), cipher.key().data(), stored.data(), nullptr) == 1
+            && EVP_DecryptUpdate(context.get(), nullptr, &written, reinterpret_cast<std::uint8_t const*>(cache_key.data()),
+                                 static_cast<int>(cache_key.size())) == 1
+            && EVP_DecryptUpdate(context.get(), out, &written, body, static_cast<int>(size)) == 1
+            && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(cache_tag_size), tag.data()) == 1
+            && EVP_DecryptFinal_ex(context.get(), out + written, &finished) == 1
+            && static_cast<std::size_t>(written + finished) == size;
+        if (!opened) {
+            // Nothing unauthenticated is left behind.
+            OPENSSL_cleanse(buffer, size);
+            return std::size_t{0};
+        }
+        return size;
+    });
+    if (!opened)
         return std::unexpected(decryption_failed());
-    }
     return plaintext;
 }
 

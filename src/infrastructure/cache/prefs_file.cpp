@@ -103,6 +103,14 @@ Status save_prefs_file(std::filesystem::path const& path, Prefs const& prefs)
     auto const directory = path.parent_path();
     if (auto created = create_private_directories(directory); !created)
         return std::unexpected(AppError::internal("설정 디렉터리 생성 실패: " + std::string(created.error().text())));
+    // A file that does not read is the user's to recover, not ours to overwrite.
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(path, ignored) && !read_prefs_file(path)) {
+        auto aside = path;
+        aside += unreadable_prefs_suffix;
+        if (::rename(path.c_str(), aside.c_str()) != 0)
+            return std::unexpected(save_failed(errno));
+    }
     std::string const text = serialize_prefs(prefs);
 
     std::filesystem::path temporary;

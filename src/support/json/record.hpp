@@ -131,10 +131,14 @@ constexpr bool refuses_unknown_keys()
 }
 
 // The position of the field whose key is exactly `key`, or -1 ("skip"). Length first, then bytes.
+// `hint` is tried first: rows written by the program keep the declared order, so the field
+// after the last one read is nearly always the next.
 template <DeclaredRecord R>
-int field_index(std::string_view key)
+int field_index(std::string_view key, std::size_t hint = 0)
 {
     static constexpr auto keys = field_keys<R>();
+    if (hint < keys.size() && keys[hint] == key && !key.empty())
+        return static_cast<int>(hint);
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (keys[i].size() == key.size() && !key.empty() && keys[i][0] == key[0]
             && std::memcmp(keys[i].data(), key.data(), key.size()) == 0)
@@ -168,15 +172,28 @@ bool read_object_members(Source& source, R& record)
     static constexpr auto presences = field_presences<R>();
     static_assert(field_count<R> <= 64, "a record holds at most 64 fields");
 
+    static constexpr auto declared_keys = field_keys<R>();
     std::uint64_t seen = 0;
+    std::size_t hint = 0;
     for (bool first = true;; first = false) {
         std::string_view key;
-        int more = source.next_key(key, first);
-        if (more < 0)
-            return false;
-        if (more == 0)
-            break;
-        int index = field_index<R>(key);
+        int index = -1;
+        // Rows the program wrote name their fields in declared order: the expected key is
+        // matched in place, without reading it as a string first.
+        bool expected = false;
+        if constexpr (requires { source.take_plain_key(key, first); })
+            expected = hint < declared_keys.size() && source.take_plain_key(declared_keys[hint], first);
+        if (expected) {
+            key = declared_keys[hint];
+            index = static_cast<int>(hint);
+        } else {
+            int more = source.next_key(key, first);
+            if (more < 0)
+                return false;
+            if (more == 0)
+                break;
+            index = field_index<R>(key, hint);
+        }
         if (index < 0) {
             if constexpr (refuses_unknown_keys<R>()) {
                 static constexpr auto keys = field_keys<R>();
@@ -191,6 +208,7 @@ bool read_object_members(Source& source, R& record)
         if (seen & bit)
             return source.fail_in_object(fmt::format("duplicate field `{}`", key), false);
         seen |= bit;
+        hint = static_cast<std::size_t>(index) + 1;
         if (!source.member_colon() || !readers[static_cast<std::size_t>(index)](source, record))
             return false;
     }
@@ -402,6 +420,9 @@ struct ValueReader<std::vector<T>> {
                 return false;
             if (more == 0)
                 break;
+            // Lists inside records are mostly short: one allocation instead of regrowing from one.
+            if (first && out.capacity() == 0)
+                out.reserve(4);
             if (!ValueReader<T>::read(source, out.emplace_back()))
                 return false;
         }

@@ -10,6 +10,10 @@
 
 #include <fmt/format.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace brinkel::json {
 
 namespace {
@@ -84,6 +88,28 @@ bool valid_utf8(std::string_view text)
     constexpr std::uint64_t highs = 0x8080808080808080ull;
     char const* data = input.data();
     std::size_t const size = input.size();
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the target has SSE2 (every x86-64).
+    __m128i const quotes = _mm_set1_epi8('"');
+    __m128i const backslashes = _mm_set1_epi8('\\');
+    __m128i const last_control = _mm_set1_epi8(0x1f);
+    while (i + 16 <= size) {
+        __m128i const block = _mm_loadu_si128(reinterpret_cast<__m128i const*>(data + i));
+        __m128i const control = _mm_cmpeq_epi8(_mm_min_epu8(block, last_control), block);
+        __m128i const special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quotes), _mm_cmpeq_epi8(block, backslashes)), control);
+        int const special_mask = _mm_movemask_epi8(special);
+        int const high_mask = _mm_movemask_epi8(block);
+        if (special_mask != 0) {
+            int const at = std::countr_zero(static_cast<unsigned>(special_mask));
+            if ((high_mask & ((1 << at) - 1)) != 0)
+                non_ascii = true;
+            return i + static_cast<std::size_t>(at);
+        }
+        if (high_mask != 0)
+            non_ascii = true;
+        i += 16;
+    }
+#endif
     while (i + 8 <= size) {
         std::uint64_t word;
         std::memcpy(&word, data + i, 8);
@@ -305,6 +331,27 @@ int TextSource::next_key(std::string_view& key, bool first)
     else
         peek_error("key must be a string");
     return -1;
+}
+
+bool TextSource::take_plain_key(std::string_view key, bool first)
+{
+    std::size_t i = index_;
+    auto skip_white_space = [&] {
+        while (i < input_.size() && (input_[i] == ' ' || input_[i] == '\n' || input_[i] == '\t' || input_[i] == '\r'))
+            ++i;
+    };
+    skip_white_space();
+    if (!first) {
+        if (i >= input_.size() || input_[i] != ',')
+            return false;
+        ++i;
+        skip_white_space();
+    }
+    if (input_.size() - i < key.size() + 2 || input_[i] != '"' || input_[i + 1 + key.size()] != '"'
+        || std::memcmp(input_.data() + i + 1, key.data(), key.size()) != 0)
+        return false;
+    index_ = i + key.size() + 2;
+    return true;
 }
 
 bool TextSource::member_colon()

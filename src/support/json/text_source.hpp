@@ -38,6 +38,9 @@ public:
     // Object members. 1: `key` holds the next key (valid until the next string is read)
     // and the ":" is still to come; 0: the object has no more members; -1: failed.
     int next_key(std::string_view& key, bool first);
+    // When the next member's key is exactly `key`, written without escapes, consumes it as
+    // next_key would and answers true; otherwise consumes nothing and answers false.
+    bool take_plain_key(std::string_view key, bool first);
     // Consumes the ":" between a key and its value.
     bool member_colon();
     // Consumes the closing "}" seen by next_key and gives the depth level back.
@@ -77,6 +80,9 @@ public:
 
     // After the top-level value: only white space may follow.
     bool finish();
+
+    // How many bytes of the input have been read so far.
+    std::size_t consumed() const { return index_; }
 
     ReadError const& error() const { return *error_; }
     ReadError take_error() { return std::move(*error_); }

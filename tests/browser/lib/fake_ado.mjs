@@ -17,6 +17,16 @@ export async function startFakeAdo({ home, fixture }) {
   return {
     base,
     endpoints: { organization_base: `${base}/`, profile_base: base, authority: base },
+    // Adds a pull request (in the service's shape) or replaces the one with its id.
+    async putPullRequest(pullRequest) {
+      const response = await fetch(`${base}/_fake/pullrequests`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify(pullRequest),
+      });
+      if (response.status !== 204) throw new Error(`the fake refused the pull request: ${response.status} ${await response.text()}`);
+    },
+    stderr: run.stderr,
     stop: () => stopProcess(run.child),
   };
 }

@@ -91,6 +91,35 @@ TEST_F(PreferencesTest, UnreadableFilesGiveTheDefaultsAndStayUntilASave)
     EXPECT_FALSE(JsonPreferencesStore::load(data_dir)->cache_enabled());
 }
 
+TEST_F(PreferencesTest, TheFirstSaveMovesAnUnreadableFileAsideReplacingAnOlderOne)
+{
+    std::filesystem::create_directories(data_dir);
+    auto const path = data_dir / "settings.json";
+    auto const aside = data_dir / "settings.json.unreadable";
+    std::ofstream(aside, std::ios::binary) << "older";
+    std::string const damaged = "{\"cache_enabled\":tru";
+    std::ofstream(path, std::ios::binary) << damaged;
+
+    auto store = JsonPreferencesStore::load(data_dir);
+    ASSERT_TRUE(store->set_poll_interval_secs(30));
+    EXPECT_EQ(read_file(aside), damaged);
+    EXPECT_EQ(read_file(path), serialize_prefs(store->prefs()));
+    EXPECT_EQ(names_in(data_dir), (std::vector<std::string>{"settings.json", "settings.json.unreadable"}));
+
+    // Readable now: later saves leave the set-aside copy alone.
+    ASSERT_TRUE(store->set_cache_enabled(false));
+    EXPECT_EQ(read_file(aside), damaged);
+}
+
+TEST_F(PreferencesTest, AReadableFileIsNeverMovedAside)
+{
+    std::filesystem::create_directories(data_dir);
+    std::ofstream(data_dir / "settings.json") << R"({"cache_enabled":true,"watch_targets":[]})";
+    auto store = JsonPreferencesStore::load(data_dir);
+    ASSERT_TRUE(store->set_cache_enabled(false));
+    EXPECT_EQ(names_in(data_dir), std::vector<std::string>{"settings.json"});
+}
+
 TEST_F(PreferencesTest, FontSizeOutsideTheListIsRefusedFirst)
 {
     auto store = JsonPreferencesStore::load(data_dir);

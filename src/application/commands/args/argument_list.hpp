@@ -14,6 +14,7 @@
 // A member of type std::optional<T> is an optional argument (absent or null: none); every
 // other member is required.
 
+#include <array>
 #include <optional>
 #include <string_view>
 #include <tuple>
@@ -69,10 +70,22 @@ bool read_argument(CommandArgs const& call, A const& argument, Args& args, std::
 
 } // namespace detail
 
+// The keys of an argument list, in reading order.
+template <class Args>
+constexpr auto argument_keys()
+{
+    return std::apply([](auto const&... arguments) { return std::array<std::string_view, sizeof...(arguments)>{arguments.key...}; },
+                      ArgumentTraits<Args>::arguments);
+}
+
 // Reads the arguments in declared order; the first that fails ends the reading.
 template <class Args>
 ArgResult<Args> read_command_args(CommandArgs const& call)
 {
+    if (call.probing()) {
+        static constexpr auto keys = argument_keys<Args>();
+        return std::unexpected(call.probed(keys));
+    }
     Args args{};
     std::optional<ArgumentFailure> failure;
     std::apply([&](auto const&... arguments) { (detail::read_argument(call, arguments, args, failure) && ...); },

@@ -4,8 +4,17 @@
 
 namespace brinkel {
 
+ArgumentFailure CommandArgs::probed(std::span<std::string_view const> keys) const
+{
+    for (auto key : keys)
+        probe_->keys.emplace_back(key);
+    return ArgumentFailure{fmt::format("command {} was probed for its keys", command_)};
+}
+
 ArgResult<nlohmann::json const*> CommandArgs::find(std::string_view key) const
 {
+    if (probe_ != nullptr)
+        return std::unexpected(probed(std::span<std::string_view const>(&key, 1)));
     if (!arguments_) {
         return std::unexpected(failure(
             key, fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload", command_, key)));

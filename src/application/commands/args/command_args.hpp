@@ -2,9 +2,11 @@
 
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +29,12 @@ using ArgResult = std::expected<T, ArgumentFailure>;
 // Marks a call that carried raw bytes instead of a JSON argument object.
 struct BytesPayload { };
 
+// Collects the keys a body asks for when it is run only to learn them: every read of a
+// probing call records its key(s) and fails, so the body stops before it does any work.
+struct ArgumentProbe {
+    std::vector<std::string> keys;
+};
+
 // The arguments of one IPC call, read one key at a time by the command that owns them.
 class CommandArgs {
 public:
@@ -35,8 +43,14 @@ public:
         : command_(std::move(command)), arguments_(std::move(arguments)) { }
     // Every key read from such a call fails, even an optional one.
     CommandArgs(std::string command, BytesPayload) : command_(std::move(command)) { }
+    // The probe must outlive every read.
+    CommandArgs(std::string command, ArgumentProbe& probe) : command_(std::move(command)), probe_(&probe) { }
 
     std::string_view command() const { return command_; }
+
+    bool probing() const { return probe_ != nullptr; }
+    // Records the keys in order and answers the failure that ends a probed read.
+    ArgumentFailure probed(std::span<std::string_view const> keys) const;
 
     // A key that must be there and must not be null (unless T itself takes null).
     template <class T>
@@ -74,7 +88,8 @@ private:
     }
 
     std::string command_;
-    std::optional<nlohmann::json> arguments_; // none: a bytes payload
+    std::optional<nlohmann::json> arguments_; // none: a bytes payload or a probe
+    ArgumentProbe* probe_ = nullptr;
 };
 
 } // namespace brinkel

@@ -32,14 +32,16 @@ std::vector<WorkItemStateOptionDto> state_option_dtos(std::span<WorkItemTypeStat
     return dtos;
 }
 
-std::vector<WorkItemRelationDto> relation_dtos(std::span<WorkItemRelation const> relations)
+} // namespace
+
+std::vector<WorkItemRelationDto> clone_work_item_text_pairs(std::span<WorkItemRelation const> relations, std::uint64_t start)
 {
     std::vector<WorkItemRelationDto> dtos;
     dtos.reserve(relations.size());
-    for (std::size_t index = 0; index < relations.size(); ++index) {
-        auto const& relation = relations[index];
+    std::uint64_t index = start;
+    for (auto const& relation : relations) {
         dtos.push_back({
-            .index = index,
+            .index = index++,
             .relation_type = relation.relation_type,
             .label = relation.label,
             .target_id = relation.target_id,
@@ -47,8 +49,6 @@ std::vector<WorkItemRelationDto> relation_dtos(std::span<WorkItemRelation const>
     }
     return dtos;
 }
-
-} // namespace
 
 IdentityDto identity_dto_from_summary(IdentitySummary const& identity)
 {
@@ -118,7 +118,7 @@ WorkItemDetailDto work_item_detail_to_dto(WorkItemDetail const& detail)
     dto.tags = detail.tags;
     dto.story_points = detail.story_points;
     dto.available_states = state_option_dtos(detail.available_states);
-    dto.relations = relation_dtos(detail.relations);
+    dto.relations = clone_work_item_text_pairs(detail.relations, 0);
     return dto;
 }
 

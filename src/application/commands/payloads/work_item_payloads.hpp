@@ -128,6 +128,8 @@ WorkItemStateOptionDto work_item_state_option_dto_from_state(WorkItemTypeState c
 WorkItemSummaryDto work_item_summary_dto_from_summary(WorkItemSummary const& summary);
 std::vector<WorkItemSummaryDto> collect_work_item_summary_dtos(std::span<WorkItemSummary const> summaries);
 WorkItemListDto work_item_list_to_dto(WorkItemList const& list, bool stale);
+// Each relation with its position in the list, counted from `start`.
+std::vector<WorkItemRelationDto> clone_work_item_text_pairs(std::span<WorkItemRelation const> relations, std::uint64_t start);
 // Relations are numbered by their position, from 0; their addresses and the team project
 // stay behind.
 WorkItemDetailDto work_item_detail_to_dto(WorkItemDetail const& detail);

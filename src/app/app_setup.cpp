@@ -1,0 +1,87 @@
+#include "app/app_setup.hpp"
+
+#include <chrono>
+#include <utility>
+
+#include "app/app_data_dir.hpp"
+#include "app/startup_failure.hpp"
+#include "application/usecase/pr_service.hpp"
+#include "application/usecase/settings_service.hpp"
+#include "application/usecase/workspace_service.hpp"
+#include "infrastructure/ado/pull_requests/ado_pr_repository.hpp"
+#include "infrastructure/auth/entra_pkce/system_url_opener.hpp"
+#include "infrastructure/cache/cached_account_repository.hpp"
+#include "infrastructure/cache/cached_pr_repository.hpp"
+#include "infrastructure/session/ado_account_repository.hpp"
+#include "infrastructure/session/auth_session_manager.hpp"
+#include "infrastructure/auth/secret_service_store.hpp"
+#include "infrastructure/http/curl_transport.hpp"
+#include "support/diagnostics.hpp"
+#include "support/sleeper.hpp"
+#include "support/wall_clock.hpp"
+
+namespace brinkel {
+
+namespace {
+
+constexpr std::chrono::seconds http_total_timeout{30};
+constexpr std::string_view secret_user_name = "brinkel";
+constexpr std::string_view secret_service_prefix = "com.brinkel";
+constexpr std::uint32_t ado_max_retries = 3;
+
+// Each repository gets its own client part over the one shared transport.
+ado::AdoClientConfig ado_client(std::shared_ptr<http::HttpTransport> const& transport)
+{
+    return ado::AdoClientConfig{transport, std::make_shared<ThreadSleeper>(), ado_max_retries};
+}
+
+} // namespace
+
+std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& inputs, AppHandle& app)
+{
+    if (!app_identifier_matches(inputs.configured_identifier))
+        return std::unexpected(std::string(identifier_mismatch_text));
+
+    auto const data_dir = resolve_app_data_dir(app_identifier, inputs.environment);
+    // The stores create it again on their first write; they only need it then.
+    if (auto created = ensure_app_data_dir(data_dir); !created)
+        diag_warn(setup_target, "데이터 디렉터리 생성 실패", {{"error", app_error_message(created.error())}});
+
+    auto back_end = std::make_unique<BackEnd>();
+    auto transport = http::CurlTransport::create(
+        http::CurlTransportOptions{http::brinkel_user_agent(product_version), http_total_timeout});
+    if (!transport)
+        return std::unexpected(app_error_message(transport.error()));
+    back_end->transport = std::move(*transport);
+
+    back_end->secrets = inputs.secrets;
+    if (!back_end->secrets)
+        back_end->secrets = auth::new_secret_service_credential_store(std::string(secret_user_name),
+                                                                       std::string(secret_service_prefix));
+
+    auto session = session::new_auth_session_manager(back_end->transport, back_end->secrets,
+                                                     std::make_shared<auth::SystemUrlOpener>());
+
+    back_end->preferences = cache::JsonPreferencesStore::load(data_dir, inputs.environment);
+    back_end->cache = std::make_shared<cache::CacheManager>(data_dir / cache::cache_file_name, back_end->secrets,
+                                                            back_end->preferences,
+                                                            std::make_shared<SystemWallClock>());
+
+    // Every service receives the cached decorators, never the bare repositories.
+    auto accounts = std::make_shared<cache::CachedAccountRepository>(
+        std::make_shared<session::AdoAccountRepository>(ado_client(back_end->transport), session), back_end->cache);
+    auto pull_requests = std::make_shared<cache::CachedPrRepository>(
+        std::make_shared<ado::AdoPrRepository>(ado_client(back_end->transport), session), back_end->cache);
+
+    AppState& state = back_end->state;
+    state.account = accounts;
+    state.workspace = new_workspace_service(accounts, back_end->preferences);
+    state.pr = new_pr_service(pull_requests, accounts);
+    state.settings = std::make_shared<SettingsService>(back_end->cache, back_end->preferences, nullptr);
+
+    // A window that will not take the theme keeps the desktop's.
+    (void)app.set_theme(back_end->preferences->personalization().theme);
+    return back_end;
+}
+
+} // namespace brinkel

@@ -1,0 +1,158 @@
+#include "app/run.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <asio/thread_pool.hpp>
+
+#include "app/app_setup.hpp"
+#include "app/gtk_shell_factory.hpp"
+#include "app/shell_app_handle.hpp"
+#include "app/startup_failure.hpp"
+#include "app/stop_signals.hpp"
+#include "app/window_events.hpp"
+#include "lib/command_bindings.hpp"
+#include "lib/dispatcher.hpp"
+#include "platform/assets/embedded_page_source.hpp"
+#include "platform/shell/loopback_shell.hpp"
+#include "platform/shell/shell_choice.hpp"
+#include "platform/shell/single_instance.hpp"
+#include "support/diagnostics.hpp"
+
+namespace brinkel {
+
+namespace {
+
+using platform::Shell;
+using platform::ShellHandlers;
+
+int fail(std::string const& text)
+{
+    std::cerr << text << std::endl;
+    return fatal_exit_status;
+}
+
+// Commands block on the network, so a few more threads than cores keep the window answering.
+std::size_t worker_count() { return std::max<std::size_t>(4, std::thread::hardware_concurrency()); }
+
+platform::SecondLaunch this_launch(int argc, char** argv)
+{
+    platform::SecondLaunch launch;
+    std::error_code ignored;
+    launch.working_directory = std::filesystem::current_path(ignored).string();
+    for (int index = 0; index < argc; ++index)
+        launch.arguments.emplace_back(argv[index]);
+    return launch;
+}
+
+enum class InstanceRole { first, handed_over };
+
+struct SingleInstanceOutcome {
+    InstanceRole role = InstanceRole::first;
+    std::unique_ptr<platform::FirstInstance> first; // null: running without the hand-over
+};
+
+// An instance that cannot take part (no private runtime directory, a stale socket) runs
+// as an ordinary one: two windows are better than none.
+SingleInstanceOutcome claim_single_instance(int argc, char** argv)
+{
+    auto directory = platform::single_instance_directory();
+    if (!directory)
+        return {};
+    auto claimed = platform::acquire_single_instance(*directory);
+    if (!claimed) {
+        diag_warn(setup_target, "single instance unavailable", {{"error", app_error_message(claimed.error())}});
+        return {};
+    }
+    if (auto* first = std::get_if<std::unique_ptr<platform::FirstInstance>>(&*claimed))
+        return {InstanceRole::first, std::move(*first)};
+    auto handed = platform::hand_over_launch(*directory, this_launch(argc, argv));
+    if (handed)
+        return {InstanceRole::handed_over, nullptr};
+    diag_warn(setup_target, "second launch hand-over failed", {{"error", app_error_message(handed.error())}});
+    return {};
+}
+
+Result<std::unique_ptr<Shell>> create_shell(platform::ShellKind kind, ShellHandlers handlers,
+                                            platform::PageSource const& pages)
+{
+    if (kind == platform::ShellKind::gtk)
+        return create_gtk_shell(std::move(handlers), pages);
+    auto port = TRY(platform::loopback_port_from_environment());
+    auto shell = TRY(platform::LoopbackShell::create(platform::LoopbackOptions{port, nullptr}, std::move(handlers), pages));
+    return std::unique_ptr<Shell>(std::move(shell));
+}
+
+} // namespace
+
+int run(int argc, char** argv)
+{
+    auto kind = platform::choose_shell_kind(cache::read_process_environment);
+    if (!kind)
+        return fail(run_failure_text(app_error_message(kind.error())));
+
+    auto instance = claim_single_instance(argc, argv);
+    if (instance.role == InstanceRole::handed_over)
+        return 0;
+
+    asio::thread_pool workers(worker_count());
+    CommandContext context;
+    auto const bindings = program_command_bindings();
+    Dispatcher dispatcher(bindings, context, workers);
+
+    // The handlers run on the shell's loop, which starts only once `shell` is set.
+    Shell* shell_for_handlers = nullptr;
+    // BUILD WATCHING: answer the poll scheduler's focus flag once PollingState exists.
+    FocusFlagLookup const focus_flag = [] { return nullptr; };
+    ShellHandlers handlers;
+    handlers.ipc = [&dispatcher](IpcCall call) { return dispatcher.invoke_handler(std::move(call)); };
+    handlers.window_event = [&](platform::WindowEvent const& event) {
+        return on_main_window_event(event, *shell_for_handlers, focus_flag);
+    };
+    handlers.second_launch = [&](platform::SecondLaunch const& launch) {
+        on_second_instance(*shell_for_handlers, launch);
+    };
+
+    EmbeddedPageSource const pages;
+    auto created = create_shell(*kind, std::move(handlers), pages);
+    if (!created)
+        return fail(run_failure_text(app_error_message(created.error())));
+    std::unique_ptr<Shell> shell = std::move(*created);
+    shell_for_handlers = shell.get();
+
+    if (auto window = shell->create_window(platform::main_window_label); !window)
+        return fail(setup_failure_text(app_error_message(window.error())));
+
+    ShellAppHandle app(*shell);
+    auto back_end = setup(SetupInputs{}, app);
+    if (!back_end)
+        return fail(setup_failure_text(back_end.error()));
+    context.app_state = &(*back_end)->state;
+    context.app = &app;
+
+    if (instance.first)
+        instance.first->listen([&shell](platform::SecondLaunch launch) { shell->deliver_second_launch(std::move(launch)); });
+
+    int exit_code = 0;
+    {
+        StopSignals stop([&shell] { shell->quit(0); });
+        exit_code = shell->run();
+    }
+    // Later launches find no listener and start on their own; tasks still running finish
+    // before the shell and the back end they use go away.
+    instance.first.reset();
+    workers.stop();
+    workers.join();
+    shell.reset();
+    return exit_code;
+}
+
+} // namespace brinkel

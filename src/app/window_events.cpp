@@ -1,0 +1,37 @@
+#include "app/window_events.hpp"
+
+namespace brinkel {
+
+using platform::CloseAction;
+using platform::WindowEventKind;
+
+CloseAction on_main_window_event(platform::WindowEvent const& event, platform::Shell& shell,
+                                 FocusFlagLookup const& focus_flag)
+{
+    switch (event.kind) {
+    case WindowEventKind::close_requested:
+        if (event.window_label != platform::main_window_label)
+            return CloseAction::close;
+        // A failed hide leaves the window shown, which is still better than closing it.
+        (void)shell.hide_window(event.window_label);
+        return CloseAction::keep_open;
+    case WindowEventKind::focus:
+    case WindowEventKind::blur:
+        // The last focus event of any window counts, not the main window's own focus.
+        if (std::atomic<std::uint8_t>* flag = focus_flag ? focus_flag() : nullptr)
+            flag->store(event.kind == WindowEventKind::focus ? 1 : 0, std::memory_order_relaxed);
+        return CloseAction::close;
+    }
+    return CloseAction::close;
+}
+
+void on_second_instance(platform::Shell& shell, platform::SecondLaunch const&) { show_main_window(shell); }
+
+void show_main_window(platform::Shell& shell)
+{
+    // Showing also brings a minimised window back on the shells we have.
+    (void)shell.show_window(platform::main_window_label);
+    (void)shell.focus_window(platform::main_window_label);
+}
+
+} // namespace brinkel

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "platform/shell/shell.hpp"
+
+namespace brinkel {
+
+// The poll loop's focus flag (1 focused, 0 not), or null while build watching has not
+// started: focus changes before then are dropped.
+using FocusFlagLookup = std::function<std::atomic<std::uint8_t>*()>;
+
+// Closing "main" (exactly that label) only hides it, so the program goes on in the tray;
+// every other window closes. A focus change of any window is recorded in the focus flag.
+platform::CloseAction on_main_window_event(platform::WindowEvent const& event, platform::Shell& shell,
+                                           FocusFlagLookup const& focus_flag);
+
+// A later launch of the program brings the main window forward; its arguments and
+// working directory are not used.
+void on_second_instance(platform::Shell& shell, platform::SecondLaunch const& launch);
+
+// Shows and focuses "main", each step's failure ignored; nothing when it does not exist.
+void show_main_window(platform::Shell& shell);
+
+} // namespace brinkel

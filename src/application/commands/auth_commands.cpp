@@ -1,0 +1,72 @@
+#include "application/commands/auth_commands.hpp"
+
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "application/commands/args/app_command_args.hpp"
+#include "application/commands/payloads/account_payloads.hpp"
+#include "application/usecase/app_state.hpp"
+#include "application/usecase/auth_use_cases.hpp"
+#include "support/json/writer.hpp"
+
+namespace brinkel {
+
+namespace {
+
+std::expected<AccountRepository*, CommandFailure> account_repository(CommandCall const& call)
+{
+    AccountRepository* accounts = call.context.app_state->account.get();
+    if (accounts == nullptr)
+        return std::unexpected(CommandFailure::refusal("the account repository is not built into this program"));
+    return accounts;
+}
+
+CommandOutcome start_pkce_login_command(CommandCall const& call)
+{
+    auto args = TRY(read_command_args<StartPkceLoginArgs>(call.args));
+    AccountRepository* accounts = TRY(account_repository(call));
+    auto const account = TRY(start_pkce_login(*accounts, std::move(args.tenant)));
+    return json::write_json(commands::login_result_dto_from_account(account));
+}
+
+CommandOutcome cancel_pkce_login_command(CommandCall const& call)
+{
+    AccountRepository* accounts = TRY(account_repository(call));
+    cancel_pkce_login(*accounts);
+    return std::string("null");
+}
+
+CommandOutcome login_with_pat_command(CommandCall const& call)
+{
+    auto args = TRY(read_command_args<LoginWithPatArgs>(call.args));
+    AccountRepository* accounts = TRY(account_repository(call));
+    auto const account = TRY(login_with_pat(*accounts, args.org, args.pat));
+    return json::write_json(commands::login_result_dto_from_account(account));
+}
+
+CommandOutcome get_account_command(CommandCall const& call)
+{
+    AccountRepository* accounts = TRY(account_repository(call));
+    auto const account = TRY(current_account(*accounts));
+    std::optional<commands::AccountDto> answer;
+    if (account)
+        answer = commands::account_dto_from_account(*account);
+    return json::write_json(answer);
+}
+
+constexpr std::array<CommandBinding, 4> bindings{{
+    {"get_account", &get_account_command},
+    {"login_with_pat", &login_with_pat_command},
+    {"start_pkce_login", &start_pkce_login_command},
+    {"cancel_pkce_login", &cancel_pkce_login_command},
+}};
+
+} // namespace
+
+std::span<CommandBinding const> auth_command_bindings()
+{
+    return bindings;
+}
+
+} // namespace brinkel

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "domain/preference_enums.hpp"
+#include "support/result.hpp"
+
+namespace brinkel {
+
+// What commands may ask of the running application: events to every window and the
+// windows' theme. The program implements it over its desktop shell.
+class AppHandle {
+public:
+    virtual ~AppHandle() = default;
+
+    // Sends the event with its payload (JSON text) to every open window.
+    virtual Status emit_to_all(std::string_view event_name, std::string json_text) = 0;
+    // `system` clears any fixed theme so that the windows follow the desktop.
+    virtual Status set_theme(ThemePreference theme) = 0;
+};
+
+} // namespace brinkel

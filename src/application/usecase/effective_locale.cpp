@@ -1,0 +1,16 @@
+#include "application/usecase/effective_locale.hpp"
+
+#include "infrastructure/localization/effective_locale.hpp"
+
+namespace brinkel {
+
+std::string effective_locale_from_prefs(cache::PreferencesStore const& preferences)
+{
+    auto const system_locale = preferences.system_locale();
+    std::optional<std::string_view> system_view;
+    if (system_locale)
+        system_view = *system_locale;
+    return std::string(localization::resolve_effective_locale(preferences.personalization().locale, system_view));
+}
+
+} // namespace brinkel

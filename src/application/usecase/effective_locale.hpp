@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+#include "infrastructure/cache/preferences_store.hpp"
+
+namespace brinkel {
+
+// "ko" or "en": the stored language preference, or for `system` the operating system's.
+std::string effective_locale_from_prefs(cache::PreferencesStore const& preferences);
+
+} // namespace brinkel

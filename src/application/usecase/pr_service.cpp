@@ -1,0 +1,84 @@
+#include "application/usecase/pr_service.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "application/usecase/auth_use_cases.hpp"
+#include "application/usecase/input_checks.hpp"
+
+namespace brinkel {
+
+PrService::PrService(std::shared_ptr<PrRepository> repository, std::shared_ptr<AccountRepository> accounts,
+                     std::shared_ptr<WallClock const> clock)
+    : repository_(std::move(repository)), accounts_(std::move(accounts)), clock_(std::move(clock))
+{
+}
+
+std::shared_ptr<PrService> new_pr_service(std::shared_ptr<PrRepository> repository,
+                                          std::shared_ptr<AccountRepository> accounts,
+                                          std::shared_ptr<WallClock const> clock)
+{
+    if (!clock)
+        clock = std::make_shared<SystemWallClock>();
+    return std::make_shared<PrService>(std::move(repository), std::move(accounts), std::move(clock));
+}
+
+bool awaits_vote_of(PullRequest const& pull_request, std::string_view user_id)
+{
+    return pull_request.status == PrStatus::active
+           && std::ranges::any_of(pull_request.reviewers, [&](PrReviewer const& reviewer) {
+                  return reviewer.id == user_id && reviewer.vote == ReviewerVote::no_vote;
+              });
+}
+
+Result<std::string> PrService::signed_in_user_id()
+{
+    auto account = TRY(current_account(*accounts_));
+    if (!account)
+        return std::unexpected(AppError(AppErrorKind::ado_unauthorized));
+    return std::move(account->id);
+}
+
+Result<SignedInPullRequests> PrService::fetch_for_user(std::string_view org, std::string_view project,
+                                                       std::function<Result<std::vector<PullRequest>>()> const& fetch)
+{
+    TRY(require_not_blank(org, "org"));
+    TRY(require_not_blank(project, "project"));
+    auto pull_requests = TRY(fetch());
+    auto user_id = TRY(signed_in_user_id());
+    return SignedInPullRequests{std::move(pull_requests), std::move(user_id)};
+}
+
+Result<SignedInPullRequests> PrService::list_pull_requests(
+    std::string_view org, std::string_view project, PrListFilter filter)
+{
+    return fetch_for_user(org, project, [&] { return repository_->list_pull_requests(org, project, filter); });
+}
+
+Result<SignedInPullRequests> PrService::refresh_pull_requests(
+    std::string_view org, std::string_view project, PrListFilter filter)
+{
+    return fetch_for_user(org, project, [&] { return repository_->refresh_pull_requests(org, project, filter); });
+}
+
+Result<PrSidebarCounts> PrService::sidebar_summary(std::string_view org, std::string_view project)
+{
+    std::string const my_id = TRY(signed_in_user_id());
+    TRY(require_not_blank(org, "org"));
+    TRY(require_not_blank(project, "project"));
+    TRY(require_not_blank(my_id, "my_id"));
+    auto const pull_requests = TRY(repository_->list_pull_requests(org, project, PrListFilter::all));
+    PrSidebarCounts counts;
+    for (auto const& pull_request : pull_requests) {
+        if (pull_request.status != PrStatus::active)
+            continue;
+        ++counts.total_active;
+        if (awaits_vote_of(pull_request, my_id))
+            ++counts.awaiting_my_vote;
+    }
+    counts.counted_at = std::chrono::time_point_cast<std::chrono::nanoseconds>(clock_->now());
+    return counts;
+}
+
+} // namespace brinkel

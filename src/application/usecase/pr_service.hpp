@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain/account_repository.hpp"
+#include "domain/pr_repository.hpp"
+#include "support/result.hpp"
+#include "support/utc_instant.hpp"
+#include "support/wall_clock.hpp"
+
+namespace brinkel {
+
+// A list together with the signed-in user's id, which decides what awaits their vote.
+struct SignedInPullRequests {
+    std::vector<PullRequest> pull_requests;
+    std::string user_id;
+};
+
+struct PrSidebarCounts {
+    std::uint32_t total_active = 0;
+    std::uint32_t awaiting_my_vote = 0;
+    UtcInstant counted_at{};
+};
+
+// The pull request use cases over the cache-backed repository. Arguments are checked in
+// a fixed order and, once they pass, handed on exactly as received.
+class PrService {
+public:
+    PrService(std::shared_ptr<PrRepository> repository, std::shared_ptr<AccountRepository> accounts,
+              std::shared_ptr<WallClock const> clock);
+
+    PrRepository& repository() const { return *repository_; }
+    AccountRepository& accounts() const { return *accounts_; }
+
+    // The list is read before the account, so a cached list still answers ADO_UNAUTHORIZED
+    // once nobody is signed in.
+    Result<SignedInPullRequests> list_pull_requests(std::string_view org, std::string_view project, PrListFilter filter);
+    // Drops the stored list of that filter and lists anew.
+    Result<SignedInPullRequests> refresh_pull_requests(std::string_view org, std::string_view project,
+                                                       PrListFilter filter);
+    // Over the same stored list as "all active": the account is asked first.
+    Result<PrSidebarCounts> sidebar_summary(std::string_view org, std::string_view project);
+
+private:
+    Result<std::string> signed_in_user_id();
+    // Checks the scope, fetches, then learns who is signed in, for the list and its refresh.
+    Result<SignedInPullRequests> fetch_for_user(std::string_view org, std::string_view project,
+                                                std::function<Result<std::vector<PullRequest>>()> const& fetch);
+
+    std::shared_ptr<PrRepository> repository_;
+    std::shared_ptr<AccountRepository> accounts_;
+    std::shared_ptr<WallClock const> clock_;
+};
+
+// Without a clock the system's is used.
+std::shared_ptr<PrService> new_pr_service(std::shared_ptr<PrRepository> repository,
+                                          std::shared_ptr<AccountRepository> accounts,
+                                          std::shared_ptr<WallClock const> clock = nullptr);
+
+// Active, with a reviewer whose id is the user's byte for byte and who has not voted.
+bool awaits_vote_of(PullRequest const& pull_request, std::string_view user_id);
+
+} // namespace brinkel

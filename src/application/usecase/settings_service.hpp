@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "application/usecase/app_handle.hpp"
+#include "application/usecase/comment_preset_memory.hpp"
+#include "infrastructure/cache/cache_control.hpp"
+#include "infrastructure/cache/preferences_store.hpp"
+#include "support/result.hpp"
+
+namespace brinkel {
+
+// A personalization as stored, with the language it resolves to.
+struct AppliedPersonalization {
+    cache::PersonalizationPreference personalization;
+    std::string effective_locale;
+
+    bool operator==(AppliedPersonalization const&) const = default;
+};
+
+// The rules behind the settings view: the preferences store and the cache switch, and the
+// comment preset memory that must follow the cache's contents.
+class SettingsService {
+public:
+    // `presets` may be null: there is no preset memory to keep in step.
+    SettingsService(std::shared_ptr<cache::CacheControl> cache, std::shared_ptr<cache::PreferencesStore> preferences,
+                    std::shared_ptr<CommentPresetMemory> presets);
+
+    AppliedPersonalization personalization() const;
+    cache::CacheStatus cache_status() const;
+    std::optional<std::uint64_t> poll_interval_secs() const;
+    std::vector<cache::WatchTargetPref> watch_targets() const;
+    ThemePreference theme() const;
+
+    // Refuses a font size the editor does not offer, stores the rest, then applies the theme
+    // to every window. Nothing changes when the store refuses.
+    Result<AppliedPersonalization> apply_personalization(AppHandle& app,
+                                                         cache::PersonalizationPreference const& personalization);
+
+    // Switching off first pulls the comment presets into memory while the database still
+    // holds them; a failed pull leaves the switch as it was.
+    Status set_cache_enabled(bool enabled);
+
+    // One organisation's rows, or the whole cache together with the preset memory. An
+    // organisation cannot be cleared while the cache is degraded: its rows may still be on
+    // disk, and success would claim they are gone.
+    Status clear_cache(std::optional<std::string_view> org_name);
+
+private:
+    std::shared_ptr<cache::CacheControl> cache_;
+    std::shared_ptr<cache::PreferencesStore> preferences_;
+    std::shared_ptr<CommentPresetMemory> presets_;
+};
+
+} // namespace brinkel

@@ -1,0 +1,59 @@
+#include "application/usecase/workspace_service.hpp"
+
+#include <utility>
+
+#include "domain/white_space.hpp"
+
+namespace brinkel {
+
+WorkspaceService::WorkspaceService(std::shared_ptr<AccountRepository> accounts,
+                                   std::shared_ptr<cache::WorkspaceSelectionStore> selections)
+    : accounts_(std::move(accounts)), selections_(std::move(selections)), workspace_lock_(std::make_shared<std::mutex>())
+{
+}
+
+std::shared_ptr<WorkspaceService> new_workspace_service(std::shared_ptr<AccountRepository> accounts,
+                                                        std::shared_ptr<cache::WorkspaceSelectionStore> selections)
+{
+    return std::make_shared<WorkspaceService>(std::move(accounts), std::move(selections));
+}
+
+Result<std::string> workspace_require_account_id(AccountRepository& accounts)
+{
+    auto account = TRY(accounts.get_account());
+    if (!account)
+        return std::unexpected(AppError(AppErrorKind::ado_unauthorized));
+    return std::move(account->id);
+}
+
+Result<std::vector<Organization>> WorkspaceService::list_organizations()
+{
+    return accounts_->list_organizations();
+}
+
+Result<std::vector<OrganizationProject>> WorkspaceService::list_projects(std::string_view org)
+{
+    std::string_view const trimmed = trim_white_space(org);
+    if (trimmed.empty())
+        return std::unexpected(AppError::ado_not_found("Organization"));
+    return accounts_->list_projects(trimmed);
+}
+
+Result<std::optional<cache::WorkspaceSelection>> WorkspaceService::get_workspace_selection()
+{
+    std::lock_guard lock(*workspace_lock_);
+    auto const account_id = TRY(workspace_require_account_id(*accounts_));
+    return selections_->get_workspace_selection(account_id);
+}
+
+Status WorkspaceService::set_workspace_selection(cache::WorkspaceSelectionInput const& selection)
+{
+    auto const before = TRY(workspace_require_account_id(*accounts_));
+    std::lock_guard lock(*workspace_lock_);
+    auto const after = TRY(workspace_require_account_id(*accounts_));
+    if (before != after)
+        return std::unexpected(AppError::vote_conflict("account changed while saving workspace selection"));
+    return selections_->set_workspace_selection(after, selection);
+}
+
+} // namespace brinkel

@@ -1,0 +1,105 @@
+#include "infrastructure/ado/pull_requests/pr_mapping.hpp"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "domain/white_space.hpp"
+#include "infrastructure/http/service_endpoints.hpp"
+#include "support/rfc3339.hpp"
+
+namespace brinkel::ado {
+namespace {
+
+std::optional<std::string> non_empty(std::optional<CommitRef> const& commit)
+{
+    if (!commit || commit->commit_id.empty())
+        return std::nullopt;
+    return commit->commit_id;
+}
+
+char ascii_lower_char(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+} // namespace
+
+bool ascii_iequal(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (ascii_lower_char(a[i]) != ascii_lower_char(b[i]))
+            return false;
+    return true;
+}
+
+std::string_view branch_name_from_ref(std::string_view ref)
+{
+    constexpr std::string_view prefix = "refs/heads/";
+    while (ref.starts_with(prefix))
+        ref.remove_prefix(prefix.size());
+    return ref;
+}
+
+PullRequest pull_request_from_entry(std::string_view org, PullRequestEntry const& entry)
+{
+    return pull_request_from_entry(org, entry, std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
+}
+
+PullRequest pull_request_from_entry(std::string_view org, PullRequestEntry const& entry, UtcInstant now)
+{
+    PullRequest pr;
+    pr.id = entry.pull_request_id;
+    pr.title = entry.title;
+    pr.is_draft = entry.is_draft;
+    if (entry.description && !entry.description->empty())
+        pr.description = entry.description;
+    pr.author = entry.created_by ? entry.created_by->display_name : std::string();
+    pr.source_branch = branch_name_from_ref(entry.source_ref_name);
+    pr.target_branch = branch_name_from_ref(entry.target_ref_name);
+    pr.status = pr_status_from_service(entry.status);
+    for (auto const& reviewer : entry.reviewers)
+        pr.reviewers.push_back({reviewer.id, reviewer.display_name, reviewer_vote_from_service(reviewer.vote),
+                                reviewer.is_required});
+    if (entry.statuses) {
+        std::vector<std::string> states;
+        states.reserve(entry.statuses->size());
+        for (auto const& status : *entry.statuses)
+            states.push_back(status.state);
+        pr.build_status = pr_build_status_from_states(std::span<std::string const>(states));
+    }
+    pr.created_at = now;
+    if (entry.creation_date)
+        if (auto parsed = parse_rfc3339(*entry.creation_date))
+            pr.created_at = *parsed;
+    std::string_view project_name;
+    std::string_view repository_name;
+    if (entry.repository) {
+        pr.repo_id = std::string(trim_white_space(entry.repository->id));
+        std::string_view const trimmed_name = trim_white_space(entry.repository->name);
+        pr.repository_name = trimmed_name.empty() ? pr.repo_id : std::string(trimmed_name);
+        if (entry.repository->project)
+            pr.project = entry.repository->project->name;
+        project_name = pr.project;
+        repository_name = entry.repository->name;
+    }
+    pr.web_url = fmt::format("{}{}/{}/_git/{}/pullrequest/{}", http::service_endpoints().organization_base, org,
+                             project_name, repository_name, pr.id);
+    pr.source_commit_id = non_empty(entry.last_merge_source_commit);
+    pr.merge_commit_id = non_empty(entry.last_merge_commit);
+    pr.merge_status = pr_merge_status_from_service(entry.merge_status);
+    return pr;
+}
+
+std::optional<ChangedFile> changed_file_from_entry(ChangeEntry const& entry)
+{
+    if (!entry.item || entry.item->path.empty() || entry.item->is_folder || entry.item->git_object_type == "tree")
+        return std::nullopt;
+    std::string_view path = entry.item->path;
+    while (path.starts_with('/'))
+        path.remove_prefix(1);
+    return ChangedFile{std::string(path), file_change_type_from_service(entry.change_type), 0, 0};
+}
+
+} // namespace brinkel::ado

@@ -1,0 +1,30 @@
+#pragma once
+
+// From the service's pull request and change records to the domain's. These never fail:
+// every missing value has its default.
+
+#include <optional>
+#include <string_view>
+
+#include "domain/pr_changes.hpp"
+#include "domain/pull_request.hpp"
+#include "infrastructure/ado/iteration_records.hpp"
+#include "infrastructure/ado/pull_request_records.hpp"
+#include "support/utc_instant.hpp"
+
+namespace brinkel::ado {
+
+// `now` stands in for a creation date that is missing or does not read.
+PullRequest pull_request_from_entry(std::string_view org, PullRequestEntry const& entry, UtcInstant now);
+PullRequest pull_request_from_entry(std::string_view org, PullRequestEntry const& entry);
+
+// None for folders, trees and entries without a path.
+std::optional<ChangedFile> changed_file_from_entry(ChangeEntry const& entry);
+
+// Every leading "refs/heads/" removed; another ref stays whole.
+std::string_view branch_name_from_ref(std::string_view ref);
+
+// Same length, ASCII letters compared without case, every other byte as is.
+bool ascii_iequal(std::string_view a, std::string_view b);
+
+} // namespace brinkel::ado

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain/account_repository.hpp"
+#include "infrastructure/cache/cache_manager.hpp"
+
+namespace brinkel::cache {
+
+inline constexpr std::string_view org_projects_key_prefix = "org:projects:";
+
+// "org:projects:" and the organisation exactly as passed.
+std::string org_projects_key(std::string_view organization);
+
+// The JSON list of ProjectRec rows in list order.
+std::optional<std::string> encode_project_list(std::span<OrganizationProject const> projects);
+// None when the payload does not read.
+std::optional<std::vector<OrganizationProject>> decode_project_list(std::string_view payload);
+
+// The account repository every service uses: project lists are read through the cache for
+// a day (a stored copy of any age stands in while offline), and a sign-out takes the
+// organisation's cached data, or the whole cache, with it. Everything else is forwarded.
+class CachedAccountRepository final : public AccountRepository {
+public:
+    CachedAccountRepository(std::shared_ptr<AccountRepository> inner, std::shared_ptr<CacheManager> cache);
+
+    Result<std::optional<Account>> get_account() override;
+    Result<Account> start_pkce_login(std::optional<std::string> tenant) override;
+    void cancel_pkce_login() override;
+    Result<Account> login_with_pat(std::string_view org, std::string_view pat) override;
+    Result<std::vector<Organization>> list_organizations() override;
+    Result<std::vector<OrganizationProject>> list_projects(std::string_view org) override;
+    Status logout(std::optional<std::string_view> org) override;
+
+private:
+    void forget_organization(std::string_view org);
+
+    std::shared_ptr<AccountRepository> inner_;
+    std::shared_ptr<CacheManager> cache_;
+};
+
+} // namespace brinkel::cache

@@ -1,0 +1,194 @@
+#include "infrastructure/cache/cached_pr_repository.hpp"
+
+#include <fmt/format.h>
+
+#include "infrastructure/cache/fetch_settlement.hpp"
+#include "infrastructure/cache/pull_request_codecs.hpp"
+
+namespace brinkel::cache {
+
+std::string pr_list_cache_key(std::string_view org, std::string_view project, PrListFilter filter)
+{
+    return fmt::format("pr:list:{}:{}:{}", org, project, word_of(filter));
+}
+
+std::string pr_detail_cache_key(std::string_view org, std::string_view repo_id, std::uint32_t pr_id)
+{
+    return fmt::format("pr:detail:{}:{}:{}", org, repo_id, pr_id);
+}
+
+std::string pr_changed_files_cache_key(std::string_view org, std::string_view repo_id, std::uint32_t pr_id)
+{
+    return fmt::format("pr:detail:v2:{}:{}:{}:files", org, repo_id, pr_id);
+}
+
+CachedPrRepository::CachedPrRepository(std::shared_ptr<PrRepository> inner, std::shared_ptr<CacheManager> cache)
+    : inner_(std::move(inner)), cache_(std::move(cache))
+{
+}
+
+std::uint64_t CachedPrRepository::generation_locked(std::string_view org) const
+{
+    auto const found = org_generations_.find(std::string(org));
+    return found == org_generations_.end() ? 0 : found->second;
+}
+
+template <class T, class Fetch, class Decode, class Encode>
+Result<T> CachedPrRepository::guarded_read(
+    std::string_view org, std::string const& key, Fetch&& fetch, Decode&& decode, Encode&& encode)
+{
+    std::uint64_t captured = 0;
+    std::optional<CachedEntry> entry;
+    {
+        std::lock_guard lock(generations_mutex_);
+        captured = generation_locked(org);
+        entry = cache_->get(key);
+    }
+    if (entry && !entry->expired) {
+        if (std::optional<T> stored = decode(std::string_view(entry->payload))) {
+            cache_->set_stale(false);
+            return std::move(*stored);
+        }
+    }
+    Result<T> fetched = fetch();
+    std::lock_guard lock(generations_mutex_);
+    // An invalidation while the fetch ran: the answer stands, but may not outlive it.
+    if (generation_locked(org) != captured)
+        return fetched;
+    return settle_fetch<T>(*cache_, key, org, entry, std::move(fetched), decode, encode);
+}
+
+void CachedPrRepository::invalidate_org_cache_prefixes(std::string_view org, std::initializer_list<std::string_view> prefixes)
+{
+    std::lock_guard lock(generations_mutex_);
+    ++org_generations_[std::string(org)];
+    for (auto const prefix : prefixes)
+        cache_->invalidate_prefix(prefix);
+}
+
+Result<std::vector<PullRequest>> CachedPrRepository::list_pull_requests(
+    std::string_view org, std::string_view project, PrListFilter filter)
+{
+    auto listed = guarded_read<std::vector<PullRequest>>(
+        org, pr_list_cache_key(org, project, filter), [&] { return inner_->list_pull_requests(org, project, filter); },
+        decode_pull_request_list, encode_pull_request_list);
+    if (listed) {
+        cache_->put_setting("last_org", org);
+        cache_->put_setting("last_project", project);
+    }
+    return listed;
+}
+
+Result<std::vector<PullRequest>> CachedPrRepository::refresh_pull_requests(
+    std::string_view org, std::string_view project, PrListFilter filter)
+{
+    invalidate_org_cache_prefixes(org, {pr_list_cache_key(org, project, filter)});
+    return list_pull_requests(org, project, filter);
+}
+
+Result<PullRequest> CachedPrRepository::get_pull_request(std::string_view org, std::string_view repo_id, std::uint32_t pr_id)
+{
+    return guarded_read<PullRequest>(
+        org, pr_detail_cache_key(org, repo_id, pr_id), [&] { return inner_->get_pull_request(org, repo_id, pr_id); },
+        decode_pull_request_detail, encode_pull_request_detail);
+}
+
+Result<PullRequest> CachedPrRepository::get_pull_request_fresh(
+    std::string_view org, std::string_view repo_id, std::uint32_t pr_id)
+{
+    invalidate_org_cache_prefixes(org, {pr_detail_cache_key(org, repo_id, pr_id)});
+    return inner_->get_pull_request_fresh(org, repo_id, pr_id);
+}
+
+Result<ChangedFileSet> CachedPrRepository::list_changed_files(
+    std::string_view org, std::string_view repo_id, std::uint32_t pr_id)
+{
+    return guarded_read<ChangedFileSet>(
+        org, pr_changed_files_cache_key(org, repo_id, pr_id),
+        [&] { return inner_->list_changed_files(org, repo_id, pr_id); }, decode_changed_file_set,
+        encode_changed_file_set);
+}
+
+Status CachedPrRepository::invalidate_pull_requests(std::string_view org, std::optional<std::uint32_t> pr_id)
+{
+    std::string const list = fmt::format("pr:list:{}:", org);
+    std::string const detail = fmt::format("pr:detail:{}:", org);
+    std::string const files = fmt::format("pr:detail:v2:{}:", org);
+    invalidate_org_cache_prefixes(org, {list, detail, files});
+    return inner_->invalidate_pull_requests(org, pr_id);
+}
+
+// ---- passed through untouched --------------------------------------------------------
+
+Result<std::vector<PullRequest>> CachedPrRepository::list_repository_pull_requests(
+    std::string_view org, std::string_view project, std::string_view repo_id, PrListFilter filter)
+{
+    return inner_->list_repository_pull_requests(org, project, repo_id, filter);
+}
+
+Result<ReviewerIdentity> CachedPrRepository::resolve_reviewer(
+    std::string_view account_id, std::string_view org, std::string_view project)
+{
+    return inner_->resolve_reviewer(account_id, org, project);
+}
+
+Status CachedPrRepository::verify_reviewer_session(ReviewerIdentity const& reviewer)
+{
+    return inner_->verify_reviewer_session(reviewer);
+}
+
+Result<PullRequest> CachedPrRepository::get_pull_request_for_batch(
+    ReviewerIdentity const& reviewer, std::string_view repo_id, std::uint32_t pr_id)
+{
+    return inner_->get_pull_request_for_batch(reviewer, repo_id, pr_id);
+}
+
+Status CachedPrRepository::approve_pull_request(ReviewerIdentity const& reviewer, PullRequest const& pull_request)
+{
+    return inner_->approve_pull_request(reviewer, pull_request);
+}
+
+Result<CompletionReadiness> CachedPrRepository::get_completion_readiness(std::string_view org, std::string_view project,
+    std::string_view repo_id, std::uint32_t pr_id, std::string_view expected_source_commit_id)
+{
+    return inner_->get_completion_readiness(org, project, repo_id, pr_id, expected_source_commit_id);
+}
+
+Result<FileDiff> CachedPrRepository::get_file_diff(
+    std::string_view org, std::string_view repo_id, std::uint32_t pr_id, std::string_view path)
+{
+    return inner_->get_file_diff(org, repo_id, pr_id, path);
+}
+
+Status CachedPrRepository::vote_pull_request(
+    std::string_view org, std::string_view repo_id, std::uint32_t pr_id, ReviewerVote vote)
+{
+    return inner_->vote_pull_request(org, repo_id, pr_id, vote);
+}
+
+Status CachedPrRepository::create_thread(
+    std::string_view org, std::string_view repo_id, std::uint32_t pr_id, std::string_view content)
+{
+    return inner_->create_thread(org, repo_id, pr_id, content);
+}
+
+Result<std::vector<PrThread>> CachedPrRepository::list_threads(
+    std::string_view org, std::string_view repo_id, std::uint32_t pr_id)
+{
+    return inner_->list_threads(org, repo_id, pr_id);
+}
+
+Status CachedPrRepository::reply_to_thread(std::string_view org, std::string_view repo_id, std::uint32_t pr_id,
+                                           std::uint32_t thread_id, std::uint32_t parent_comment_id,
+                                           std::string_view content)
+{
+    return inner_->reply_to_thread(org, repo_id, pr_id, thread_id, parent_comment_id, content);
+}
+
+Result<CompletionResult> CachedPrRepository::complete_pull_request(
+    std::string_view org, std::string_view repo_id, std::uint32_t pr_id, CompletionOptions const& options)
+{
+    return inner_->complete_pull_request(org, repo_id, pr_id, options);
+}
+
+} // namespace brinkel::cache

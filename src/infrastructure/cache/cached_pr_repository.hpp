@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "domain/pr_repository.hpp"
+#include "infrastructure/cache/cache_manager.hpp"
+
+namespace brinkel::cache {
+
+// The pull request repository every service holds: the project list, one pull request's
+// detail and its changed files come from the encrypted cache while fresh, and from any
+// stored copy while the network is offline. Each organisation has an invalidation
+// generation; a result fetched before an invalidation is neither stored nor offered
+// offline after it. Everything else passes straight through.
+//
+// Lock order: the generation lock, then the cache manager's; never across a network call.
+class CachedPrRepository final : public PrRepository {
+public:
+    CachedPrRepository(std::shared_ptr<PrRepository> inner, std::shared_ptr<CacheManager> cache);
+
+    Result<std::vector<PullRequest>> list_repository_pull_requests(
+        std::string_view org, std::string_view project, std::string_view repo_id, PrListFilter filter) override;
+    Result<ReviewerIdentity> resolve_reviewer(
+        std::string_view account_id, std::string_view org, std::string_view project) override;
+    Status verify_reviewer_session(ReviewerIdentity const& reviewer) override;
+    Result<PullRequest> get_pull_request_for_batch(
+        ReviewerIdentity const& reviewer, std::string_view repo_id, std::uint32_t pr_id) override;
+    Status approve_pull_request(ReviewerIdentity const& reviewer, PullRequest const& pull_request) override;
+    Result<std::vector<PullRequest>> list_pull_requests(
+        std::string_view org, std::string_view project, PrListFilter filter) override;
+    Result<std::vector<PullRequest>> refresh_pull_requests(
+        std::string_view org, std::string_view project, PrListFilter filter) override;
+    Result<PullRequest> get_pull_request(std::string_view org, std::string_view repo_id, std::uint32_t pr_id) override;
+    Result<PullRequest> get_pull_request_fresh(
+        std::string_view org, std::string_view repo_id, std::uint32_t pr_id) override;
+    Result<CompletionReadiness> get_completion_readiness(std::string_view org, std::string_view project,
+        std::string_view repo_id, std::uint32_t pr_id, std::string_view expected_source_commit_id) override;
+    Result<ChangedFileSet> list_changed_files(std::string_view org, std::string_view repo_id, std::uint32_t pr_id) override;
+    Result<FileDiff> get_file_diff(
+        std::string_view org, std::string_view repo_id, std::uint32_t pr_id, std::string_view path) override;
+    Status vote_pull_request(std::string_view org, std::string_view repo_id, std::uint32_t pr_id, ReviewerVote vote) override;
+    Status create_thread(
+        std::string_view org, std::string_view repo_id, std::uint32_t pr_id, std::string_view content) override;
+    Result<std::vector<PrThread>> list_threads(std::string_view org, std::string_view repo_id, std::uint32_t pr_id) override;
+    Status reply_to_thread(std::string_view org, std::string_view repo_id, std::uint32_t pr_id, std::uint32_t thread_id,
+                           std::uint32_t parent_comment_id, std::string_view content) override;
+    Result<CompletionResult> complete_pull_request(
+        std::string_view org, std::string_view repo_id, std::uint32_t pr_id, CompletionOptions const& options) override;
+    // Forgets every list, detail and changed-files entry of the organisation, whatever the id.
+    Status invalidate_pull_requests(std::string_view org, std::optional<std::uint32_t> pr_id) override;
+
+private:
+    template <class T, class Fetch, class Decode, class Encode>
+    Result<T> guarded_read(std::string_view org, std::string const& key, Fetch&& fetch, Decode&& decode, Encode&& encode);
+
+    // Raises the organisation's generation and deletes the prefixes, under one lock.
+    void invalidate_org_cache_prefixes(std::string_view org, std::initializer_list<std::string_view> prefixes);
+
+    std::uint64_t generation_locked(std::string_view org) const;
+
+    std::shared_ptr<PrRepository> inner_;
+    std::shared_ptr<CacheManager> cache_;
+    mutable std::mutex generations_mutex_;
+    std::unordered_map<std::string, std::uint64_t> org_generations_;
+};
+
+// "pr:list:{org}:{project}:{assigned|created|all}", every part as given.
+std::string pr_list_cache_key(std::string_view org, std::string_view project, PrListFilter filter);
+std::string pr_detail_cache_key(std::string_view org, std::string_view repo_id, std::uint32_t pr_id);
+std::string pr_changed_files_cache_key(std::string_view org, std::string_view repo_id, std::uint32_t pr_id);
+
+} // namespace brinkel::cache

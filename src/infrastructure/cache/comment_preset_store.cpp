@@ -1,0 +1,70 @@
+#include "infrastructure/cache/comment_preset_store.hpp"
+
+#include "infrastructure/cache/cache_keys.hpp"
+#include "infrastructure/cache/comment_preset_document.hpp"
+#include "domain/white_space.hpp"
+#include "support/rfc3339.hpp"
+
+namespace brinkel::cache {
+
+namespace {
+
+Result<std::vector<brinkel::CommentPreset>> validated(std::span<CommentPresetInput const> presets)
+{
+    auto const built_in = built_in_comment_preset_aliases();
+    return validate_comment_presets(presets, built_in);
+}
+
+// The stored list as it reads under the preset rules, or none.
+std::optional<std::vector<brinkel::CommentPreset>> usable_presets(CachedEntry const& entry)
+{
+    if (entry.expired)
+        return std::nullopt;
+    auto document = read_comment_preset_record(entry.payload);
+    if (!document || document->schema_version != 1)
+        return std::nullopt;
+    std::vector<CommentPresetInput> inputs;
+    inputs.reserve(document->presets.size());
+    for (auto& preset : document->presets)
+        inputs.push_back({std::move(preset.alias), std::move(preset.name), std::move(preset.body)});
+    auto presets = validated(inputs);
+    if (!presets)
+        return std::nullopt;
+    return std::move(*presets);
+}
+
+} // namespace
+
+Result<StoredCommentPresets> CacheCommentPresetStore::load_comment_presets(std::string_view account_id)
+{
+    if (is_blank(account_id))
+        return std::unexpected(AppError(AppErrorKind::ado_unauthorized));
+    auto const key = comment_preset_storage_key(account_id);
+    auto entry = cache_->get(key);
+    if (!entry)
+        return StoredCommentPresets{{}, cache_->usable()};
+    auto presets = usable_presets(*entry);
+    if (!presets) {
+        cache_->invalidate_key(key);
+        return StoredCommentPresets{};
+    }
+    return StoredCommentPresets{std::move(*presets), true};
+}
+
+Result<StoredCommentPresets> CacheCommentPresetStore::save_comment_presets(std::string_view account_id,
+                                                                           std::span<CommentPresetInput const> presets)
+{
+    if (is_blank(account_id))
+        return std::unexpected(AppError(AppErrorKind::ado_unauthorized));
+    auto valid = TRY(validated(presets));
+    CommentPresetRecord document;
+    document.presets.reserve(valid.size());
+    for (auto const& preset : valid)
+        document.presets.push_back({preset.alias, preset.name, preset.body});
+    document.updated_at = format_rfc3339_utc(std::chrono::time_point_cast<std::chrono::nanoseconds>(clock_->now()));
+    bool const persisted = cache_->put_persistent(comment_preset_storage_key(account_id), comment_preset_org_column,
+                                                  serialize_comment_preset_record(document));
+    return StoredCommentPresets{std::move(valid), persisted};
+}
+
+} // namespace brinkel::cache

@@ -1,0 +1,31 @@
+#pragma once
+
+// Pull requests and changed files as cache payloads: field for field into their rows,
+// created_at as epoch milliseconds. A payload that does not read decodes to none.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain/pr_changes.hpp"
+#include "domain/pull_request.hpp"
+#include "infrastructure/cache/changed_file_rows.hpp"
+#include "infrastructure/cache/pull_request_rows.hpp"
+
+namespace brinkel::cache {
+
+PullRequestRec pull_request_rec_from(PullRequest const& pull_request);
+PullRequest pull_request_from_rec(PullRequestRec&& row);
+ChangedFileSetRec changed_file_set_rec_from(ChangedFileSet const& files);
+ChangedFileSet changed_file_set_from_rec(ChangedFileSetRec row);
+
+std::optional<std::string> encode_pull_request_list(std::vector<PullRequest> const& pull_requests);
+std::optional<std::vector<PullRequest>> decode_pull_request_list(std::string_view payload);
+std::optional<std::string> encode_pull_request_detail(PullRequest const& pull_request);
+std::optional<PullRequest> decode_pull_request_detail(std::string_view payload);
+std::optional<std::string> encode_changed_file_set(ChangedFileSet const& files);
+std::optional<ChangedFileSet> decode_changed_file_set(std::string_view payload);
+
+} // namespace brinkel::cache

@@ -1,0 +1,63 @@
+#include "infrastructure/cache/review_progress_store.hpp"
+
+#include "infrastructure/cache/cache_keys.hpp"
+#include "infrastructure/cache/review_progress_document.hpp"
+#include "support/rfc3339.hpp"
+
+namespace brinkel::cache {
+
+namespace {
+
+std::string storage_key(ReviewProgressKey const& key)
+{
+    return pr_viewed_key({key.account_id, key.org, key.project, key.repo_id, key.pr_id, key.iteration_id});
+}
+
+std::optional<std::vector<std::string>> usable_paths(CachedEntry const& entry, std::uint32_t iteration_id)
+{
+    if (entry.expired)
+        return std::nullopt;
+    auto document = read_review_progress_record(entry.payload);
+    if (!document || document->schema_version != 1 || document->iteration_id != iteration_id)
+        return std::nullopt;
+    auto paths = normalize_viewed_paths(document->viewed_paths);
+    if (!paths)
+        return std::nullopt;
+    return std::move(*paths);
+}
+
+} // namespace
+
+Result<ViewedPaths> CacheReviewProgressStore::load_review_progress(ReviewProgressKey const& key)
+{
+    TRY(validate_review_progress_key(key));
+    auto const cache_key = storage_key(key);
+    auto entry = cache_->get(cache_key);
+    if (!entry)
+        return ViewedPaths{};
+    auto paths = usable_paths(*entry, key.iteration_id);
+    if (!paths) {
+        cache_->invalidate_key(cache_key);
+        return ViewedPaths{};
+    }
+    return ViewedPaths{std::move(*paths), true};
+}
+
+Result<ViewedPaths> CacheReviewProgressStore::save_review_progress(ReviewProgressKey const& key,
+                                                                  std::span<std::string const> paths)
+{
+    TRY(validate_review_progress_key(key));
+    auto normal = TRY(normalize_viewed_paths(paths));
+    if (!cache_->usable())
+        return ViewedPaths{std::move(normal), false};
+    ReviewProgressRecord document;
+    document.iteration_id = key.iteration_id;
+    document.viewed_paths = normal;
+    document.updated_at = format_rfc3339_utc(std::chrono::time_point_cast<std::chrono::nanoseconds>(clock_->now()));
+    auto const cache_key = storage_key(key);
+    cache_->put(cache_key, key.org, review_progress_ttl_seconds, serialize_review_progress_record(document));
+    bool const persisted = cache_->get(cache_key).has_value();
+    return ViewedPaths{std::move(normal), persisted};
+}
+
+} // namespace brinkel::cache

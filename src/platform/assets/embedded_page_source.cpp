@@ -1,0 +1,23 @@
+#include "platform/assets/embedded_page_source.hpp"
+
+#include <utility>
+
+#include "platform/assets/content_security_policy.hpp"
+#include "platform/assets/page_assets.hpp"
+
+namespace brinkel {
+
+std::optional<platform::ServedPage> EmbeddedPageSource::serve(std::string_view target) const
+{
+    auto asset = serve_page_asset(target);
+    if (!asset)
+        return std::nullopt;
+    return platform::ServedPage{std::string(asset->content_type), std::move(asset->body), asset->is_page};
+}
+
+std::string EmbeddedPageSource::content_security_policy(std::string_view page_origin) const
+{
+    return page_content_security_policy(page_origin);
+}
+
+} // namespace brinkel

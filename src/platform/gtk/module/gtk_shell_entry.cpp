@@ -1,0 +1,48 @@
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "platform/gtk/gtk_shell.hpp"
+#include "platform/gtk/gtk_shell_module.hpp"
+#include "support/app_error.hpp"
+#include "support/diagnostics.hpp"
+
+namespace {
+
+using namespace brinkel;
+
+class ForwardingSink final : public DiagSink {
+public:
+    explicit ForwardingSink(std::function<void(DiagEvent const&)> forward) : forward_(std::move(forward)) { }
+    void record(DiagEvent const& event) override { forward_(event); }
+
+private:
+    std::function<void(DiagEvent const&)> forward_;
+};
+
+} // namespace
+
+extern "C" [[gnu::visibility("default")]] void brinkel_gtk_shell_v1(platform::GtkShellRequest* request,
+                                                                  platform::GtkShellAnswer* answer)
+{
+    // Nothing may unwind into the loader.
+    try {
+        if (request->interface_version != platform::gtk_shell_interface_version || request->pages == nullptr) {
+            answer->error = "the GTK shell module does not match the program";
+            return;
+        }
+        if (request->diagnostics)
+            install_diag_sink(std::make_shared<ForwardingSink>(std::move(request->diagnostics)));
+        auto shell = platform::make_gtk_shell(*request->pages, std::move(request->handlers), std::move(request->options));
+        if (shell)
+            answer->shell = std::move(*shell);
+        else if (shell.error().kind() == AppErrorKind::internal)
+            answer->error = shell.error().text(); // the program wraps it as its own internal error
+        else
+            answer->error = app_error_message(shell.error());
+    } catch (std::exception const& failure) {
+        answer->error = failure.what();
+    } catch (...) {
+        answer->error = "the GTK shell module failed";
+    }
+}

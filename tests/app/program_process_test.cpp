@@ -1,0 +1,235 @@
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace brinkel {
+namespace {
+
+// The built program, started with the loopback shell in a private home.
+class Program {
+public:
+    Program(std::filesystem::path const& root, bool announce)
+    {
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            std::string_view variable = *entry;
+            // Nothing of the caller's desktop or data may leak in.
+            if (variable.starts_with("DISPLAY=") || variable.starts_with("WAYLAND_DISPLAY=")
+                || variable.starts_with("BRINKEL_") || variable.starts_with("XDG_") || variable.starts_with("HOME=")
+                || variable.starts_with("APPDATA="))
+                continue;
+            environment.emplace_back(variable);
+        }
+        environment.push_back("BRINKEL_SHELL=loopback");
+        environment.push_back("HOME=" + (root / "home").string());
+        environment.push_back("XDG_DATA_HOME=" + (root / "data").string());
+        environment.push_back("XDG_RUNTIME_DIR=" + (root / "run").string());
+
+        int output[2];
+        if (::pipe(output) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(output[1], STDOUT_FILENO);
+            ::close(output[0]);
+            ::close(output[1]);
+            std::vector<char*> arguments{const_cast<char*>(BRINKEL_PROGRAM_PATH), nullptr};
+            std::vector<char*> variables;
+            for (auto& variable : environment)
+                variables.push_back(variable.data());
+            variables.push_back(nullptr);
+            ::execve(BRINKEL_PROGRAM_PATH, arguments.data(), variables.data());
+            ::_exit(127);
+        }
+        ::close(output[1]);
+        output_fd_ = output[0];
+        if (announce)
+            read_announcement();
+    }
+
+    ~Program()
+    {
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (output_fd_ >= 0)
+            ::close(output_fd_);
+    }
+
+    std::optional<std::uint16_t> port;
+    std::string token;
+
+    // The exit status, or -1 when it did not exit normally.
+    int wait()
+    {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) { }
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    void terminate() { ::kill(pid_, SIGTERM); }
+    pid_t pid() const { return pid_; }
+
+private:
+    void read_announcement()
+    {
+        std::string line;
+        char byte = 0;
+        while (::read(output_fd_, &byte, 1) == 1 && byte != '\n')
+            line += byte;
+        constexpr std::string_view prefix = "BRINKEL_LOOPBACK_URL=http://127.0.0.1:";
+        if (!line.starts_with(prefix))
+            return;
+        auto rest = line.substr(prefix.size());
+        auto slash = rest.find("/#token=");
+        if (slash == std::string::npos)
+            return;
+        port = static_cast<std::uint16_t>(std::stoi(rest.substr(0, slash)));
+        token = rest.substr(slash + std::string_view("/#token=").size());
+    }
+
+    pid_t pid_ = -1;
+    int output_fd_ = -1;
+    bool exited_ = false;
+};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/brinkel-program-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root = pattern;
+        std::filesystem::create_directories(root / "home");
+        std::filesystem::create_directories(root / "run");
+        std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all);
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+
+    std::filesystem::path root;
+};
+
+httplib::Result call_ipc(httplib::Client& client, std::optional<std::string> token, std::string const& command)
+{
+    httplib::Headers headers;
+    if (token)
+        headers.emplace("Authorization", "Bearer " + *token);
+    nlohmann::json const body{{"cmd", command}, {"args", {{"ignored", true}}}, {"window", "main"}};
+    return client.Post("/ipc", headers, body.dump(), "application/json");
+}
+
+TEST_F(ProgramTest, AnswersAppInfoOverTheLoopbackBridgeOnlyWithItsToken)
+{
+    Program program(root, true);
+    ASSERT_TRUE(program.port.has_value());
+    EXPECT_EQ(program.token.size(), 43u); // 32 bytes, URL-safe Base64 without padding
+    httplib::Client client("127.0.0.1", *program.port);
+
+    auto answered = call_ipc(client, program.token, "app_info");
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->status, 200);
+    EXPECT_EQ(answered->body, R"({"ok":{"name":"Brinkel","version":"0.1.9","buildNumber":"26092201",)"
+                              R"("channel":"stable","architecture":"domain-core"}})");
+    auto again = call_ipc(client, program.token, "app_info");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->body, answered->body);
+
+    for (auto const& token : {std::optional<std::string>(), std::optional<std::string>(program.token + "x")}) {
+        SCOPED_TRACE(token ? "wrong token" : "no token");
+        auto refused = call_ipc(client, token, "app_info");
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 401);
+    }
+
+    // The settings reach the stores of the private data directory.
+    auto settings = call_ipc(client, program.token, "get_settings");
+    ASSERT_TRUE(settings);
+    auto settings_json = nlohmann::json::parse(settings->body);
+    EXPECT_EQ(settings_json["ok"]["cache"]["enabled"], true);
+    EXPECT_TRUE(std::filesystem::is_directory(root / "data" / "com.talmerc.brinkel"));
+
+    auto unknown = call_ipc(client, program.token, "List_pull_requests");
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->body, R"({"err":"Command List_pull_requests not found"})");
+
+    auto page = client.Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->get_header_value("Content-Type").find("text/html"), std::string::npos);
+    EXPECT_NE(page->get_header_value("Content-Security-Policy").find(
+                  "connect-src 'self' http://127.0.0.1:" + std::to_string(*program.port)),
+              std::string::npos);
+
+    // The popover's address and any in-app address get the same page shell.
+    for (char const* target : {"/index.html?view=tray", "/settings"}) {
+        SCOPED_TRACE(target);
+        auto same = client.Get(target);
+        ASSERT_TRUE(same);
+        EXPECT_EQ(same->status, 200);
+        EXPECT_EQ(same->body, page->body);
+    }
+
+    program.terminate();
+    EXPECT_EQ(program.wait(), 0);
+}
+
+TEST_F(ProgramTest, ClosingTheMainWindowKeepsTheProgramAndASecondLaunchHandsOver)
+{
+    Program first(root, true);
+    ASSERT_TRUE(first.port.has_value());
+    httplib::Client client("127.0.0.1", *first.port);
+    httplib::Headers const headers{{"Authorization", "Bearer " + first.token}};
+    auto closed = client.Post("/window-event", headers, R"({"window":"main","event":"close"})", "application/json");
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->status, 204);
+
+    Program second(root, false);
+    EXPECT_EQ(second.wait(), 0);
+
+    auto answered = call_ipc(client, first.token, "app_info");
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->status, 200);
+    first.terminate();
+    EXPECT_EQ(first.wait(), 0);
+}
+
+// GTK and WebKit come with the shell module only, so the loopback shell starts without them.
+TEST_F(ProgramTest, TheLoopbackShellRunsWithoutLoadingGtk)
+{
+    Program program(root, true);
+    ASSERT_TRUE(program.port.has_value());
+    std::ifstream maps("/proc/" + std::to_string(program.pid()) + "/maps");
+    ASSERT_TRUE(maps.is_open());
+    std::string line;
+    std::size_t mapped = 0;
+    while (std::getline(maps, line)) {
+        ++mapped;
+        for (std::string_view const library : {"libgtk-3", "libwebkit2gtk", "libjavascriptcoregtk", "brinkel_gtk_shell"})
+            EXPECT_EQ(line.find(library), std::string::npos) << line;
+    }
+    EXPECT_GT(mapped, 0U);
+    program.terminate();
+    EXPECT_EQ(program.wait(), 0);
+}
+
+} // namespace
+} // namespace brinkel

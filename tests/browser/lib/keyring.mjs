@@ -1,0 +1,21 @@
+// Sign-ins live in the session keyring, which all tests of a run share (run.sh starts one):
+// a test that needs a signed-out user first forgets what an earlier test left there.
+import { execFileSync } from "node:child_process";
+
+const SCHEMA = "com.brinkel.Credential";
+
+function secretsCall(objectPath, method, ...args) {
+  return execFileSync(
+    "gdbus",
+    ["call", "--session", "--dest", "org.freedesktop.secrets", "--object-path", objectPath, "--method", method, ...args],
+    { encoding: "utf8", timeout: 10_000 },
+  );
+}
+
+export function forgetSignIns() {
+  if (!process.env.BRINKEL_KEYRING_SESSION) throw new Error("not inside the private keyring of run.sh");
+  const found = secretsCall("/org/freedesktop/secrets", "org.freedesktop.Secret.Service.SearchItems", `{'xdg:schema': '${SCHEMA}'}`);
+  for (const [, item] of found.matchAll(/'(\/org\/freedesktop\/secrets\/collection\/[^']+)'/g)) {
+    secretsCall(item, "org.freedesktop.Secret.Item.Delete");
+  }
+}

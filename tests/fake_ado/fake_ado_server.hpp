@@ -1,0 +1,117 @@
+#pragma once
+
+// A fake of the services the back end talks to, on 127.0.0.1 and a free port, all three
+// under the one base address (organisation names never begin with "_"):
+//   organisation service  <base>/<org>/_apis/...
+//   profile and accounts  <base>/_apis/profile/profiles/me, <base>/_apis/accounts
+//   Entra authority       <base>/<tenant>/oauth2/v2.0/{authorize,token}
+// Requests are authorised as the real services do: "Basic" with ":" and a known PAT (for
+// the organisations it was issued for), or "Bearer" with a token the fake authority issued
+// or that was added. More endpoints (git, builds, work items) are added with route() before
+// start(); their handlers check authorisation with authorized().
+// Git: a project's repositories and its pull requests, project-wide or per repository, filtered
+// by reviewer, creator and status, with "$top"/"$skip" when asked. A test changes the data of a
+// running server through POST <base>/_fake/pullrequests (one pull request in the service's shape,
+// added or put in place of the one with its id); only callers on 127.0.0.1 may.
+// Requests no route answers get 404 and a line on stderr.
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+
+#include "tests/fake_ado/fake_ado_fixture.hpp"
+
+namespace brinkel::fake_ado {
+
+// One request as it arrived; the Authorization value is kept for checks, never printed.
+struct RecordedRequest {
+    std::string method;
+    std::string path; // decoded, without the query
+    std::string query;
+    std::string authorization;
+    std::string body;
+};
+
+class FakeAdoServer {
+public:
+    using Handler = std::function<void(httplib::Request const&, httplib::Response&)>;
+
+    explicit FakeAdoServer(FakeAdoFixture fixture = {});
+    ~FakeAdoServer();
+    FakeAdoServer(FakeAdoServer const&) = delete;
+    FakeAdoServer& operator=(FakeAdoServer const&) = delete;
+
+    // Routes of other areas; only before start(). `pattern` is an httplib path regex.
+    void route(std::string method, std::string pattern, Handler handler);
+
+    // Binds 127.0.0.1 on a free port and serves on a thread of its own until destroyed.
+    void start();
+    std::uint16_t port() const { return port_; }
+    std::string base_url() const; // "http://127.0.0.1:PORT"
+    // The BRINKEL_TEST_ENDPOINTS value that points the program at this server.
+    std::string endpoints_json() const;
+
+    // The data; safe to change while serving.
+    void set_fixture(FakeAdoFixture fixture);
+    FakeAdoFixture fixture() const;
+    void add_pat(FakePat pat);
+    void add_access_token(std::string token);
+    void set_profile(FakeProfile profile);
+    void add_organization(FakeOrganization organization);
+    // Adds a pull request or replaces the one with the same id.
+    void put_pull_request(nlohmann::json pull_request);
+
+    // Whether the request's Authorization may read `organization` (none: a request that
+    // belongs to no organisation, such as the profile).
+    bool authorized(httplib::Request const& request, std::optional<std::string_view> organization) const;
+
+    std::vector<RecordedRequest> requests() const;
+    std::size_t count_requests(std::string_view path_prefix) const;
+    void clear_requests();
+
+    // The authority's state: the codes and tokens it issued.
+    std::size_t token_requests() const;
+    std::string last_token_refusal() const;
+
+private:
+    void record(httplib::Request const& request);
+    void profile(httplib::Request const& request, httplib::Response& response);
+    void accounts(httplib::Request const& request, httplib::Response& response);
+    void projects(httplib::Request const& request, httplib::Response& response);
+    void authorize(httplib::Request const& request, httplib::Response& response);
+    void token(httplib::Request const& request, httplib::Response& response);
+    void add_git_routes();
+    void repositories(httplib::Request const& request, httplib::Response& response);
+    void pull_requests(httplib::Request const& request, httplib::Response& response, bool of_repository);
+    void control_pull_request(httplib::Request const& request, httplib::Response& response);
+
+    httplib::Server server_;
+    std::uint16_t port_ = 0;
+    std::thread thread_;
+
+    mutable std::mutex mutex_;
+    FakeAdoFixture fixture_;
+    std::vector<RecordedRequest> requests_;
+    // Authorize requests seen, by the code handed out: the challenge and redirect address.
+    struct PendingCode {
+        std::string code;
+        std::string challenge;
+        std::string redirect_uri;
+        std::string client_id;
+    };
+    std::vector<PendingCode> codes_;
+    std::set<std::string> refresh_tokens_;
+    std::size_t issued_ = 0;
+    std::size_t token_requests_ = 0;
+    std::string last_token_refusal_;
+};
+
+} // namespace brinkel::fake_ado

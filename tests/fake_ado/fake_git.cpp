@@ -1,0 +1,204 @@
+// The git part of the fake: repositories and pull requests of a project, and the control
+// endpoint through which a test changes pull requests while the server runs.
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/fake_ado/fake_ado_server.hpp"
+
+namespace brinkel::fake_ado {
+namespace {
+
+void answer_json(httplib::Response& response, nlohmann::json const& body, int status = 200)
+{
+    response.status = status;
+    response.set_content(body.dump(), "application/json");
+}
+
+void answer_not_found(httplib::Response& response, char const* what)
+{
+    answer_json(response, nlohmann::json{{"message", what}}, 404);
+}
+
+bool iequal(std::string_view a, std::string_view b)
+{
+    return std::ranges::equal(a, b, [](char x, char y) {
+        auto const lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+std::string text_at(nlohmann::json const& object, char const* key)
+{
+    auto const found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+FakeProject const* find_project(FakeAdoFixture const& fixture, std::string_view org, std::string_view project)
+{
+    for (auto const& organization : fixture.organizations) {
+        if (!iequal(organization.name, org))
+            continue;
+        for (auto const& candidate : organization.projects)
+            if (iequal(candidate.name, project) || iequal(candidate.id, project))
+                return &candidate;
+    }
+    return nullptr;
+}
+
+FakeRepository const* find_repository(FakeAdoFixture const& fixture, FakeProject const& project, std::string_view repo)
+{
+    for (auto const& candidate : fixture.repositories)
+        if (iequal(candidate.project, project.name) && (iequal(candidate.id, repo) || iequal(candidate.name, repo)))
+            return &candidate;
+    return nullptr;
+}
+
+std::optional<std::uint64_t> count_param(httplib::Request const& request, char const* name)
+{
+    if (!request.has_param(name))
+        return std::nullopt;
+    std::string const text = request.get_param_value(name);
+    if (text.empty() || text.size() > 18 || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoull(text);
+}
+
+// The service's criteria: no status means active ones only, "all" means every status.
+bool matches(nlohmann::json const& pull_request, httplib::Request const& request)
+{
+    std::string const status = request.has_param("searchCriteria.status")
+                                   ? request.get_param_value("searchCriteria.status")
+                                   : std::string("active");
+    std::string const own_status = pull_request.contains("status") ? text_at(pull_request, "status") : "active";
+    if (!iequal(status, "all") && !iequal(status, own_status))
+        return false;
+    if (request.has_param("searchCriteria.creatorId")) {
+        auto const creator = pull_request.value("createdBy", nlohmann::json::object());
+        if (!creator.is_object() || !iequal(text_at(creator, "id"), request.get_param_value("searchCriteria.creatorId")))
+            return false;
+    }
+    if (request.has_param("searchCriteria.reviewerId")) {
+        std::string const reviewer_id = request.get_param_value("searchCriteria.reviewerId");
+        auto const reviewers = pull_request.value("reviewers", nlohmann::json::array());
+        if (!std::ranges::any_of(reviewers, [&](auto const& r) { return r.is_object() && iequal(text_at(r, "id"), reviewer_id); }))
+            return false;
+    }
+    return true;
+}
+
+std::uint64_t id_of(nlohmann::json const& pull_request)
+{
+    return pull_request.value("pullRequestId", std::uint64_t{0});
+}
+
+} // namespace
+
+void FakeAdoServer::add_git_routes()
+{
+    server_.Get(R"(/([^/_][^/]*)/([^/]+)/_apis/git/repositories)",
+                [this](auto const& request, auto& response) { repositories(request, response); });
+    server_.Get(R"(/([^/_][^/]*)/([^/]+)/_apis/git/pullrequests)",
+                [this](auto const& request, auto& response) { pull_requests(request, response, false); });
+    server_.Get(R"(/([^/_][^/]*)/([^/]+)/_apis/git/repositories/([^/]+)/pullrequests)",
+                [this](auto const& request, auto& response) { pull_requests(request, response, true); });
+    server_.Post("/_fake/pullrequests",
+                 [this](auto const& request, auto& response) { control_pull_request(request, response); });
+}
+
+void FakeAdoServer::put_pull_request(nlohmann::json pull_request)
+{
+    std::lock_guard lock(mutex_);
+    auto& all = fixture_.pull_requests;
+    auto const same = std::ranges::find_if(all, [&](auto const& known) { return id_of(known) == id_of(pull_request); });
+    if (same != all.end())
+        *same = std::move(pull_request);
+    else
+        all.push_back(std::move(pull_request));
+}
+
+void FakeAdoServer::repositories(httplib::Request const& request, httplib::Response& response)
+{
+    std::string const org = request.matches[1];
+    if (request.get_param_value("api-version") != "7.1" || !authorized(request, org)) {
+        response.status = 401;
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    FakeProject const* project = find_project(fixture_, org, std::string(request.matches[2]));
+    if (project == nullptr)
+        return answer_not_found(response, "project not found");
+    nlohmann::json value = nlohmann::json::array();
+    for (auto const& repository : fixture_.repositories) {
+        if (!iequal(repository.project, project->name))
+            continue;
+        std::string const web = base_url() + "/" + org + "/" + project->name + "/_git/" + repository.name;
+        value.push_back({{"id", repository.id},
+                         {"name", repository.name},
+                         {"project", {{"id", project->id}, {"name", project->name}}},
+                         {"defaultBranch", repository.default_branch},
+                         {"webUrl", web},
+                         {"remoteUrl", web},
+                         {"isDisabled", false}});
+    }
+    answer_json(response, nlohmann::json{{"count", value.size()}, {"value", value}});
+}
+
+void FakeAdoServer::pull_requests(httplib::Request const& request, httplib::Response& response, bool of_repository)
+{
+    std::string const org = request.matches[1];
+    if (request.get_param_value("api-version") != "7.1" || !authorized(request, org)) {
+        response.status = 401;
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    FakeProject const* project = find_project(fixture_, org, std::string(request.matches[2]));
+    if (project == nullptr)
+        return answer_not_found(response, "project not found");
+    FakeRepository const* only = nullptr;
+    if (of_repository) {
+        only = find_repository(fixture_, *project, std::string(request.matches[3]));
+        if (only == nullptr)
+            return answer_not_found(response, "repository not found");
+    }
+    std::vector<nlohmann::json> found;
+    for (auto const& pull_request : fixture_.pull_requests) {
+        std::string const repo_id = text_at(pull_request.value("repository", nlohmann::json::object()), "id");
+        FakeRepository const* repository = find_repository(fixture_, *project, repo_id);
+        if (repository == nullptr || (only != nullptr && repository != only) || !matches(pull_request, request))
+            continue;
+        nlohmann::json entry = pull_request;
+        entry["repository"] = {{"id", repository->id},
+                               {"name", repository->name},
+                               {"project", {{"id", project->id}, {"name", project->name}}}};
+        if (!entry.contains("status"))
+            entry["status"] = "active";
+        found.push_back(std::move(entry));
+    }
+    // Newest first, as the service lists them.
+    std::ranges::sort(found, [](auto const& a, auto const& b) { return id_of(a) > id_of(b); });
+    std::uint64_t const skip = std::min<std::uint64_t>(count_param(request, "$skip").value_or(0), found.size());
+    std::uint64_t const top = std::min<std::uint64_t>(count_param(request, "$top").value_or(found.size()), found.size() - skip);
+    nlohmann::json value = nlohmann::json::array();
+    for (std::uint64_t i = skip; i < skip + top; ++i)
+        value.push_back(std::move(found[i]));
+    answer_json(response, nlohmann::json{{"count", value.size()}, {"value", value}});
+}
+
+void FakeAdoServer::control_pull_request(httplib::Request const& request, httplib::Response& response)
+{
+    if (request.remote_addr != "127.0.0.1") {
+        response.status = 403;
+        return;
+    }
+    auto body = nlohmann::json::parse(request.body, nullptr, false);
+    if (!body.is_object() || !body.value("pullRequestId", nlohmann::json()).is_number_unsigned())
+        return answer_json(response, nlohmann::json{{"message", "a pull request needs a pullRequestId"}}, 400);
+    put_pull_request(std::move(body));
+    response.status = 204;
+}
+
+} // namespace brinkel::fake_ado

@@ -1,0 +1,284 @@
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "infrastructure/cache/cached_pr_repository.hpp"
+#include "tests/infrastructure/cache_store/cache_test_support.hpp"
+
+namespace brinkel::cache {
+namespace {
+
+using namespace std::chrono_literals;
+using PullRequests = std::vector<PullRequest>;
+
+PullRequest pull_request(std::uint32_t id)
+{
+    PullRequest pr;
+    pr.id = id;
+    pr.title = "PR " + std::to_string(id);
+    pr.repo_id = "repo-1";
+    pr.repository_name = "web";
+    pr.reviewers = {{"u-1", "Kim", ReviewerVote::no_vote, true}};
+    pr.created_at = utc_instant_from_epoch_millis(1'700'000'000'123);
+    pr.source_commit_id = "abc";
+    return pr;
+}
+
+AppError offline() { return AppError(AppErrorKind::network_offline); }
+
+// Answers the cached reads from scripted values, counts the calls, and runs `during`
+// while a fetch is in flight. Every other operation is not expected here.
+class FakeInner final : public PrRepository {
+public:
+    Result<PullRequests> list_answer = PullRequests{pull_request(1)};
+    Result<PullRequest> detail_answer = pull_request(7);
+    Result<ChangedFileSet> files_answer = ChangedFileSet{2, {{"a.txt", FileChangeType::add, 0, 0}}};
+    std::function<void()> during;
+    int list_calls = 0;
+    int detail_calls = 0;
+    int fresh_calls = 0;
+    int files_calls = 0;
+    int diff_calls = 0;
+    int invalidate_calls = 0;
+
+    Result<PullRequests> list_pull_requests(std::string_view, std::string_view, PrListFilter) override
+    {
+        ++list_calls;
+        fetching();
+        return list_answer;
+    }
+    Result<PullRequest> get_pull_request(std::string_view, std::string_view, std::uint32_t) override
+    {
+        ++detail_calls;
+        fetching();
+        return detail_answer;
+    }
+    Result<PullRequest> get_pull_request_fresh(std::string_view, std::string_view, std::uint32_t) override
+    {
+        ++fresh_calls;
+        return detail_answer;
+    }
+    Result<ChangedFileSet> list_changed_files(std::string_view, std::string_view, std::uint32_t) override
+    {
+        ++files_calls;
+        fetching();
+        return files_answer;
+    }
+    Result<FileDiff> get_file_diff(std::string_view, std::string_view, std::uint32_t, std::string_view) override
+    {
+        ++diff_calls;
+        return FileDiff{};
+    }
+    Status invalidate_pull_requests(std::string_view, std::optional<std::uint32_t>) override
+    {
+        ++invalidate_calls;
+        return {};
+    }
+
+    Result<PullRequests> list_repository_pull_requests(std::string_view, std::string_view, std::string_view, PrListFilter) override { return unexpected(); }
+    Result<ReviewerIdentity> resolve_reviewer(std::string_view, std::string_view, std::string_view) override { return unexpected(); }
+    Status verify_reviewer_session(ReviewerIdentity const&) override { return unexpected(); }
+    Result<PullRequest> get_pull_request_for_batch(ReviewerIdentity const&, std::string_view, std::uint32_t) override { return unexpected(); }
+    Status approve_pull_request(ReviewerIdentity const&, PullRequest const&) override { return unexpected(); }
+    Result<CompletionReadiness> get_completion_readiness(std::string_view, std::string_view, std::string_view, std::uint32_t, std::string_view) override { return unexpected(); }
+    Status vote_pull_request(std::string_view, std::string_view, std::uint32_t, ReviewerVote) override { return unexpected(); }
+    Status create_thread(std::string_view, std::string_view, std::uint32_t, std::string_view) override { return unexpected(); }
+    Result<std::vector<PrThread>> list_threads(std::string_view, std::string_view, std::uint32_t) override { return unexpected(); }
+    Status reply_to_thread(std::string_view, std::string_view, std::uint32_t, std::uint32_t, std::uint32_t, std::string_view) override { return unexpected(); }
+    Result<CompletionResult> complete_pull_request(std::string_view, std::string_view, std::uint32_t, CompletionOptions const&) override { return unexpected(); }
+
+private:
+    static std::unexpected<AppError> unexpected() { return std::unexpected(AppError::internal("not expected here")); }
+    void fetching()
+    {
+        if (during)
+            std::exchange(during, nullptr)();
+    }
+};
+
+class CachedPrRepositoryTest : public ::testing::Test {
+protected:
+    std::optional<std::string> setting(std::string const& key)
+    {
+        testing::RawDb raw(rig.db_path);
+        return raw.text("SELECT value FROM app_setting WHERE key = '" + key + "'");
+    }
+    bool stored(std::string const& key)
+    {
+        testing::RawDb raw(rig.db_path);
+        return raw.entry(key).has_value();
+    }
+
+    testing::ManagerRig rig;
+    std::shared_ptr<FakeInner> inner = std::make_shared<FakeInner>();
+    CachedPrRepository repo{inner, rig.manager};
+};
+
+TEST_F(CachedPrRepositoryTest, AFreshListIsAnsweredFromTheCacheUntilItExpires)
+{
+    ASSERT_EQ(repo.list_pull_requests("acme", "Web", PrListFilter::assigned), PullRequests{pull_request(1)});
+    EXPECT_TRUE(stored("pr:list:acme:Web:assigned"));
+    rig.manager->set_stale(true);
+    inner->list_answer = PullRequests{pull_request(2)};
+    EXPECT_EQ(repo.list_pull_requests("acme", "Web", PrListFilter::assigned), PullRequests{pull_request(1)});
+    EXPECT_EQ(inner->list_calls, 1);
+    EXPECT_FALSE(rig.manager->stale());
+
+    rig.clock->advance(61s);
+    EXPECT_EQ(repo.list_pull_requests("acme", "Web", PrListFilter::assigned), PullRequests{pull_request(2)});
+    EXPECT_EQ(inner->list_calls, 2);
+    rig.clock->advance(1s);
+    EXPECT_EQ(repo.list_pull_requests("acme", "Web", PrListFilter::assigned), PullRequests{pull_request(2)});
+    EXPECT_EQ(inner->list_calls, 2);
+}
+
+TEST_F(CachedPrRepositoryTest, TheThreeCachedReadsRoundTripTheirRecords)
+{
+    ASSERT_TRUE(repo.get_pull_request("acme", "repo-1", 7));
+    ASSERT_TRUE(repo.list_changed_files("acme", "repo-1", 7));
+    EXPECT_EQ(repo.get_pull_request("acme", "repo-1", 7), pull_request(7));
+    EXPECT_EQ(repo.list_changed_files("acme", "repo-1", 7), inner->files_answer);
+    EXPECT_EQ(inner->detail_calls, 1);
+    EXPECT_EQ(inner->files_calls, 1);
+    EXPECT_TRUE(stored("pr:detail:acme:repo-1:7"));
+    EXPECT_TRUE(stored("pr:detail:v2:acme:repo-1:7:files"));
+}
+
+TEST_F(CachedPrRepositoryTest, AnInvalidationWhileAReadIsInFlightKeepsItsResultOut)
+{
+    inner->during = [&] { ASSERT_TRUE(repo.invalidate_pull_requests("acme", std::nullopt)); };
+    EXPECT_TRUE(repo.list_pull_requests("acme", "Web", PrListFilter::all));
+    EXPECT_FALSE(stored("pr:list:acme:Web:all"));
+    EXPECT_TRUE(repo.list_pull_requests("acme", "Web", PrListFilter::all));
+    EXPECT_EQ(inner->list_calls, 2);
+    EXPECT_TRUE(stored("pr:list:acme:Web:all"));
+
+    // Another organisation's invalidation, even one differing only in case, does not matter.
+    inner->during = [&] { ASSERT_TRUE(repo.invalidate_pull_requests("ACME", std::nullopt)); };
+    EXPECT_TRUE(repo.get_pull_request("acme", "repo-1", 7));
+    inner->during = [&] { ASSERT_TRUE(repo.invalidate_pull_requests("other", 7)); };
+    EXPECT_TRUE(repo.list_changed_files("acme", "repo-1", 7));
+    EXPECT_TRUE(stored("pr:detail:v2:acme:repo-1:7:files"));
+
+    // A refresh of one list, or a fresh detail, raises the generation too.
+    inner->during = [&] { ASSERT_TRUE(repo.get_pull_request_fresh("acme", "repo-1", 9)); };
+    rig.clock->advance(200s);
+    EXPECT_TRUE(repo.get_pull_request("acme", "repo-1", 8));
+    EXPECT_FALSE(stored("pr:detail:acme:repo-1:8"));
+}
+
+TEST_F(CachedPrRepositoryTest, OfflineAnswersAStoredCopyOfAnyAgeAndMarksItStale)
+{
+    ASSERT_TRUE(repo.list_pull_requests("acme", "Web", PrListFilter::all));
+    rig.clock->advance(48h);
+    inner->list_answer = std::unexpected(offline());
+    EXPECT_EQ(repo.list_pull_requests("acme", "Web", PrListFilter::all), PullRequests{pull_request(1)});
+    EXPECT_TRUE(rig.manager->stale());
+    EXPECT_EQ(setting("last_project"), "Web");
+
+    inner->list_answer = PullRequests{pull_request(3)};
+    EXPECT_EQ(repo.list_pull_requests("acme", "Web", PrListFilter::all), PullRequests{pull_request(3)});
+    EXPECT_FALSE(rig.manager->stale());
+}
+
+TEST_F(CachedPrRepositoryTest, OfflineWithNothingUsableStaysOffline)
+{
+    inner->list_answer = std::unexpected(offline());
+    EXPECT_EQ(repo.list_pull_requests("acme", "Web", PrListFilter::all).error(), offline());
+    EXPECT_FALSE(setting("last_org").has_value());
+
+    rig.manager->put("pr:list:acme:Web:created", "acme", 60, "{not a list");
+    EXPECT_EQ(repo.list_pull_requests("acme", "Web", PrListFilter::created).error(), offline());
+
+    // A stored copy fetched before an invalidation that came during the read is not offered.
+    inner->list_answer = PullRequests{pull_request(1)};
+    ASSERT_TRUE(repo.list_pull_requests("acme", "Web", PrListFilter::assigned));
+    rig.clock->advance(61s);
+    inner->list_answer = std::unexpected(offline());
+    inner->during = [&] { (void)repo.refresh_pull_requests("acme", "Other", PrListFilter::all); };
+    EXPECT_EQ(repo.list_pull_requests("acme", "Web", PrListFilter::assigned).error(), offline());
+}
+
+TEST_F(CachedPrRepositoryTest, OtherFailuresPassThroughEvenWithAnEntry)
+{
+    ASSERT_TRUE(repo.get_pull_request("acme", "repo-1", 7));
+    rig.clock->advance(121s);
+    inner->detail_answer = std::unexpected(AppError::ado_not_found("리소스"));
+    EXPECT_EQ(repo.get_pull_request("acme", "repo-1", 7).error(), AppError::ado_not_found("리소스"));
+    EXPECT_TRUE(stored("pr:detail:acme:repo-1:7"));
+}
+
+TEST_F(CachedPrRepositoryTest, AnUndecodableFreshEntryIsFetchedAgainAndOverwritten)
+{
+    rig.manager->put("pr:list:acme:Web:all", "acme", 60, "[{\"id\":\"seven\"}]");
+    EXPECT_EQ(repo.list_pull_requests("acme", "Web", PrListFilter::all), PullRequests{pull_request(1)});
+    EXPECT_EQ(inner->list_calls, 1);
+    EXPECT_EQ(repo.list_pull_requests("acme", "Web", PrListFilter::all), PullRequests{pull_request(1)});
+    EXPECT_EQ(inner->list_calls, 1);
+}
+
+TEST_F(CachedPrRepositoryTest, RefreshAndFreshDetailAlwaysAskTheNetwork)
+{
+    ASSERT_TRUE(repo.list_pull_requests("acme", "Web", PrListFilter::created));
+    ASSERT_TRUE(repo.list_pull_requests("acme", "Web", PrListFilter::all));
+    inner->list_answer = PullRequests{pull_request(5)};
+    EXPECT_EQ(repo.refresh_pull_requests("acme", "Web", PrListFilter::created), PullRequests{pull_request(5)});
+    EXPECT_EQ(inner->list_calls, 3);
+    // The refreshed list is stored again; the other filter's list stayed.
+    EXPECT_EQ(repo.list_pull_requests("acme", "Web", PrListFilter::created), PullRequests{pull_request(5)});
+    EXPECT_EQ(repo.list_pull_requests("acme", "Web", PrListFilter::all), PullRequests{pull_request(1)});
+    EXPECT_EQ(inner->list_calls, 3);
+
+    ASSERT_TRUE(repo.get_pull_request("acme", "repo-1", 7));
+    EXPECT_TRUE(repo.get_pull_request_fresh("acme", "repo-1", 7));
+    EXPECT_EQ(inner->fresh_calls, 1);
+    EXPECT_FALSE(stored("pr:detail:acme:repo-1:7"));
+    ASSERT_TRUE(repo.get_pull_request("acme", "repo-1", 7));
+    EXPECT_EQ(inner->detail_calls, 2);
+}
+
+TEST_F(CachedPrRepositoryTest, InvalidationForgetsTheOrganisationsThreeFamiliesWhateverTheId)
+{
+    ASSERT_TRUE(repo.list_pull_requests("acme", "Web", PrListFilter::all));
+    ASSERT_TRUE(repo.get_pull_request("acme", "repo-1", 7));
+    ASSERT_TRUE(repo.list_changed_files("acme", "repo-1", 7));
+    ASSERT_TRUE(repo.list_pull_requests("other", "Web", PrListFilter::all));
+    ASSERT_TRUE(repo.invalidate_pull_requests("acme", 99));
+    EXPECT_EQ(inner->invalidate_calls, 1);
+    testing::RawDb raw(rig.db_path);
+    EXPECT_EQ(raw.keys(), (std::vector<std::string>{"pr:list:other:Web:all"}));
+}
+
+TEST_F(CachedPrRepositoryTest, TheLastWorkspaceIsRecordedAfterEveryAnswer)
+{
+    ASSERT_TRUE(repo.list_pull_requests(" acme", "Web", PrListFilter::all));
+    EXPECT_EQ(setting("last_org"), " acme");
+    EXPECT_TRUE(stored("pr:list: acme:Web:all"));
+    ASSERT_TRUE(repo.list_pull_requests("beta", "Api", PrListFilter::all));
+    inner->list_answer = std::unexpected(AppError(AppErrorKind::ado_unauthorized));
+    rig.manager->put_setting("last_org", "unchanged");
+    EXPECT_FALSE(repo.list_pull_requests("gamma", "Ops", PrListFilter::all));
+    EXPECT_EQ(setting("last_org"), "unchanged");
+    ASSERT_TRUE(repo.list_pull_requests("beta", "Api", PrListFilter::all)); // from the cache
+    EXPECT_EQ(setting("last_org"), "beta");
+    EXPECT_EQ(setting("last_project"), "Api");
+}
+
+TEST_F(CachedPrRepositoryTest, WithTheCacheOffEveryReadGoesOutAndNothingIsWritten)
+{
+    rig.preferences->switch_cache(false);
+    ASSERT_TRUE(repo.list_pull_requests("acme", "Web", PrListFilter::all));
+    ASSERT_TRUE(repo.list_pull_requests("acme", "Web", PrListFilter::all));
+    EXPECT_EQ(inner->list_calls, 2);
+    ASSERT_TRUE(repo.get_file_diff("acme", "repo-1", 7, "a.txt"));
+    EXPECT_EQ(inner->diff_calls, 1);
+    // The database was never even opened.
+    EXPECT_FALSE(std::filesystem::exists(rig.db_path));
+}
+
+} // namespace
+} // namespace brinkel::cache

@@ -1,0 +1,267 @@
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "application/usecase/workspace_service.hpp"
+#include "domain/in_memory_secret_store.hpp"
+#include "infrastructure/cache/cached_account_repository.hpp"
+#include "infrastructure/cache/json_preferences_store.hpp"
+#include "infrastructure/http/curl_transport.hpp"
+#include "infrastructure/http/service_endpoints.hpp"
+#include "infrastructure/session/ado_account_repository.hpp"
+#include "infrastructure/session/auth_session_manager.hpp"
+#include "support/monotonic_clock.hpp"
+#include "support/sleeper.hpp"
+#include "tests/fake_ado/fake_ado_server.hpp"
+
+namespace brinkel::session {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view integration_pat = "integration-pat-0123";
+
+// One fake for the whole process: the program's service addresses are fixed at first use.
+fake_ado::FakeAdoServer& shared_fake()
+{
+    static fake_ado::FakeAdoServer* const fake = [] {
+        auto* server = new fake_ado::FakeAdoServer();
+        server->start();
+        ::setenv("BRINKEL_TEST_ENDPOINTS", server->endpoints_json().c_str(), 1);
+        // A proxy of the environment must not see loopback traffic.
+        ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+        ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+        ::unsetenv("BRINKEL_ENTRA_TENANT");
+        ::unsetenv("BRINKEL_ENTRA_CLIENT_ID");
+        return server;
+    }();
+    fake_ado::FakeAdoFixture fixture;
+    fixture.profile = {.id = "user-42", .display_name = "Integration User", .public_alias = "alias-42"};
+    fixture.organizations = {
+        {.id = "org-contoso", .name = "contoso", .uri = std::nullopt,
+         .projects = {{"p-2", "Website"}, {"p-1", "Backend"}}},
+        {.id = "org-fabrikam", .name = "fabrikam", .uri = "https://fabrikam.example/", .projects = {}},
+    };
+    fixture.pats = {{std::string(integration_pat), std::vector<std::string>{"contoso"}}};
+    fake->set_fixture(std::move(fixture));
+    fake->clear_requests();
+    return *fake;
+}
+
+class TempDir {
+public:
+    TempDir()
+        : path_(std::filesystem::temp_directory_path()
+                / ("brinkel-session-it-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++)))
+    {
+    }
+    ~TempDir() { std::filesystem::remove_all(path_); }
+    std::filesystem::path const& path() const { return path_; }
+
+private:
+    static inline int counter_ = 0;
+    std::filesystem::path path_;
+};
+
+// Follows the authorize address as a browser would: the authority's redirect, then the
+// loopback listener, on a thread of its own once the opener has returned.
+class FollowingBrowser final : public auth::UrlOpener {
+public:
+    ~FollowingBrowser() override
+    {
+        if (visit_.valid())
+            visit_.wait();
+    }
+
+    Status open_url(std::string_view url) override
+    {
+        std::lock_guard lock(mutex_);
+        visit_ = std::async(std::launch::async, [address = std::string(url)] { return visit(address); });
+        return {};
+    }
+
+    // What the listener showed, or why the visit failed.
+    std::string page()
+    {
+        std::lock_guard lock(mutex_);
+        return visit_.valid() ? visit_.get() : std::string("never opened");
+    }
+
+private:
+    static std::string visit(std::string const& address)
+    {
+        std::string_view const scheme = "http://";
+        std::size_t const path_start = address.find('/', scheme.size());
+        httplib::Client authority(address.substr(0, path_start));
+        authority.set_url_encode(false);
+        authority.set_follow_location(false);
+        auto const page = authority.Get(address.substr(path_start));
+        if (!page || page->status != 302)
+            return "the authority did not redirect";
+        std::string const location = page->get_header_value("Location");
+        std::string_view const loopback = "http://localhost:";
+        if (!location.starts_with(loopback))
+            return "redirected elsewhere";
+        int const port = std::atoi(location.c_str() + loopback.size());
+        httplib::Client listener("127.0.0.1", port);
+        listener.set_url_encode(false);
+        auto const answer = listener.Get(location.substr(location.find('/', loopback.size())),
+                                         {{"Host", "localhost:" + std::to_string(port)}});
+        if (!answer)
+            return "the listener did not answer";
+        return std::to_string(answer->status);
+    }
+
+    std::mutex mutex_;
+    std::future<std::string> visit_;
+};
+
+struct Program {
+    std::shared_ptr<http::HttpTransport> transport;
+    std::shared_ptr<SecretStore> secrets;
+    std::shared_ptr<auth::UrlOpener> browser;
+    std::shared_ptr<ManualWallClock> clock;
+    std::shared_ptr<AuthSessionManager> manager;
+    std::shared_ptr<AdoAccountRepository> ado;
+    std::shared_ptr<cache::CacheManager> cache;
+    std::shared_ptr<cache::CachedAccountRepository> accounts;
+};
+
+std::shared_ptr<http::HttpTransport> real_transport()
+{
+    auto transport = http::CurlTransport::create({.user_agent = http::brinkel_user_agent("test"), .total_timeout = 30s});
+    EXPECT_TRUE(transport.has_value());
+    return transport ? *transport : nullptr;
+}
+
+// One run of the program over a store that outlives it.
+Program start_program(std::shared_ptr<SecretStore> secrets, std::shared_ptr<auth::UrlOpener> browser,
+                      std::filesystem::path const& data_dir)
+{
+    static SteadyMonotonicClock const steady;
+    Program program;
+    program.transport = real_transport();
+    program.secrets = std::move(secrets);
+    program.browser = std::move(browser);
+    program.clock = std::make_shared<ManualWallClock>(std::chrono::system_clock::now());
+    program.manager = new_auth_session_manager(
+        program.transport, program.secrets, program.browser,
+        {.authority = http::service_endpoints().authority, .clock = program.clock});
+    program.ado = std::make_shared<AdoAccountRepository>(
+        ado::AdoClientConfig{.transport = program.transport, .sleeper = std::make_shared<RecordingSleeper>(),
+                             .max_retries = 3},
+        program.manager,
+        auth::PkceLoginEnvironment{
+            .authority = http::service_endpoints().authority, .clock = &steady, .wall_clock = program.clock.get()});
+    program.cache = std::make_shared<cache::CacheManager>(std::nullopt, program.secrets,
+                                                          cache::JsonPreferencesStore::load(data_dir), program.clock);
+    program.accounts = std::make_shared<cache::CachedAccountRepository>(program.ado, program.cache);
+    return program;
+}
+
+TEST(SessionIntegration, PatSignInSurvivesARestartAndFindsTheWorkspace)
+{
+    auto& fake = shared_fake();
+    ASSERT_EQ(http::service_endpoints().organization_base, fake.base_url() + "/");
+    TempDir data;
+    auto const secrets = std::make_shared<InMemorySecretStore>();
+
+    {
+        auto program = start_program(secrets, nullptr, data.path());
+        auto const refused = program.accounts->login_with_pat("contoso", "not-the-pat");
+        ASSERT_FALSE(refused.has_value());
+        EXPECT_EQ(app_error_code(refused.error()), "AUTH_PAT_INVALID");
+        EXPECT_EQ(secrets->size(), 0u);
+
+        auto const account = program.accounts->login_with_pat(" contoso ", integration_pat);
+        ASSERT_TRUE(account.has_value()) << app_error_code(account.error());
+        EXPECT_EQ(account->id, "user-42");
+        EXPECT_EQ(account->display_name, "Integration User");
+    }
+
+    auto program = start_program(secrets, nullptr, data.path());
+    fake.clear_requests();
+    auto const restored = program.accounts->get_account();
+    ASSERT_TRUE(restored.has_value() && restored->has_value());
+    EXPECT_EQ((*restored)->auth_method, AuthMethod::pat);
+    EXPECT_EQ((*restored)->organizations,
+              (std::vector<Organization>{{"contoso", "contoso", fake.base_url() + "/contoso"}}));
+    EXPECT_EQ(fake.count_requests("/_apis/profile"), 1u);
+
+    auto const organizations = program.accounts->list_organizations();
+    ASSERT_TRUE(organizations.has_value());
+    EXPECT_EQ(organizations->size(), 1u);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto const projects = program.accounts->list_projects("contoso");
+        ASSERT_TRUE(projects.has_value()) << app_error_code(projects.error());
+        EXPECT_EQ(*projects, (std::vector<OrganizationProject>{{"p-2", "Website", "contoso"},
+                                                               {"p-1", "Backend", "contoso"}}));
+    }
+    EXPECT_EQ(fake.count_requests("/contoso/_apis/projects"), 1u); // the second came from the cache
+    // The PAT opens contoso only.
+    EXPECT_EQ(app_error_code(program.accounts->list_projects("fabrikam").error()), "ADO_UNAUTHORIZED");
+
+    auto const selections = cache::JsonPreferencesStore::load(data.path());
+    auto const workspace = new_workspace_service(program.accounts, selections);
+    ASSERT_TRUE(workspace->set_workspace_selection({"org-contoso", "p-1"}).has_value());
+    auto const reread = new_workspace_service(program.accounts, cache::JsonPreferencesStore::load(data.path()));
+    auto const selection = reread->get_workspace_selection();
+    ASSERT_TRUE(selection.has_value() && selection->has_value());
+    EXPECT_EQ(**selection, (cache::WorkspaceSelection{"org-contoso", "p-1"}));
+}
+
+TEST(SessionIntegration, BrowserSignInRefreshesAndRestores)
+{
+    auto& fake = shared_fake();
+    ASSERT_EQ(http::service_endpoints().authority, fake.base_url());
+    TempDir data;
+    auto const secrets = std::make_shared<InMemorySecretStore>();
+    auto const browser = std::make_shared<FollowingBrowser>();
+
+    auto program = start_program(secrets, browser, data.path());
+    auto const account = program.accounts->start_pkce_login(std::nullopt);
+    EXPECT_EQ(browser->page(), "200");
+    ASSERT_TRUE(account.has_value()) << app_error_code(account.error()) << " / " << fake.last_token_refusal();
+    EXPECT_EQ(account->auth_method, AuthMethod::entra_pkce);
+    EXPECT_EQ(account->organizations,
+              (std::vector<Organization>{{"contoso", "org-contoso", fake.base_url() + "/contoso"},
+                                         {"fabrikam", "org-fabrikam", "https://fabrikam.example/"}}));
+    EXPECT_EQ(program.manager->session_generation(), 1u);
+
+    auto const projects = program.ado->list_projects("contoso");
+    ASSERT_TRUE(projects.has_value()) << app_error_code(projects.error());
+    EXPECT_EQ(projects->size(), 2u);
+    EXPECT_EQ(fake.token_requests(), 1u);
+
+    // An hour on, the token is due: the refresh goes to the fake authority, and its token works.
+    program.clock->advance(1h);
+    auto const after_refresh = program.ado->list_projects("fabrikam");
+    ASSERT_TRUE(after_refresh.has_value()) << app_error_code(after_refresh.error());
+    EXPECT_EQ(fake.token_requests(), 2u);
+    EXPECT_EQ(program.manager->session_generation(), 1u);
+
+    auto next_run = start_program(secrets, nullptr, data.path());
+    next_run.clock->advance(1h);
+    auto const restored = next_run.accounts->get_account();
+    ASSERT_TRUE(restored.has_value() && restored->has_value()) << app_error_code(restored.error());
+    EXPECT_EQ((*restored)->id, "user-42");
+    EXPECT_EQ((*restored)->auth_method, AuthMethod::entra_pkce);
+    EXPECT_EQ(fake.token_requests(), 2u); // the refreshed token was stored and is still good
+
+    ASSERT_TRUE(next_run.accounts->logout(std::nullopt).has_value());
+    EXPECT_EQ(secrets->size(), 0u) << "a secret stayed behind after signing out of everything";
+}
+
+} // namespace
+} // namespace brinkel::session
