@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -75,6 +77,10 @@ struct Rig {
 
     Rig()
     {
+        // Each side allocates a blob of about 84 KB per read. Whether glibc gives the heap's
+        // top back to the kernel after each free would otherwise depend on what ran before,
+        // and turn a side into a count of brk calls.
+        ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
         std::string pattern = (std::filesystem::temp_directory_path() / "brinkel-cache-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             std::abort();
@@ -142,7 +148,7 @@ void cache_store_list(benchmark::State& state)
         state.SkipWithError("the cache degraded");
 }
 
-// The same SELECT on its own connection, prepared per call as the cache does, copying the blob out.
+// The same SELECT on its own connection, prepared per call, copying the blob out.
 void bare_sqlite_select(benchmark::State& state)
 {
     Rig& r = rig();

@@ -5,6 +5,7 @@
 
 #include "app/app_data_dir.hpp"
 #include "app/startup_failure.hpp"
+#include "application/usecase/comment_preset_service.hpp"
 #include "application/usecase/pr_service.hpp"
 #include "application/usecase/settings_service.hpp"
 #include "application/usecase/workspace_service.hpp"
@@ -12,6 +13,7 @@
 #include "infrastructure/auth/entra_pkce/system_url_opener.hpp"
 #include "infrastructure/cache/cached_account_repository.hpp"
 #include "infrastructure/cache/cached_pr_repository.hpp"
+#include "infrastructure/cache/comment_preset_store.hpp"
 #include "infrastructure/session/ado_account_repository.hpp"
 #include "infrastructure/session/auth_session_manager.hpp"
 #include "infrastructure/auth/secret_service_store.hpp"
@@ -62,10 +64,10 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
     auto session = session::new_auth_session_manager(back_end->transport, back_end->secrets,
                                                      std::make_shared<auth::SystemUrlOpener>());
 
+    auto const clock = std::make_shared<SystemWallClock>();
     back_end->preferences = cache::JsonPreferencesStore::load(data_dir, inputs.environment);
     back_end->cache = std::make_shared<cache::CacheManager>(data_dir / cache::cache_file_name, back_end->secrets,
-                                                            back_end->preferences,
-                                                            std::make_shared<SystemWallClock>());
+                                                            back_end->preferences, clock);
 
     // Every service receives the cached decorators, never the bare repositories.
     auto accounts = std::make_shared<cache::CachedAccountRepository>(
@@ -77,10 +79,21 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
     state.account = accounts;
     state.workspace = new_workspace_service(accounts, back_end->preferences);
     state.pr = new_pr_service(pull_requests, accounts);
-    state.settings = std::make_shared<SettingsService>(back_end->cache, back_end->preferences, nullptr);
+    state.comment_preset = std::make_shared<CommentPresetService>(
+        accounts, std::make_shared<cache::CacheCommentPresetStore>(back_end->cache, clock));
+    state.settings = std::make_shared<SettingsService>(back_end->cache, back_end->preferences, state.comment_preset);
 
     // A window that will not take the theme keeps the desktop's.
     (void)app.set_theme(back_end->preferences->personalization().theme);
+
+    // Build watching. Seeding the registry is a short, uncontended write, done here rather
+    // than as a task of its own.
+    PollingState& polling = back_end->polling;
+    polling.registry = std::make_shared<WatchRegistry>();
+    register_initial_watch_targets(polling.registry, back_end->preferences->watch_targets());
+    // BUILD WATCHING: the build status tracker is made here, and the poll loop starts over
+    // this scheduler.
+    polling.scheduler = new_poll_scheduler(back_end->preferences->poll_interval_secs());
     return back_end;
 }
 

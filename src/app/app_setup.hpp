@@ -12,6 +12,7 @@
 #include "infrastructure/cache/cache_manager.hpp"
 #include "infrastructure/cache/json_preferences_store.hpp"
 #include "infrastructure/http/http_transport.hpp"
+#include "polling/polling_state.hpp"
 
 namespace brinkel {
 
@@ -33,6 +34,7 @@ struct BackEnd {
     std::shared_ptr<cache::JsonPreferencesStore> preferences;
     std::shared_ptr<cache::CacheManager> cache;
     AppState state;
+    PollingState polling;
 };
 
 // Builds the back end in its fixed order once the windows exist, and applies the stored

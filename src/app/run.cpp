@@ -110,8 +110,7 @@ int run(int argc, char** argv)
 
     // The handlers run on the shell's loop, which starts only once `shell` is set.
     Shell* shell_for_handlers = nullptr;
-    // BUILD WATCHING: answer the poll scheduler's focus flag once PollingState exists.
-    FocusFlagLookup const focus_flag = [] { return nullptr; };
+    FocusFlagLookup const focus_flag = [&context] { return focus_flag_of(context.polling_state); };
     ShellHandlers handlers;
     handlers.ipc = [&dispatcher](IpcCall call) { return dispatcher.invoke_handler(std::move(call)); };
     handlers.window_event = [&](platform::WindowEvent const& event) {
@@ -136,6 +135,7 @@ int run(int argc, char** argv)
     if (!back_end)
         return fail(setup_failure_text(back_end.error()));
     context.app_state = &(*back_end)->state;
+    context.polling_state = &(*back_end)->polling;
     context.app = &app;
 
     if (instance.first)

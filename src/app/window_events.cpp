@@ -25,6 +25,13 @@ CloseAction on_main_window_event(platform::WindowEvent const& event, platform::S
     return CloseAction::close;
 }
 
+std::atomic<std::uint8_t>* focus_flag_of(PollingState const* polling)
+{
+    if (polling == nullptr || !polling->scheduler)
+        return nullptr;
+    return &polling->scheduler->focus_flag;
+}
+
 void on_second_instance(platform::Shell& shell, platform::SecondLaunch const&) { show_main_window(shell); }
 
 void show_main_window(platform::Shell& shell)

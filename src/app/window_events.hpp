@@ -5,12 +5,16 @@
 #include <functional>
 
 #include "platform/shell/shell.hpp"
+#include "polling/polling_state.hpp"
 
 namespace brinkel {
 
 // The poll loop's focus flag (1 focused, 0 not), or null while build watching has not
 // started: focus changes before then are dropped.
 using FocusFlagLookup = std::function<std::atomic<std::uint8_t>*()>;
+
+// The poll scheduler's focus flag; null while build watching is not managed yet.
+std::atomic<std::uint8_t>* focus_flag_of(PollingState const* polling);
 
 // Closing "main" (exactly that label) only hides it, so the program goes on in the tray;
 // every other window closes. A focus change of any window is recorded in the focus flag.

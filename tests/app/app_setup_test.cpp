@@ -12,6 +12,7 @@
 #include "app/app_setup.hpp"
 #include "app/shell_app_handle.hpp"
 #include "app/startup_failure.hpp"
+#include "application/usecase/comment_preset_service.hpp"
 #include "application/usecase/settings_service.hpp"
 #include "domain/in_memory_secret_store.hpp"
 #include "tests/app/recording_shell.hpp"
@@ -90,7 +91,10 @@ TEST_F(SetupTest, BuildsTheSettingsOverTheDataDirectoryAndAppliesTheStoredTheme)
     // Left readable by others from an earlier run: narrowed to the user.
     std::filesystem::create_directories(data_dir());
     std::filesystem::permissions(data_dir(), std::filesystem::perms(0755));
-    std::ofstream(data_dir() / "settings.json") << R"({"personalization":{"theme":"dark"},"cache_enabled":true,"poll_interval_secs":60,"watch_targets":[]})";
+    std::ofstream(data_dir() / "settings.json")
+        << R"({"personalization":{"theme":"dark"},"cache_enabled":true,"poll_interval_secs":60,"watch_targets":[)"
+           R"({"pipeline_id":7,"branch_filter":"main","notify_on_success":true,"notify_on_failure":false},)"
+           R"({"pipeline_id":9,"notify_on_success":false,"notify_on_failure":true}]})";
 
     auto back_end = setup(inputs, app);
     ASSERT_TRUE(back_end.has_value()) << back_end.error();
@@ -104,6 +108,16 @@ TEST_F(SetupTest, BuildsTheSettingsOverTheDataDirectoryAndAppliesTheStoredTheme)
     EXPECT_EQ(settings.theme(), ThemePreference::dark);
     // The cache is not opened at start-up.
     EXPECT_FALSE(std::filesystem::exists(data_dir() / "cache.sqlite3"));
+
+    // Build watching starts from what is stored, counting the window as focused.
+    PollingState const& polling = (*back_end)->polling;
+    ASSERT_NE(polling.registry, nullptr);
+    ASSERT_NE(polling.scheduler, nullptr);
+    EXPECT_EQ(polling.registry->watch_targets(),
+              (std::vector<cache::WatchTargetPref>{{7, "main", true, false}, {9, std::nullopt, false, true}}));
+    EXPECT_EQ(polling.scheduler->interval_override_secs.load(), 60u);
+    EXPECT_EQ(polling.scheduler->focus_flag.load(), 1u);
+    EXPECT_EQ(polling.scheduler->target, std::nullopt);
 }
 
 TEST_F(SetupTest, AFreshDataDirectoryGivesTheDefaults)
@@ -114,6 +128,24 @@ TEST_F(SetupTest, AFreshDataDirectoryGivesTheDefaults)
     EXPECT_EQ(shell.themes, std::vector{platform::ShellTheme::follow_system});
     EXPECT_EQ((*back_end)->state.settings->cache_status(), (cache::CacheStatus{true, false, false}));
     EXPECT_FALSE(std::filesystem::exists(data_dir() / "settings.json"));
+    EXPECT_TRUE((*back_end)->polling.registry->watch_targets().empty());
+    EXPECT_EQ((*back_end)->polling.scheduler->interval_override_secs.load(), 0u);
+}
+
+TEST_F(SetupTest, TheSettingsKeepTheCommentPresetsInStep)
+{
+    auto back_end = setup(inputs, app);
+    ASSERT_TRUE(back_end.has_value()) << back_end.error();
+    AppState& state = (*back_end)->state;
+    ASSERT_NE(state.comment_preset, nullptr);
+    state.comment_preset->memory().set(preset_store_key("user-1"), {{"review", "Review", "Looks good"}});
+    // Nobody is signed in: the fetch before switching off answers the built-ins and the
+    // switch goes ahead.
+    ASSERT_TRUE(state.settings->set_cache_enabled(false).has_value());
+    EXPECT_FALSE(state.settings->cache_status().enabled);
+    // Clearing the whole cache reaches the service's memory.
+    ASSERT_TRUE(state.settings->clear_cache(std::nullopt).has_value());
+    EXPECT_EQ(state.comment_preset->memory().find(preset_store_key("user-1")), std::nullopt);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -128,12 +129,13 @@ protected:
     std::filesystem::path root;
 };
 
-httplib::Result call_ipc(httplib::Client& client, std::optional<std::string> token, std::string const& command)
+httplib::Result call_ipc(httplib::Client& client, std::optional<std::string> token, std::string const& command,
+                         nlohmann::json args = {{"ignored", true}})
 {
     httplib::Headers headers;
     if (token)
         headers.emplace("Authorization", "Bearer " + *token);
-    nlohmann::json const body{{"cmd", command}, {"args", {{"ignored", true}}}, {"window", "main"}};
+    nlohmann::json const body{{"cmd", command}, {"args", std::move(args)}, {"window", "main"}};
     return client.Post("/ipc", headers, body.dump(), "application/json");
 }
 
@@ -166,6 +168,14 @@ TEST_F(ProgramTest, AnswersAppInfoOverTheLoopbackBridgeOnlyWithItsToken)
     auto settings_json = nlohmann::json::parse(settings->body);
     EXPECT_EQ(settings_json["ok"]["cache"]["enabled"], true);
     EXPECT_TRUE(std::filesystem::is_directory(root / "data" / "com.talmerc.brinkel"));
+
+    // The commands that steer build watching find it managed.
+    auto interval = call_ipc(client, program.token, "set_poll_interval", {{"seconds", 300}});
+    ASSERT_TRUE(interval);
+    EXPECT_EQ(interval->body, R"({"ok":null})");
+    auto after = call_ipc(client, program.token, "get_settings");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(nlohmann::json::parse(after->body)["ok"]["pollIntervalSecs"], 300);
 
     auto unknown = call_ipc(client, program.token, "List_pull_requests");
     ASSERT_TRUE(unknown);

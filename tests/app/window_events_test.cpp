@@ -1,5 +1,7 @@
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,11 +73,22 @@ TEST(WindowEvents, TheFlagHoldsTheLastFocusEventOfAnyWindow)
     EXPECT_TRUE(shell.calls.empty());
 }
 
-TEST(WindowEvents, FocusBeforeBuildWatchingStartsIsDropped)
+TEST(WindowEvents, FocusReachesTheSchedulerOnceBuildWatchingIsManaged)
 {
     RecordingShell shell;
-    FocusFlagLookup const not_yet = [] { return nullptr; };
-    EXPECT_EQ(on_main_window_event(WindowEvent{"main", WindowEventKind::blur}, shell, not_yet), CloseAction::close);
+    PollingState const* managed = nullptr;
+    FocusFlagLookup const lookup = [&] { return focus_flag_of(managed); };
+    // Before start-up has managed it, a focus change is dropped.
+    EXPECT_EQ(on_main_window_event(WindowEvent{"main", WindowEventKind::blur}, shell, lookup), CloseAction::close);
+
+    PollingState const polling{std::make_shared<WatchRegistry>(), new_poll_scheduler(std::nullopt)};
+    managed = &polling;
+    // The earlier blur is lost: until the next focus change the window counts as focused.
+    EXPECT_EQ(polling.scheduler->focus_flag.load(), 1u);
+    on_main_window_event(WindowEvent{"main", WindowEventKind::blur}, shell, lookup);
+    EXPECT_EQ(polling.scheduler->focus_flag.load(), 0u);
+    on_main_window_event(WindowEvent{"tray-popover", WindowEventKind::focus}, shell, lookup);
+    EXPECT_EQ(polling.scheduler->focus_flag.load(), 1u);
     EXPECT_TRUE(shell.calls.empty());
 }
 

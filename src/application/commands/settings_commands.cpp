@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "application/commands/args/app_command_args.hpp"
 #include "application/commands/args/common_command_args.hpp"
@@ -9,6 +10,7 @@
 #include "application/usecase/app_handle.hpp"
 #include "application/usecase/app_state.hpp"
 #include "application/usecase/settings_service.hpp"
+#include "polling/polling_state.hpp"
 #include "support/diagnostics.hpp"
 #include "support/json/writer.hpp"
 
@@ -98,12 +100,40 @@ CommandOutcome clear_cache(CommandCall const& call)
     return std::string("null");
 }
 
+CommandOutcome set_watch_target_prefs(CommandCall const& call)
+{
+    auto args = TRY(read_command_args<SetWatchTargetPrefsArgs>(call.args));
+    SettingsService* settings = TRY(settings_service(call));
+    std::vector<cache::WatchTargetPref> targets;
+    targets.reserve(args.targets.size());
+    for (auto& target : args.targets)
+        targets.push_back({target.pipeline_id, std::move(target.branch_filter), target.notify_on_success,
+                           target.notify_on_failure});
+    // The running list follows only what was stored.
+    TRY(settings->set_watch_targets(targets));
+    replace_watch_targets(*call.context.polling_state->registry, std::move(targets));
+    return std::string("null");
+}
+
+CommandOutcome set_poll_interval(CommandCall const& call)
+{
+    auto args = TRY(read_command_args<SetPollIntervalArgs>(call.args));
+    SettingsService* settings = TRY(settings_service(call));
+    TRY(settings->set_poll_interval_secs(args.seconds));
+    // Not woken: the loop takes the new interval at its next sleep.
+    call.context.polling_state->scheduler->interval_override_secs.store(args.seconds.value_or(0),
+                                                                        std::memory_order_relaxed);
+    return std::string("null");
+}
+
 constexpr CommandBinding bindings[] = {
     {"get_settings", &get_settings},
     {"set_personalization", &set_personalization},
     {"set_cache_enabled", &set_cache_enabled},
     {"get_cache_status", &get_cache_status},
     {"clear_cache", &clear_cache},
+    {"set_poll_interval", &set_poll_interval},
+    {"set_watch_target_prefs", &set_watch_target_prefs},
 };
 
 } // namespace

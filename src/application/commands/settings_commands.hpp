@@ -6,7 +6,8 @@
 
 namespace brinkel {
 
-// get_settings, set_personalization, set_cache_enabled, get_cache_status, clear_cache.
+// get_settings, set_personalization, set_cache_enabled, get_cache_status, clear_cache,
+// set_poll_interval, set_watch_target_prefs.
 std::span<CommandBinding const> settings_command_bindings();
 
 } // namespace brinkel

@@ -9,6 +9,7 @@ namespace brinkel {
 class WorkspaceService;
 class SettingsService;
 class PrService;
+class CommentPresetService;
 
 // The one object through which every command reaches the back end. Built once at start-up
 // and then shared read-only; each service guards its own data. A service not built into
@@ -17,6 +18,7 @@ struct AppState {
     std::shared_ptr<AccountRepository> account;
     std::shared_ptr<WorkspaceService> workspace;
     std::shared_ptr<PrService> pr;
+    std::shared_ptr<CommentPresetService> comment_preset;
     std::shared_ptr<SettingsService> settings;
 };
 

@@ -1,10 +1,25 @@
 #include "application/usecase/settings_service.hpp"
 
+#include <algorithm>
+#include <array>
 #include <utility>
+
+#include <fmt/format.h>
 
 #include "application/usecase/effective_locale.hpp"
 
 namespace brinkel {
+
+namespace {
+
+constexpr std::array<std::uint64_t, 3> offered_poll_intervals_secs{30, 60, 300};
+
+bool is_offered_poll_interval(std::uint64_t seconds)
+{
+    return std::ranges::find(offered_poll_intervals_secs, seconds) != offered_poll_intervals_secs.end();
+}
+
+} // namespace
 
 SettingsService::SettingsService(std::shared_ptr<cache::CacheControl> cache,
                                  std::shared_ptr<cache::PreferencesStore> preferences,
@@ -40,7 +55,7 @@ Result<AppliedPersonalization> SettingsService::apply_personalization(
 Status SettingsService::set_cache_enabled(bool enabled)
 {
     if (!enabled && presets_)
-        TRY(presets_->fetch_comment_presets());
+        (void)TRY(presets_->fetch_comment_presets());
     return cache_->set_enabled(enabled);
 }
 
@@ -50,8 +65,20 @@ Status SettingsService::clear_cache(std::optional<std::string_view> org_name)
         return std::unexpected(AppError::cache_unavailable("조직의 캐시를 삭제할 수 없습니다"));
     TRY(cache_->clear(org_name));
     if (!org_name && presets_)
-        presets_->clear_comment_preset_cache();
+        presets_->clear_comment_preset_cache(std::nullopt);
     return {};
+}
+
+Status SettingsService::set_watch_targets(std::vector<cache::WatchTargetPref> const& targets)
+{
+    return preferences_->set_watch_targets(targets);
+}
+
+Status SettingsService::set_poll_interval_secs(std::optional<std::uint64_t> seconds)
+{
+    if (seconds && !is_offered_poll_interval(*seconds))
+        return std::unexpected(AppError::mapping_failed(fmt::format("지원하지 않는 폴링 간격입니다: {}초", *seconds)));
+    return preferences_->set_poll_interval_secs(seconds);
 }
 
 } // namespace brinkel

@@ -51,6 +51,11 @@ public:
     // disk, and success would claim they are gone.
     Status clear_cache(std::optional<std::string_view> org_name);
 
+    // Stored as given: no check for duplicates or count.
+    Status set_watch_targets(std::vector<cache::WatchTargetPref> const& targets);
+    // None is the automatic interval; a number must be one the settings view offers.
+    Status set_poll_interval_secs(std::optional<std::uint64_t> seconds);
+
 private:
     std::shared_ptr<cache::CacheControl> cache_;
     std::shared_ptr<cache::PreferencesStore> preferences_;

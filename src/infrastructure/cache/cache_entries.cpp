@@ -11,7 +11,7 @@ namespace brinkel::cache {
 namespace {
 
 struct StoredRow {
-    std::vector<std::uint8_t> payload;
+    SealedCachePayload payload;
     std::int64_t fetched_at = 0;
     std::int64_t ttl_seconds = 0;
 };
@@ -19,12 +19,13 @@ struct StoredRow {
 Result<std::optional<StoredRow>> select_row(CacheDb& db, std::string_view key)
 {
     auto lock = TRY(lock_cache_db(db));
-    auto statement = TRY(lock.connection().prepare(select_cache_entry_sql));
+    auto statement = TRY(lock.connection().prepare_cached(select_cache_entry_sql));
     TRY(statement.bind_text(1, key));
     if (!TRY(statement.step()))
         return std::optional<StoredRow>{};
     StoredRow row;
-    row.payload = TRY(statement.column_bytes(0));
+    auto const stored = TRY(statement.column_blob(0));
+    row.payload = TRY(split_sealed_cache_payload(stored));
     row.fetched_at = TRY(statement.column_int64(1));
     row.ttl_seconds = TRY(statement.column_int64(2));
     return std::optional<StoredRow>{std::move(row)};
@@ -59,7 +60,7 @@ Result<std::optional<CachedEntry>> get_cache_entry(CacheDb& db, std::string_view
     if (!row)
         return std::optional<CachedEntry>{};
     // Decrypted outside the lock, so one caller's cryptography never delays another's statement.
-    auto payload = TRY(decrypt_cache_payload(db.cipher(), key, row->payload));
+    auto payload = TRY(open_sealed_cache_payload(db.cipher(), key, std::move(row->payload)));
     auto const now = std::chrono::floor<std::chrono::seconds>(db.clock().now().time_since_epoch()).count();
     CachedEntry entry;
     entry.payload = std::move(payload);
@@ -73,7 +74,7 @@ Status put_cache_entry(CacheDb& db, std::string_view key, std::string_view paylo
 {
     auto const stored = TRY(encrypt_cache_payload(db.cipher(), key, payload));
     auto lock = TRY(lock_cache_db(db));
-    auto statement = TRY(lock.connection().prepare(upsert_cache_entry_sql));
+    auto statement = TRY(lock.connection().prepare_cached(upsert_cache_entry_sql));
     TRY(statement.bind_text(1, key));
     TRY(statement.bind_blob(2, stored));
     TRY(statement.bind_int64(3, unix_seconds_now(db.clock())));

@@ -20,36 +20,71 @@
 
 namespace brinkel::cache {
 
+// Walks a JSON array of rows, handing each row's start to `read_one`. Rows of one list are
+// alike in size: once the first is read, `reserve` learns about how many the payload holds,
+// which spares the list its regrowth (bounded, for an odd first row).
+template <class ReadOne, class Reserve>
+bool walk_row_array(std::string_view payload, ReadOne&& read_one, Reserve&& reserve)
+{
+    json::TextSource source(payload);
+    if (!source.begin_sequence("a sequence"))
+        return false;
+    for (bool first = true;; first = false) {
+        int const more = source.next_element(first);
+        if (more < 0)
+            return false;
+        if (more == 0)
+            break;
+        std::size_t const row_start = source.consumed();
+        if (!read_one(source))
+            return false;
+        if (first) {
+            std::size_t const row_bytes = std::max<std::size_t>(source.consumed() - row_start, 16);
+            reserve(std::min<std::size_t>(payload.size() / row_bytes + 1, 8192));
+        }
+    }
+    return source.end_array() && source.finish();
+}
+
 // Reads the array one row at a time and maps each row as soon as it is read, so no list
 // of rows is built and moved; what it accepts is exactly what reading a list of Rec accepts.
 template <class Rec, class ToDomain>
 auto decode_row_list(std::string_view payload, ToDomain&& to_domain)
     -> std::optional<std::vector<std::invoke_result_t<ToDomain&, Rec&&>>>
 {
-    using Domain = std::invoke_result_t<ToDomain&, Rec&&>;
-    json::TextSource source(payload);
-    std::vector<Domain> values;
-    if (!source.begin_sequence("a sequence"))
+    std::vector<std::invoke_result_t<ToDomain&, Rec&&>> values;
+    bool const read = walk_row_array(
+        payload,
+        [&](json::TextSource& source) {
+            Rec row{};
+            if (!json::ValueReader<Rec>::read(source, row))
+                return false;
+            values.push_back(to_domain(std::move(row)));
+            return true;
+        },
+        [&](std::size_t count) { values.reserve(count); });
+    if (!read)
         return std::nullopt;
-    for (bool first = true;; first = false) {
-        int const more = source.next_element(first);
-        if (more < 0)
-            return std::nullopt;
-        if (more == 0)
-            break;
-        std::size_t const row_start = source.consumed();
-        Rec row{};
-        if (!json::ValueReader<Rec>::read(source, row))
-            return std::nullopt;
-        if (first) {
-            // Rows of one list are alike in size: the first tells about how many the payload
-            // holds, which spares the list its regrowth (bounded, for an odd first row).
-            std::size_t const row_bytes = std::max<std::size_t>(source.consumed() - row_start, 16);
-            values.reserve(std::min<std::size_t>(payload.size() / row_bytes + 1, 8192));
-        }
-        values.push_back(to_domain(std::move(row)));
-    }
-    if (!source.end_array() || !source.finish())
+    return values;
+}
+
+// For a domain record declared in its row's own form: each row is read in place into the
+// list, then `finish` applies what the row form leaves to the reader.
+template <class Record, class Finish>
+std::optional<std::vector<Record>> decode_record_list(std::string_view payload, Finish&& finish)
+{
+    std::vector<Record> values;
+    bool const read = walk_row_array(
+        payload,
+        [&](json::TextSource& source) {
+            Record& value = values.emplace_back();
+            if (!json::ValueReader<Record>::read(source, value))
+                return false;
+            finish(value);
+            return true;
+        },
+        [&](std::size_t count) { values.reserve(count); });
+    if (!read)
         return std::nullopt;
     return values;
 }

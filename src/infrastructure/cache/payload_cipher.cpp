@@ -122,45 +122,52 @@ Result<std::vector<std::uint8_t>> encrypt_cache_payload(CachePayloadCipher const
     return stored;
 }
 
-Result<std::string> decrypt_cache_payload(CachePayloadCipher const& cipher, std::string_view cache_key,
-                                          std::span<std::uint8_t const> stored)
+Result<SealedCachePayload> split_sealed_cache_payload(std::span<std::uint8_t const> stored)
 {
     if (stored.size() <= cache_nonce_size)
         return std::unexpected(AppError::cache_unavailable("캐시 레코드가 손상되었습니다"));
-    if (stored.size() < cache_nonce_size + cache_tag_size || !fits_int(stored.size()) || !fits_int(cache_key.size()))
+    if (stored.size() < cache_nonce_size + cache_tag_size || !fits_int(stored.size()))
         return std::unexpected(decryption_failed());
     std::size_t const text_size = stored.size() - cache_nonce_size - cache_tag_size;
-    std::uint8_t const* const body = stored.data() + cache_nonce_size;
-    // GCM_SET_TAG takes a writable pointer although it only reads the tag.
-    std::array<std::uint8_t, cache_tag_size> tag{};
-    std::copy_n(body + text_size, cache_tag_size, tag.begin());
+    SealedCachePayload sealed;
+    std::copy_n(stored.begin(), cache_nonce_size, sealed.nonce.begin());
+    std::copy_n(stored.begin() + static_cast<std::ptrdiff_t>(cache_nonce_size + text_size), cache_tag_size,
+                sealed.tag.begin());
+    sealed.body.assign(reinterpret_cast<char const*>(stored.data() + cache_nonce_size), text_size);
+    return sealed;
+}
 
-    // Every byte is overwritten by the decryption, so the buffer is not zeroed first.
-    std::string plaintext;
-    bool opened = false;
-    plaintext.resize_and_overwrite(text_size, [&](char* buffer, std::size_t size) {
-        auto* const out = reinterpret_cast<std::uint8_t*>(buffer);
-        Context context(EVP_CIPHER_CTX_new());
-        int written = 0;
-        int finished = 0;
-        opened = context
-            && EVP_DecryptInit_ex2(context.get(), cipher.algorithm(), cipher.key().data(), stored.data(), nullptr) == 1
-            && EVP_DecryptUpdate(context.get(), nullptr, &written, reinterpret_cast<std::uint8_t const*>(cache_key.data()),
-                                 static_cast<int>(cache_key.size())) == 1
-            && EVP_DecryptUpdate(context.get(), out, &written, body, static_cast<int>(size)) == 1
-            && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(cache_tag_size), tag.data()) == 1
-            && EVP_DecryptFinal_ex(context.get(), out + written, &finished) == 1
-            && static_cast<std::size_t>(written + finished) == size;
-        if (!opened) {
-            // Nothing unauthenticated is left behind.
-            OPENSSL_cleanse(buffer, size);
-            return std::size_t{0};
-        }
-        return size;
-    });
-    if (!opened)
+Result<std::string> open_sealed_cache_payload(CachePayloadCipher const& cipher, std::string_view cache_key,
+                                              SealedCachePayload&& sealed)
+{
+    if (!fits_int(sealed.body.size()) || !fits_int(cache_key.size()))
         return std::unexpected(decryption_failed());
-    return plaintext;
+    // GCM decrypts in place: the ciphertext buffer becomes the plain text.
+    auto* const text = reinterpret_cast<std::uint8_t*>(sealed.body.data());
+    int const size = static_cast<int>(sealed.body.size());
+    Context context(EVP_CIPHER_CTX_new());
+    int written = 0;
+    int finished = 0;
+    bool const opened =
+        context
+        && EVP_DecryptInit_ex2(context.get(), cipher.algorithm(), cipher.key().data(), sealed.nonce.data(), nullptr) == 1
+        && EVP_DecryptUpdate(context.get(), nullptr, &written, reinterpret_cast<std::uint8_t const*>(cache_key.data()),
+                             static_cast<int>(cache_key.size())) == 1
+        && EVP_DecryptUpdate(context.get(), text, &written, text, size) == 1
+        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(cache_tag_size), sealed.tag.data()) == 1
+        && EVP_DecryptFinal_ex(context.get(), text + written, &finished) == 1 && written + finished == size;
+    if (!opened) {
+        // Nothing unauthenticated is left behind.
+        OPENSSL_cleanse(sealed.body.data(), sealed.body.size());
+        return std::unexpected(decryption_failed());
+    }
+    return std::move(sealed.body);
+}
+
+Result<std::string> decrypt_cache_payload(CachePayloadCipher const& cipher, std::string_view cache_key,
+                                          std::span<std::uint8_t const> stored)
+{
+    return open_sealed_cache_payload(cipher, cache_key, TRY(split_sealed_cache_payload(stored)));
 }
 
 } // namespace brinkel::cache

@@ -55,4 +55,17 @@ Result<std::vector<std::uint8_t>> encrypt_cache_payload(CachePayloadCipher const
 Result<std::string> decrypt_cache_payload(CachePayloadCipher const& cipher, std::string_view cache_key,
                                           std::span<std::uint8_t const> stored);
 
+// A stored payload taken apart, its ciphertext already in the buffer that becomes the plain
+// text: a read copies the row once and decrypts in place.
+struct SealedCachePayload {
+    std::array<std::uint8_t, cache_nonce_size> nonce{};
+    std::array<std::uint8_t, cache_tag_size> tag{};
+    std::string body;
+};
+
+// Fails as decryption would for bytes too short to hold a nonce and a tag.
+Result<SealedCachePayload> split_sealed_cache_payload(std::span<std::uint8_t const> stored);
+Result<std::string> open_sealed_cache_payload(CachePayloadCipher const& cipher, std::string_view cache_key,
+                                              SealedCachePayload&& sealed);
+
 } // namespace brinkel::cache

@@ -16,8 +16,6 @@
 
 namespace brinkel::cache {
 
-PullRequestRec pull_request_rec_from(PullRequest const& pull_request);
-PullRequest pull_request_from_rec(PullRequestRec&& row);
 ChangedFileSetRec changed_file_set_rec_from(ChangedFileSet const& files);
 ChangedFileSet changed_file_set_from_rec(ChangedFileSetRec row);
 

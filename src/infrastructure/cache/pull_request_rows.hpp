@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "domain/pull_request_enums.hpp"
@@ -54,26 +55,32 @@ std::expected<std::vector<PullRequestRec>, json::ReadError> read_pull_request_re
 
 } // namespace brinkel::cache
 
-namespace brinkel::json {
+namespace brinkel::cache {
 
-template <>
-struct RecordTraits<cache::ReviewerRec> {
-    static constexpr std::string_view name = "ReviewerRec";
-    static constexpr auto fields = std::tuple{
-        field<&cache::ReviewerRec::id>("id", Presence::required),
-        field<&cache::ReviewerRec::display_name>("display_name", Presence::required),
-        field<&cache::ReviewerRec::vote>("vote", Presence::required),
-        field<&cache::ReviewerRec::is_required>("is_required", Presence::required),
+// One key list for the stored row and for the domain records read and written straight from
+// it, so the two cannot drift apart. `CreatedAt` is the member holding the creation time and
+// `CreatedIo` its reader and writer when that member is not epoch milliseconds already.
+template <class R>
+constexpr auto reviewer_row_fields()
+{
+    using json::field;
+    using json::Presence;
+    return std::tuple{
+        field<&R::id>("id", Presence::required),
+        field<&R::display_name>("display_name", Presence::required),
+        field<&R::vote>("vote", Presence::required),
+        field<&R::is_required>("is_required", Presence::required),
     };
-};
+}
 
 // The last five keys came later: rows written before them still read, with defaults.
 // `description` may be null but must be there in the array form.
-template <>
-struct RecordTraits<cache::PullRequestRec> {
-    using R = cache::PullRequestRec;
-    static constexpr std::string_view name = "PullRequestRec";
-    static constexpr auto fields = std::tuple{
+template <class R, auto CreatedAt, class CreatedIo = void>
+constexpr auto pull_request_row_fields()
+{
+    using json::field;
+    using json::Presence;
+    return std::tuple{
         field<&R::id>("id", Presence::required),
         field<&R::title>("title", Presence::required),
         field<&R::description>("description", Presence::optional),
@@ -83,7 +90,7 @@ struct RecordTraits<cache::PullRequestRec> {
         field<&R::status>("status", Presence::required),
         field<&R::reviewers>("reviewers", Presence::required),
         field<&R::build_status>("build_status", Presence::required),
-        field<&R::created_at_ms>("created_at_ms", Presence::required),
+        field<CreatedAt, CreatedIo>("created_at_ms", Presence::required),
         field<&R::repo_id>("repo_id", Presence::required),
         field<&R::repository_name>("repository_name", Presence::defaulted),
         field<&R::project>("project", Presence::required),
@@ -93,6 +100,23 @@ struct RecordTraits<cache::PullRequestRec> {
         field<&R::merge_status>("merge_status", Presence::defaulted),
         field<&R::merge_commit_id>("merge_commit_id", Presence::defaulted),
     };
+}
+
+} // namespace brinkel::cache
+
+namespace brinkel::json {
+
+template <>
+struct RecordTraits<cache::ReviewerRec> {
+    static constexpr std::string_view name = "ReviewerRec";
+    static constexpr auto fields = cache::reviewer_row_fields<cache::ReviewerRec>();
+};
+
+template <>
+struct RecordTraits<cache::PullRequestRec> {
+    using R = cache::PullRequestRec;
+    static constexpr std::string_view name = "PullRequestRec";
+    static constexpr auto fields = cache::pull_request_row_fields<R, &R::created_at_ms>();
 };
 
 } // namespace brinkel::json

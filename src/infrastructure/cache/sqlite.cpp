@@ -41,21 +41,38 @@ std::string sqlite_error_text(sqlite3* connection, int code)
 // ---- statements --------------------------------------------------------------------
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
-    : connection_(std::exchange(other.connection_, nullptr)), statement_(std::exchange(other.statement_, nullptr))
+    : connection_(std::exchange(other.connection_, nullptr)),
+      statement_(std::exchange(other.statement_, nullptr)),
+      lent_(std::exchange(other.lent_, nullptr))
 {
 }
 
 SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept
 {
     if (this != &other) {
-        sqlite3_finalize(statement_);
+        release();
         connection_ = std::exchange(other.connection_, nullptr);
         statement_ = std::exchange(other.statement_, nullptr);
+        lent_ = std::exchange(other.lent_, nullptr);
     }
     return *this;
 }
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(statement_); }
+SqliteStatement::~SqliteStatement() { release(); }
+
+void SqliteStatement::release() noexcept
+{
+    if (lent_ == nullptr) {
+        sqlite3_finalize(statement_);
+        return;
+    }
+    // Reset ends the read or write it was part of and drops the bound texts, so nothing of
+    // this use lingers in the cached statement.
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    *lent_ = false;
+    lent_ = nullptr;
+}
 
 Status SqliteStatement::check_bind(int code) const
 {
@@ -112,7 +129,7 @@ Result<std::int64_t> SqliteStatement::column_int64(int index) const
     return static_cast<std::int64_t>(sqlite3_column_int64(statement_, index));
 }
 
-Result<std::vector<std::uint8_t>> SqliteStatement::column_bytes(int index) const
+Result<std::span<std::uint8_t const>> SqliteStatement::column_blob(int index) const
 {
     int const type = sqlite3_column_type(statement_, index);
     if (type != SQLITE_BLOB && type != SQLITE_TEXT)
@@ -121,10 +138,10 @@ Result<std::vector<std::uint8_t>> SqliteStatement::column_bytes(int index) const
     int const size = sqlite3_column_bytes(statement_, index);
     if (data == nullptr) {
         if (size == 0)
-            return std::vector<std::uint8_t>{};
+            return std::span<std::uint8_t const>{};
         return std::unexpected(failure(connection_, SQLITE_NOMEM));
     }
-    return std::vector<std::uint8_t>(data, data + size);
+    return std::span<std::uint8_t const>(data, static_cast<std::size_t>(size));
 }
 
 Result<std::string> SqliteStatement::column_text(int index) const
@@ -164,21 +181,32 @@ Result<SqliteConnection> SqliteConnection::open(std::string const& name, int fla
 }
 
 SqliteConnection::SqliteConnection(SqliteConnection&& other) noexcept
-    : connection_(std::exchange(other.connection_, nullptr))
+    : connection_(std::exchange(other.connection_, nullptr)), cached_(std::exchange(other.cached_, {}))
 {
 }
 
 SqliteConnection& SqliteConnection::operator=(SqliteConnection&& other) noexcept
 {
     if (this != &other) {
-        sqlite3_close(connection_);
+        close();
         connection_ = std::exchange(other.connection_, nullptr);
+        cached_ = std::exchange(other.cached_, {});
     }
     return *this;
 }
 
-// Every statement is finalised by its own owner before this runs, so a plain close suffices.
-SqliteConnection::~SqliteConnection() { sqlite3_close(connection_); }
+SqliteConnection::~SqliteConnection() { close(); }
+
+// Every lent statement is back by now and every other one finalised by its owner, so once
+// the cached ones are finalised a plain close suffices.
+void SqliteConnection::close() noexcept
+{
+    for (auto const& cached : cached_)
+        sqlite3_finalize(cached->statement);
+    cached_.clear();
+    sqlite3_close(connection_);
+    connection_ = nullptr;
+}
 
 Status SqliteConnection::set_busy_timeout(int milliseconds)
 {
@@ -210,6 +238,27 @@ Result<SqliteStatement> SqliteConnection::prepare(std::string_view sql)
     if (code != SQLITE_OK)
         return std::unexpected(failure(connection_, code));
     return SqliteStatement(connection_, statement);
+}
+
+Result<SqliteStatement> SqliteConnection::prepare_cached(std::string_view sql)
+{
+    for (auto const& cached : cached_) {
+        if (cached->sql != sql)
+            continue;
+        if (cached->lent)
+            return prepare(sql);
+        cached->lent = true;
+        return SqliteStatement(connection_, cached->statement, &cached->lent);
+    }
+    if (sql.size() > INT_MAX)
+        return std::unexpected(failure(connection_, SQLITE_TOOBIG));
+    sqlite3_stmt* statement = nullptr;
+    int const code = sqlite3_prepare_v3(connection_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                        &statement, nullptr);
+    if (code != SQLITE_OK)
+        return std::unexpected(failure(connection_, code));
+    auto& cached = cached_.emplace_back(std::make_unique<CachedStatement>(CachedStatement{std::string(sql), statement, true}));
+    return SqliteStatement(connection_, statement, &cached->lent);
 }
 
 std::int64_t SqliteConnection::changes() const { return sqlite3_changes64(connection_); }

@@ -178,11 +178,11 @@ bool read_object_members(Source& source, R& record)
     for (bool first = true;; first = false) {
         std::string_view key;
         int index = -1;
-        // Rows the program wrote name their fields in declared order: the expected key is
-        // matched in place, without reading it as a string first.
+        // Rows the program wrote name their fields in declared order: the expected key and
+        // its colon are matched in place, without reading the key as a string first.
         bool expected = false;
-        if constexpr (requires { source.take_plain_key(key, first); })
-            expected = hint < declared_keys.size() && source.take_plain_key(declared_keys[hint], first);
+        if constexpr (requires { source.take_plain_member(key, first); })
+            expected = hint < declared_keys.size() && source.take_plain_member(declared_keys[hint], first);
         if (expected) {
             key = declared_keys[hint];
             index = static_cast<int>(hint);
@@ -209,7 +209,13 @@ bool read_object_members(Source& source, R& record)
             return source.fail_in_object(fmt::format("duplicate field `{}`", key), false);
         seen |= bit;
         hint = static_cast<std::size_t>(index) + 1;
-        if (!source.member_colon() || !readers[static_cast<std::size_t>(index)](source, record))
+        if (!expected) {
+            if (!source.member_colon())
+                return false;
+        } else if constexpr (requires { source.take_seen_colon(); }) {
+            source.take_seen_colon();
+        }
+        if (!readers[static_cast<std::size_t>(index)](source, record))
             return false;
     }
     static constexpr auto keys = field_keys<R>();

@@ -79,6 +79,24 @@ bool valid_utf8(std::string_view text)
     return true;
 }
 
+// Keys are short: compared inline, eight bytes at a time, rather than through a call.
+[[gnu::always_inline]] inline bool same_bytes(char const* a, char const* b, std::size_t size)
+{
+    for (; size >= 8; a += 8, b += 8, size -= 8) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y)
+            return false;
+    }
+    for (; size > 0; ++a, ++b, --size) {
+        if (*a != *b)
+            return false;
+    }
+    return true;
+}
+
 // The index of the first byte at or after `i` that ends a plain run of string bytes: a
 // quote, a backslash or a control byte (or the end). Eight bytes at a time, since strings
 // are most of what an answer holds. `non_ascii` is set when the run may hold a byte >= 0x80.
@@ -166,7 +184,7 @@ double Number::as_double() const
     return float_value;
 }
 
-int TextSource::parse_whitespace()
+int TextSource::skip_whitespace()
 {
     while (index_ < input_.size()) {
         char c = input_[index_];
@@ -333,7 +351,7 @@ int TextSource::next_key(std::string_view& key, bool first)
     return -1;
 }
 
-bool TextSource::take_plain_key(std::string_view key, bool first)
+bool TextSource::take_plain_member(std::string_view key, bool first)
 {
     std::size_t i = index_;
     auto skip_white_space = [&] {
@@ -347,8 +365,8 @@ bool TextSource::take_plain_key(std::string_view key, bool first)
         ++i;
         skip_white_space();
     }
-    if (input_.size() - i < key.size() + 2 || input_[i] != '"' || input_[i + 1 + key.size()] != '"'
-        || std::memcmp(input_.data() + i + 1, key.data(), key.size()) != 0)
+    if (input_.size() - i < key.size() + 3 || input_[i] != '"' || input_[i + 1 + key.size()] != '"'
+        || input_[i + 2 + key.size()] != ':' || !same_bytes(key.data(), input_.data() + i + 1, key.size()))
         return false;
     index_ = i + key.size() + 2;
     return true;

@@ -38,9 +38,12 @@ public:
     // Object members. 1: `key` holds the next key (valid until the next string is read)
     // and the ":" is still to come; 0: the object has no more members; -1: failed.
     int next_key(std::string_view& key, bool first);
-    // When the next member's key is exactly `key`, written without escapes, consumes it as
-    // next_key would and answers true; otherwise consumes nothing and answers false.
-    bool take_plain_key(std::string_view key, bool first);
+    // When the next member's key is exactly `key`, written without escapes and followed
+    // directly by its ":", consumes the key as next_key would and answers true; otherwise
+    // consumes nothing and answers false.
+    bool take_plain_member(std::string_view key, bool first);
+    // Consumes the ":" that take_plain_member saw right after its key.
+    void take_seen_colon() { ++index_; }
     // Consumes the ":" between a key and its value.
     bool member_colon();
     // Consumes the closing "}" seen by next_key and gives the depth level back.
@@ -91,7 +94,15 @@ private:
     int peek() const { return index_ < input_.size() ? static_cast<unsigned char>(input_[index_]) : -1; }
     void eat() { ++index_; }
     int next_char() { return index_ < input_.size() ? static_cast<unsigned char>(input_[index_++]) : -1; }
-    int parse_whitespace();
+    // The next byte that is not white space, without consuming it (-1 at the end). Most
+    // bytes looked at are not white space: that case stays inline.
+    int parse_whitespace()
+    {
+        if (index_ < input_.size() && static_cast<unsigned char>(input_[index_]) > ' ')
+            return static_cast<unsigned char>(input_[index_]);
+        return skip_whitespace();
+    }
+    int skip_whitespace();
 
     Position position_of(std::size_t index) const;
     bool error(std::string text);      // at the last byte consumed

@@ -14,7 +14,9 @@ using testing::outcome_code;
 
 struct Rig {
     std::shared_ptr<FakeAccounts> accounts = std::make_shared<FakeAccounts>();
-    AppState state{.account = accounts, .workspace = nullptr, .pr = nullptr, .settings = nullptr};
+    AppState state;
+
+    Rig() { state.account = accounts; }
 
     CommandOutcome run(std::string_view name, nlohmann::json arguments = nlohmann::json::object())
     {

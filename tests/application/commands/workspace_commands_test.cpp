@@ -22,11 +22,13 @@ struct Rig {
                                    + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::shared_ptr<FakeAccounts> accounts = std::make_shared<FakeAccounts>();
     std::shared_ptr<cache::JsonPreferencesStore> selections = cache::JsonPreferencesStore::load(dir);
-    AppState state{.account = accounts,
-                   .workspace = new_workspace_service(accounts, selections),
-                   .pr = nullptr,
-                   .settings = nullptr};
+    AppState state;
 
+    Rig()
+    {
+        state.account = accounts;
+        state.workspace = new_workspace_service(accounts, selections);
+    }
     ~Rig() { std::filesystem::remove_all(dir); }
 
     CommandOutcome run(std::string_view name, nlohmann::json arguments = nlohmann::json::object())

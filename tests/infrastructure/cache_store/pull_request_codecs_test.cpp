@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,26 @@ TEST(PullRequestCodecs, AListReadsBackUnchangedToTheMillisecond)
     EXPECT_EQ(*decoded, list);
 }
 
+// The sample as the row the cache stores.
+constexpr std::string_view sample_row_text =
+    R"({"id":42,"title":"Fix the build","description":"Longer text","author":"Ada","source_branch":"feature/x",)"
+    R"("target_branch":"main","status":"active","reviewers":[{"id":"r1","display_name":"Bo","vote":"approved",)"
+    R"("is_required":true},{"id":"r2","display_name":"Cy","vote":"no_vote","is_required":false}],)"
+    R"("build_status":"succeeded","created_at_ms":1700000000123,"repo_id":"repo-1","repository_name":"web",)"
+    R"("project":"Proj","web_url":"https://example.invalid/pr/42","is_draft":false,"source_commit_id":"abc",)"
+    R"("merge_status":"succeeded","merge_commit_id":null})";
+
+TEST(PullRequestCodecs, PayloadsAreTheStoredRowsByteForByte)
+{
+    std::vector<PullRequest> const list{sample_pull_request(), sample_pull_request()};
+    std::string const row(sample_row_text);
+    EXPECT_EQ(encode_pull_request_list(list), "[" + row + "," + row + "]");
+    EXPECT_EQ(encode_pull_request_detail(sample_pull_request()), row);
+    auto const stored = read_pull_request_rec(row);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(serialize_pull_request_rec(*stored), row);
+}
+
 TEST(PullRequestCodecs, RowRulesOnTheWayBack)
 {
     struct Case {
@@ -58,14 +79,42 @@ TEST(PullRequestCodecs, RowRulesOnTheWayBack)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        PullRequestRec row = pull_request_rec_from(sample_pull_request());
+        auto stored = read_pull_request_rec(sample_row_text);
+        ASSERT_TRUE(stored.has_value());
+        PullRequestRec row = std::move(*stored);
         row.repository_name = c.repository_name;
         row.created_at_ms = c.created_at_ms;
-        PullRequest const pr = pull_request_from_rec(std::move(row));
-        EXPECT_EQ(pr.repository_name, c.expected_name);
-        EXPECT_EQ(pr.repo_id, "repo-1");
-        EXPECT_EQ(format_rfc3339_utc(pr.created_at), c.expected_created_at);
+        auto const list = decode_pull_request_list(serialize_pull_request_rec_list({row}));
+        auto const detail = decode_pull_request_detail(serialize_pull_request_rec(row));
+        ASSERT_TRUE(list.has_value());
+        ASSERT_EQ(list->size(), 1U);
+        ASSERT_TRUE(detail.has_value());
+        EXPECT_EQ(list->front(), *detail);
+        EXPECT_EQ(detail->repository_name, c.expected_name);
+        EXPECT_EQ(detail->repo_id, "repo-1");
+        EXPECT_EQ(format_rfc3339_utc(detail->created_at), c.expected_created_at);
     }
+}
+
+TEST(PullRequestCodecs, RowsWrittenBeforeTheLaterKeysStillRead)
+{
+    // Without the five later keys, as an older build wrote it.
+    std::string const old_row =
+        R"([{"id":7,"title":"T","description":null,"author":"Ann","source_branch":"f","target_branch":"main",)"
+        R"("status":"active","reviewers":[["r","R","approved",false]],"build_status":"none","created_at_ms":1000,)"
+        R"("repo_id":"repo-9","project":"P","web_url":"u"}])";
+    auto const list = decode_pull_request_list(old_row);
+    ASSERT_TRUE(list.has_value());
+    ASSERT_EQ(list->size(), 1U);
+    PullRequest const& pr = list->front();
+    EXPECT_EQ(pr.id, 7U);
+    EXPECT_FALSE(pr.description.has_value());
+    ASSERT_EQ(pr.reviewers.size(), 1U);
+    EXPECT_EQ(pr.reviewers[0].vote, ReviewerVote::approved);
+    EXPECT_EQ(pr.repository_name, "repo-9");
+    EXPECT_FALSE(pr.is_draft);
+    EXPECT_EQ(pr.merge_status, PrMergeStatus::not_set);
+    EXPECT_EQ(format_rfc3339_utc(pr.created_at), "1970-01-01T00:00:01+00:00");
 }
 
 TEST(PullRequestCodecs, APayloadThatDoesNotReadIsNoEntry)

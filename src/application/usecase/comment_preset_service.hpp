@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "application/usecase/comment_preset_cache.hpp"
+#include "application/usecase/comment_preset_memory.hpp"
+#include "domain/account_repository.hpp"
+#include "domain/comment_preset.hpp"
+#include "infrastructure/cache/comment_preset_store.hpp"
+#include "support/result.hpp"
+
+namespace brinkel {
+
+// The signed-in account's custom comment presets. They belong to the account, not to an
+// organisation, and a copy in memory answers while the cache database cannot.
+class CommentPresetService final : public CommentPresetMemory {
+public:
+    CommentPresetService(std::shared_ptr<AccountRepository> accounts, std::shared_ptr<cache::CommentPresetStore> store);
+
+    // Nobody signed in: the built-ins only. A list read from the database replaces the
+    // memory's copy; one that is not (cache off or degraded) gives way to the memory's.
+    Result<CommentPresetList> fetch_comment_presets() override;
+    void clear_comment_preset_cache(std::optional<std::string_view> account_id) override;
+
+    AccountRepository& accounts() const { return *accounts_; }
+    cache::CommentPresetStore& store() const { return *store_; }
+    CommentPresetCache& memory() { return memory_; }
+
+private:
+    std::shared_ptr<AccountRepository> accounts_;
+    std::shared_ptr<cache::CommentPresetStore> store_;
+    CommentPresetCache memory_;
+};
+
+// The custom presets in their order, then the four built-ins in table order.
+std::vector<CommentPresetEntry> merge_default_presets(std::vector<CommentPreset> custom);
+
+CommentPresetList comment_preset_listing(std::vector<CommentPreset> custom, bool persisted, bool can_customize);
+
+} // namespace brinkel
