@@ -56,3 +56,13 @@ function(brinkel_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
     PROPERTIES TIMEOUT 120)
 endfunction()
+
+# The program's allocator. Decoding answers and cache rows makes many small strings, which
+# mimalloc serves much faster than glibc's malloc. Linked even though nothing names it, so
+# that it replaces malloc for the whole process; sanitizer builds keep their own allocator.
+function(brinkel_use_program_allocator target)
+  if(NOT BRINKEL_SANITIZE)
+    find_package(mimalloc 2.0 REQUIRED)
+    target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed" mimalloc "-Wl,--pop-state")
+  endif()
+endfunction()

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  libfmt-dev nlohmann-json3-dev libssl-dev libasio-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev
+  libfmt-dev nlohmann-json3-dev libssl-dev libasio-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libmimalloc-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev
   libsecret-1-dev
   # the keyring integration test: a private session bus and a throwaway keyring

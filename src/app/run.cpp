@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -103,16 +104,19 @@ int run(int argc, char** argv)
     if (instance.role == InstanceRole::handed_over)
         return 0;
 
-    asio::thread_pool workers(worker_count());
     CommandContext context;
     auto const bindings = program_command_bindings();
-    Dispatcher dispatcher(bindings, context, workers);
+    // The workers start once setup is done: every mapping change the loading makes costs
+    // more with each thread already running.
+    std::optional<asio::thread_pool> workers;
+    std::optional<Dispatcher> dispatcher;
 
-    // The handlers run on the shell's loop, which starts only once `shell` is set.
+    // The handlers run on the shell's loop, which starts only once `shell`, the back end and
+    // the dispatcher are set.
     Shell* shell_for_handlers = nullptr;
     FocusFlagLookup const focus_flag = [&context] { return focus_flag_of(context.polling_state); };
     ShellHandlers handlers;
-    handlers.ipc = [&dispatcher](IpcCall call) { return dispatcher.invoke_handler(std::move(call)); };
+    handlers.ipc = [&dispatcher](IpcCall call) { return dispatcher->invoke_handler(std::move(call)); };
     handlers.window_event = [&](platform::WindowEvent const& event) {
         return on_main_window_event(event, *shell_for_handlers, focus_flag);
     };
@@ -137,6 +141,8 @@ int run(int argc, char** argv)
     context.app_state = &(*back_end)->state;
     context.polling_state = &(*back_end)->polling;
     context.app = &app;
+    workers.emplace(worker_count());
+    dispatcher.emplace(bindings, context, *workers);
 
     if (instance.first)
         instance.first->listen([&shell](platform::SecondLaunch launch) { shell->deliver_second_launch(std::move(launch)); });
@@ -149,8 +155,8 @@ int run(int argc, char** argv)
     // Later launches find no listener and start on their own; tasks still running finish
     // before the shell and the back end they use go away.
     instance.first.reset();
-    workers.stop();
-    workers.join();
+    workers->stop();
+    workers->join();
     shell.reset();
     return exit_code;
 }

@@ -10,6 +10,7 @@
 #include <httplib.h>
 
 #include "platform/shell/bounded_json.hpp"
+#include "platform/shell/growing_task_queue.hpp"
 #include "platform/shell/ipc_message.hpp"
 #include "platform/shell/ipc_router.hpp"
 #include "platform/shell/loopback_guard.hpp"
@@ -69,7 +70,7 @@ LoopbackShell::~LoopbackShell() { shut_down(); }
 
 Status LoopbackShell::bind()
 {
-    server_->new_task_queue = [] { return new httplib::ThreadPool(server_threads); };
+    server_->new_task_queue = [] { return new GrowingTaskQueue(server_threads); };
     server_->set_payload_max_length(max_ipc_body_bytes);
     server_->set_keep_alive_timeout(1);
     if (options_.port == 0) {

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/shell/growing_task_queue.hpp"
+
+namespace brinkel::platform {
+namespace {
+
+// Holds every task that waits on it until opened.
+class Gate {
+public:
+    void wait()
+    {
+        std::unique_lock lock(mutex_);
+        ++waiting_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
+    }
+    void wait_for_waiters(int count)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return waiting_ >= count; });
+    }
+    void open()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int waiting_ = 0;
+    bool open_ = false;
+};
+
+TEST(GrowingTaskQueue, StartsAWorkerPerWaitingTaskUpToItsBoundAndRunsTheRestLater)
+{
+    GrowingTaskQueue queue(3);
+    EXPECT_EQ(queue.started_threads(), 0U);
+    Gate gate;
+    std::atomic<int> finished{0};
+    for (int i = 0; i < 5; ++i) {
+        queue.enqueue([&] {
+            gate.wait();
+            ++finished;
+        });
+    }
+    gate.wait_for_waiters(3);
+    EXPECT_EQ(queue.started_threads(), 3U);
+    gate.open();
+    queue.shutdown();
+    EXPECT_EQ(finished.load(), 5);
+}
+
+TEST(GrowingTaskQueue, AnIdleWorkerTakesTheNextTask)
+{
+    GrowingTaskQueue queue(8);
+    for (int i = 0; i < 3; ++i) {
+        std::atomic<bool> ran{false};
+        queue.enqueue([&] { ran = true; });
+        while (!ran || queue.idle_threads() != 1)
+            std::this_thread::yield();
+    }
+    EXPECT_EQ(queue.started_threads(), 1U);
+}
+
+TEST(GrowingTaskQueue, ShutdownRunsWhatIsQueued)
+{
+    std::atomic<int> finished{0};
+    {
+        GrowingTaskQueue queue(1);
+        for (int i = 0; i < 4; ++i)
+            queue.enqueue([&] { ++finished; });
+    }
+    EXPECT_EQ(finished.load(), 4);
+}
+
+} // namespace
+} // namespace brinkel::platform
