@@ -4,20 +4,19 @@
 #include <utility>
 
 #include "app/app_data_dir.hpp"
+#include "app/lazy_services.hpp"
 #include "app/startup_failure.hpp"
 #include "application/usecase/comment_preset_service.hpp"
 #include "application/usecase/pr_service.hpp"
 #include "application/usecase/settings_service.hpp"
 #include "application/usecase/workspace_service.hpp"
 #include "infrastructure/ado/pull_requests/ado_pr_repository.hpp"
-#include "infrastructure/auth/entra_pkce/system_url_opener.hpp"
 #include "infrastructure/cache/cached_account_repository.hpp"
 #include "infrastructure/cache/cached_pr_repository.hpp"
 #include "infrastructure/cache/comment_preset_store.hpp"
 #include "infrastructure/session/ado_account_repository.hpp"
 #include "infrastructure/session/auth_session_manager.hpp"
-#include "infrastructure/auth/secret_service_store.hpp"
-#include "infrastructure/http/curl_transport.hpp"
+#include "infrastructure/http/user_agent.hpp"
 #include "support/diagnostics.hpp"
 #include "support/sleeper.hpp"
 #include "support/wall_clock.hpp"
@@ -50,19 +49,20 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
         diag_warn(setup_target, "데이터 디렉터리 생성 실패", {{"error", app_error_message(created.error())}});
 
     auto back_end = std::make_unique<BackEnd>();
-    auto transport = http::CurlTransport::create(
-        http::CurlTransportOptions{http::brinkel_user_agent(product_version), http_total_timeout});
-    if (!transport)
-        return std::unexpected(app_error_message(transport.error()));
-    back_end->transport = std::move(*transport);
+    // The transport and the keyring come from their module on first use.
+    ServicesRequest services_request;
+    services_request.transport = http::CurlTransportOptions{http::brinkel_user_agent(product_version), http_total_timeout};
+    services_request.secret_user_name = secret_user_name;
+    services_request.secret_service_prefix = secret_service_prefix;
+    auto services = std::make_shared<LazyServices>(std::move(services_request));
+    back_end->transport = std::make_shared<LazyHttpTransport>(services);
 
     back_end->secrets = inputs.secrets;
     if (!back_end->secrets)
-        back_end->secrets = auth::new_secret_service_credential_store(std::string(secret_user_name),
-                                                                       std::string(secret_service_prefix));
+        back_end->secrets = std::make_shared<LazySecretStore>(services);
 
     auto session = session::new_auth_session_manager(back_end->transport, back_end->secrets,
-                                                     std::make_shared<auth::SystemUrlOpener>());
+                                                     std::make_shared<LazyUrlOpener>(services));
 
     auto const clock = std::make_shared<SystemWallClock>();
     back_end->preferences = cache::JsonPreferencesStore::load(data_dir, inputs.environment);

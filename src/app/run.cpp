@@ -16,6 +16,7 @@
 
 #include "app/app_setup.hpp"
 #include "app/gtk_shell_factory.hpp"
+#include "app/lazy_services.hpp"
 #include "app/shell_app_handle.hpp"
 #include "app/startup_failure.hpp"
 #include "app/stop_signals.hpp"
@@ -133,6 +134,11 @@ int run(int argc, char** argv)
 
     if (auto window = shell->create_window(platform::main_window_label); !window)
         return fail(setup_failure_text(app_error_message(window.error())));
+
+    // The services module loads on first use; a program without it ends here, not at its first
+    // request.
+    if (auto missing = services_module_missing())
+        return fail(setup_failure_text(*missing));
 
     ShellAppHandle app(*shell);
     auto back_end = setup(SetupInputs{}, app);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace brinkel {
@@ -46,6 +48,17 @@ class DiagSink {
 public:
     virtual ~DiagSink() = default;
     virtual void record(DiagEvent const& event) = 0;
+};
+
+// Hands every event to a function: how a loaded module, which has its own sink slot, sends
+// its events to the program's.
+class ForwardingDiagSink final : public DiagSink {
+public:
+    explicit ForwardingDiagSink(std::function<void(DiagEvent const&)> forward) : forward_(std::move(forward)) { }
+    void record(DiagEvent const& event) override { forward_(event); }
+
+private:
+    std::function<void(DiagEvent const&)> forward_;
 };
 
 // The process has no sink until one is installed, so by default events go nowhere.

@@ -151,11 +151,6 @@ struct CurlTransport::State {
     }
 };
 
-std::string brinkel_user_agent(std::string_view version)
-{
-    return fmt::format("Brinkel/{}", version);
-}
-
 Result<std::shared_ptr<CurlTransport>> CurlTransport::create(CurlTransportOptions options)
 {
     TRY(curl_global_status());

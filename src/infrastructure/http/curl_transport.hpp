@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "infrastructure/http/http_transport.hpp"
+#include "infrastructure/http/user_agent.hpp"
 #include "support/result.hpp"
 
 namespace brinkel::http {
@@ -15,9 +16,6 @@ struct CurlTransportOptions {
     // Covers the whole exchange: connecting, sending and receiving.
     std::chrono::milliseconds total_timeout{30'000};
 };
-
-// "Brinkel/" followed by the version.
-std::string brinkel_user_agent(std::string_view version);
 
 // HTTP/1.1 over libcurl: TLS 1.2 or later against the system's CA store, the proxy
 // variables of the environment, redirects followed. TLS sessions and DNS answers are

@@ -7,20 +7,7 @@
 #include "support/app_error.hpp"
 #include "support/diagnostics.hpp"
 
-namespace {
-
 using namespace brinkel;
-
-class ForwardingSink final : public DiagSink {
-public:
-    explicit ForwardingSink(std::function<void(DiagEvent const&)> forward) : forward_(std::move(forward)) { }
-    void record(DiagEvent const& event) override { forward_(event); }
-
-private:
-    std::function<void(DiagEvent const&)> forward_;
-};
-
-} // namespace
 
 extern "C" [[gnu::visibility("default")]] void brinkel_gtk_shell_v1(platform::GtkShellRequest* request,
                                                                   platform::GtkShellAnswer* answer)
@@ -32,7 +19,7 @@ extern "C" [[gnu::visibility("default")]] void brinkel_gtk_shell_v1(platform::Gt
             return;
         }
         if (request->diagnostics)
-            install_diag_sink(std::make_shared<ForwardingSink>(std::move(request->diagnostics)));
+            install_diag_sink(std::make_shared<ForwardingDiagSink>(std::move(request->diagnostics)));
         auto shell = platform::make_gtk_shell(*request->pages, std::move(request->handlers), std::move(request->options));
         if (shell)
             answer->shell = std::move(*shell);
