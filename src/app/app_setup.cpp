@@ -49,7 +49,7 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
         diag_warn(setup_target, "데이터 디렉터리 생성 실패", {{"error", app_error_message(created.error())}});
 
     auto back_end = std::make_unique<BackEnd>();
-    // The transport and the keyring come from their module on first use.
+    // The transport, the keyring and the browser opener come from their module on first use.
     ServicesRequest services_request;
     services_request.transport = http::CurlTransportOptions{http::brinkel_user_agent(product_version), http_total_timeout};
     services_request.secret_user_name = secret_user_name;

@@ -1,5 +1,6 @@
 #include <exception>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "app/services_module.hpp"
@@ -23,7 +24,9 @@ extern "C" [[gnu::visibility("default")]] void brinkel_services_v1(ServicesReque
             install_diag_sink(std::make_shared<ForwardingDiagSink>(std::move(request->diagnostics)));
         auto transport = http::CurlTransport::create(std::move(request->transport));
         if (!transport) {
-            answer->error = app_error_message(transport.error());
+            // The program wraps it as its own internal error.
+            answer->error = transport.error().kind() == AppErrorKind::internal ? std::string(transport.error().text())
+                                                                              : app_error_message(transport.error());
             return;
         }
         answer->transport = std::move(*transport);
