@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_data_dir.hpp"
+#include "tests/tools/temp_dir.hpp"
 
 namespace brinkel {
 namespace {
@@ -54,9 +55,8 @@ TEST(AppDataDir, WithoutHomeTheAccountsHomeIsUsed)
 
 TEST(AppDataDir, IsCreatedForTheUserOnly)
 {
-    char pattern[] = "/tmp/brinkel-data-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    std::filesystem::path const root = pattern;
+    TempDir temp;
+    std::filesystem::path const& root = temp.path();
     auto const directory = root / "share" / "com.talmerc.brinkel";
     ASSERT_TRUE(ensure_app_data_dir(directory).has_value());
     struct stat status {};
@@ -65,7 +65,6 @@ TEST(AppDataDir, IsCreatedForTheUserOnly)
     EXPECT_EQ(status.st_mode & 0777, 0700u);
     // A second start finds it in place.
     EXPECT_TRUE(ensure_app_data_dir(directory).has_value());
-    std::filesystem::remove_all(root);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "application/usecase/settings_service.hpp"
 #include "domain/in_memory_secret_store.hpp"
 #include "tests/app/recording_shell.hpp"
+#include "tests/tools/temp_dir.hpp"
 
 namespace brinkel {
 namespace {
@@ -52,9 +53,6 @@ class SetupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/brinkel-setup-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root = pattern;
         variables = {{"XDG_DATA_HOME", (root / "data").string()}, {"HOME", (root / "home").string()}};
         inputs.environment = [this](char const* name) -> char const* {
             auto found = variables.find(name);
@@ -62,11 +60,11 @@ protected:
         };
         inputs.secrets = std::make_shared<InMemorySecretStore>();
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
 
     std::filesystem::path data_dir() const { return root / "data" / "com.talmerc.brinkel"; }
 
-    std::filesystem::path root;
+    TempDir temp;
+    std::filesystem::path const root = temp.path();
     std::map<std::string, std::string> variables;
     SetupInputs inputs;
     RecordingShell shell;

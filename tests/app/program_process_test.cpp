@@ -18,6 +18,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/tools/temp_dir.hpp"
+
 extern char** environ;
 
 namespace brinkel {
@@ -117,16 +119,13 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/brinkel-program-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root = pattern;
         std::filesystem::create_directories(root / "home");
         std::filesystem::create_directories(root / "run");
         std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all);
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
 
-    std::filesystem::path root;
+    TempDir temp;
+    std::filesystem::path const root = temp.path();
 };
 
 httplib::Result call_ipc(httplib::Client& client, std::optional<std::string> token, std::string const& command,

@@ -23,6 +23,7 @@
 #include "support/capturing_sink.hpp"
 #include "support/wall_clock.hpp"
 #include "tests/application/commands/session_commands_support.hpp"
+#include "tests/tools/temp_dir.hpp"
 
 namespace brinkel {
 namespace {
@@ -52,9 +53,6 @@ class SettingsCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/brinkel-settings-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        data_dir = pattern;
         preferences = cache::JsonPreferencesStore::load(data_dir, no_environment);
         auto const clock = std::make_shared<ManualWallClock>();
         cache = std::make_shared<cache::CacheManager>(data_dir / cache::cache_file_name, std::make_shared<InMemorySecretStore>(), preferences,
@@ -67,7 +65,6 @@ protected:
         polling = PollingState{std::make_shared<WatchRegistry>(), new_poll_scheduler(std::nullopt)};
         context = CommandContext{&state, &polling, &app};
     }
-    void TearDown() override { std::filesystem::remove_all(data_dir); }
 
     CommandOutcome call(std::string_view name, nlohmann::json args = nlohmann::json::object())
     {
@@ -89,7 +86,8 @@ protected:
 
     static std::string failure_code(CommandOutcome const& outcome) { return testing::outcome_code(outcome); }
 
-    std::filesystem::path data_dir;
+    TempDir temp;
+    std::filesystem::path const data_dir = temp.path();
     std::shared_ptr<cache::JsonPreferencesStore> preferences;
     std::shared_ptr<cache::CacheManager> cache;
     std::shared_ptr<testing::FakeAccounts> accounts;

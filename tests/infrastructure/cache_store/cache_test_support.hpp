@@ -18,23 +18,12 @@
 #include "infrastructure/cache/cache_manager.hpp"
 #include "infrastructure/cache/payload_cipher.hpp"
 #include "infrastructure/cache/preferences_store.hpp"
+#include "tests/tools/temp_dir.hpp"
 #include "support/wall_clock.hpp"
 
 namespace brinkel::cache::testing {
 
-// A fresh directory under /tmp, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(TempDir const&) = delete;
-    TempDir& operator=(TempDir const&) = delete;
-
-    std::filesystem::path const& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using brinkel::TempDir;
 
 class FakePreferences final : public PreferencesStore {
 public:

@@ -22,6 +22,7 @@
 #include "support/monotonic_clock.hpp"
 #include "support/sleeper.hpp"
 #include "tests/fake_ado/fake_ado_server.hpp"
+#include "tests/tools/temp_dir.hpp"
 
 namespace brinkel::session {
 namespace {
@@ -56,21 +57,6 @@ fake_ado::FakeAdoServer& shared_fake()
     fake->clear_requests();
     return *fake;
 }
-
-class TempDir {
-public:
-    TempDir()
-        : path_(std::filesystem::temp_directory_path()
-                / ("brinkel-session-it-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++)))
-    {
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::filesystem::path const& path() const { return path_; }
-
-private:
-    static inline int counter_ = 0;
-    std::filesystem::path path_;
-};
 
 // Follows the authorize address as a browser would: the authority's redirect, then the
 // loopback listener, on a thread of its own once the opener has returned.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/shell/single_instance.hpp"
+#include "tests/tools/temp_dir.hpp"
 
 namespace brinkel::platform {
 namespace {
@@ -18,14 +19,11 @@ class SingleInstanceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/brinkel-instance-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root = pattern;
         directory = root / "run";
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
 
-    std::filesystem::path root;
+    TempDir temp;
+    std::filesystem::path const root = temp.path();
     std::filesystem::path directory;
 };
 
