@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <malloc.h>
-
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -77,10 +75,6 @@ struct Rig {
 
     Rig()
     {
-        // Each side allocates a blob of about 84 KB per read. Whether glibc gives the heap's
-        // top back to the kernel after each free would otherwise depend on what ran before,
-        // and turn a side into a count of brk calls.
-        ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
         std::string pattern = (std::filesystem::temp_directory_path() / "brinkel-cache-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             std::abort();
