@@ -21,7 +21,7 @@
 #include "app/startup_failure.hpp"
 #include "app/stop_signals.hpp"
 #include "app/window_events.hpp"
-#include "lib/command_bindings.hpp"
+#include "lib/command_catalog.hpp"
 #include "lib/dispatcher.hpp"
 #include "platform/assets/embedded_page_source.hpp"
 #include "platform/shell/loopback_shell.hpp"
@@ -106,7 +106,7 @@ int run(int argc, char** argv)
         return 0;
 
     CommandContext context;
-    auto const bindings = program_command_bindings();
+    auto const bindings = built_command_bindings();
     // The workers start once setup is done: every mapping change the loading makes costs
     // more with each thread already running.
     std::optional<asio::thread_pool> workers;

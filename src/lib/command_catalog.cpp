@@ -1,119 +1,194 @@
 #include "lib/command_catalog.hpp"
 
-#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "application/commands/args/app_command_args.hpp"
+#include "application/commands/args/common_command_args.hpp"
+#include "application/commands/args/pipeline_command_args.hpp"
+#include "application/commands/args/pr_creation_command_args.hpp"
+#include "application/commands/args/pull_request_command_args.hpp"
+#include "application/commands/args/repository_command_args.hpp"
+#include "application/commands/args/work_item_command_args.hpp"
+#include "application/commands/auth_commands.hpp"
+#include "application/commands/payloads/account_payloads.hpp"
+#include "application/commands/payloads/batch_payloads.hpp"
+#include "application/commands/payloads/build_payloads.hpp"
+#include "application/commands/payloads/comment_preset_payloads.hpp"
+#include "application/commands/payloads/pr_completion_payloads.hpp"
+#include "application/commands/payloads/pr_creation_payloads.hpp"
+#include "application/commands/payloads/pr_file_payloads.hpp"
+#include "application/commands/payloads/pr_payloads.hpp"
+#include "application/commands/payloads/pr_thread_payloads.hpp"
+#include "application/commands/payloads/repository_payloads.hpp"
+#include "application/commands/payloads/settings_payloads.hpp"
+#include "application/commands/payloads/tray_payloads.hpp"
+#include "application/commands/payloads/work_item_link_payloads.hpp"
+#include "application/commands/payloads/work_item_payloads.hpp"
+#include "application/commands/pr_list_commands.hpp"
+#include "application/commands/settings_commands.hpp"
+#include "application/commands/system_commands.hpp"
+#include "application/commands/workspace_commands.hpp"
 
 namespace brinkel {
 
 namespace {
 
+using namespace commands;
+template <class T>
+using List = std::vector<T>;
+template <class T>
+using OrNull = std::optional<T>;
+
+constexpr ShellValue S = ShellValue::app_state;
+constexpr ShellValue P = ShellValue::polling_state;
+constexpr ShellValue A = ShellValue::app_handle;
+constexpr ShellValue W = ShellValue::window;
+constexpr ShellValue none = ShellValue::none;
+
 // In the order of the areas that own the bodies: application core, sign-in and workspace,
 // pull request review, pipelines, work items, repositories, pull request creation, tray.
-constexpr std::array<CommandEntry, 80> catalog{{
-    {"get_settings", "", ShellValue::app_state},
-    {"set_personalization", "personalization", ShellValue::app_state | ShellValue::app_handle},
-    {"get_cache_status", "", ShellValue::app_state},
-    {"set_cache_enabled", "enabled", ShellValue::app_state},
-    {"clear_cache", "org", ShellValue::app_state},
-    {"set_poll_interval", "seconds", ShellValue::app_state | ShellValue::polling_state},
-    {"set_watch_target_prefs", "targets", ShellValue::app_state | ShellValue::polling_state},
-    {"app_info", "", ShellValue::none},
-    {"get_account", "", ShellValue::app_state},
-    {"login_with_pat", "org pat", ShellValue::app_state},
-    {"start_pkce_login", "tenant", ShellValue::app_state},
-    {"cancel_pkce_login", "", ShellValue::app_state},
-    {"logout", "org", ShellValue::app_state},
-    {"list_organizations", "", ShellValue::app_state},
-    {"list_projects", "org", ShellValue::app_state},
-    {"get_workspace_selection", "", ShellValue::app_state},
-    {"set_workspace_selection", "selection", ShellValue::app_state},
-    {"list_pull_requests", "org project filter", ShellValue::app_state},
-    {"refresh_pull_requests", "org project filter", ShellValue::app_state},
-    {"get_pr_sidebar_summary", "org project", ShellValue::app_state},
-    {"get_pull_request", "org repoId prId", ShellValue::app_state},
-    {"get_pull_request_fresh", "org repoId prId", ShellValue::app_state},
-    {"get_pull_request_files", "org repoId prId", ShellValue::app_state},
-    {"get_pull_request_diff", "org repoId prId path", ShellValue::app_state},
-    {"list_pr_threads", "org repoId prId", ShellValue::app_state},
-    {"comment_pull_request", "org repoId prId content", ShellValue::app_state},
-    {"reply_pr_thread", "org repoId prId threadId parentCommentId content", ShellValue::app_state},
-    {"vote_pull_request", "org repoId prId vote", ShellValue::app_state},
-    {"get_pr_completion_readiness", "org project repoId prId expectedSourceCommitId", ShellValue::app_state},
-    {"complete_pull_request", "org repoId prId options", ShellValue::app_state},
-    {"get_pr_review_progress", "org project repoId prId iterationId", ShellValue::app_state},
-    {"set_pr_review_progress", "org project repoId prId iterationId viewedPaths", ShellValue::app_state},
-    {"prepare_pr_batch_approval", "accountId org project targets", ShellValue::app_state},
-    {"approve_pr_batch_item", "sessionId repoId prId", ShellValue::app_state},
-    {"inspect_pr_batch_item", "sessionId repoId prId", ShellValue::app_state},
-    {"close_pr_batch_approval", "sessionId", ShellValue::app_state},
-    {"get_comment_presets", "", ShellValue::app_state},
-    {"set_comment_presets", "presets", ShellValue::app_state},
-    {"list_pipelines", "org project", ShellValue::app_state},
-    {"list_pipeline_runs", "org project pipelineId", ShellValue::app_state},
-    {"list_builds", "org project branch", ShellValue::app_state},
-    {"get_build_timeline", "org project buildId", ShellValue::app_state},
-    {"get_failure_log_preview", "org project buildId recordId", ShellValue::app_state},
-    {"requeue_build", "org project buildId", ShellValue::app_state},
-    {"delete_build", "org project buildId", ShellValue::app_state},
-    {"set_watch_targets", "targets org project branch", ShellValue::polling_state},
-    {"open_external", "url", ShellValue::none},
-    {"list_work_items", "scope assignmentScope", ShellValue::app_state},
-    {"refresh_work_items", "scope assignmentScope", ShellValue::app_state},
-    {"get_work_item", "scope id", ShellValue::app_state},
-    {"list_work_item_comments", "scope id continuationToken", ShellValue::app_state},
-    {"add_work_item_comment", "scope id input", ShellValue::app_state},
-    {"list_work_item_updates", "scope id skip", ShellValue::app_state},
-    {"list_work_item_links", "scope sourceId sourceRevision offset", ShellValue::app_state},
-    {"update_work_item_state", "scope id input", ShellValue::app_state},
-    {"resolve_work_item_relation", "scope relation", ShellValue::app_state},
-    {"preview_work_item_relation", "scope relation", ShellValue::app_state},
-    {"open_work_item_relation", "scope relation", ShellValue::app_state | ShellValue::window},
-    {"open_confirmed_work_item_link", "url", ShellValue::window},
-    {"open_work_item_web", "scope id", ShellValue::app_state | ShellValue::window},
-    {"list_repositories", "scope", ShellValue::app_state},
-    {"get_repository_detail", "scope repoId", ShellValue::app_state},
-    {"list_repository_branches", "scope repoId", ShellValue::app_state},
-    {"list_repository_pull_requests", "scope repoId filter", ShellValue::app_state},
-    {"get_repository_pins", "scope", ShellValue::app_state},
-    {"set_repository_pin", "scope repoId pinned", ShellValue::app_state},
-    {"open_repository_web", "scope repoId", ShellValue::app_state | ShellValue::window},
-    {"copy_repository_clone_url", "scope repoId", ShellValue::app_state | ShellValue::window},
-    {"prepare_pr_creation", "target", ShellValue::app_state | ShellValue::window},
-    {"retry_pr_creation_preparation", "scope attemptId", ShellValue::app_state | ShellValue::window},
-    {"search_pr_creation_branches", "scope repoId search cursor", ShellValue::app_state | ShellValue::window},
-    {"create_pull_request", "scope input", ShellValue::app_state | ShellValue::window},
-    {"inspect_pr_creation", "scope lookup", ShellValue::app_state | ShellValue::window},
-    {"get_tray_snapshot", "", ShellValue::app_state},
-    {"set_tray_workspace", "org project", ShellValue::app_state},
-    {"get_badge_count", "", ShellValue::app_state},
-    {"open_main_window", "prId repoId project", ShellValue::app_handle},
-    {"check_for_updates", "", ShellValue::app_state | ShellValue::app_handle},
-    {"install_update", "updateId", ShellValue::app_state | ShellValue::app_handle},
-    {"quit_app", "", ShellValue::app_handle},
-}};
+constexpr CommandRow catalog[] = {
+    command<NoArgs, SettingsDto>("get_settings", S, &get_settings_command),
+    command<SetPersonalizationArgs, PersonalizationDto>("set_personalization", S | A, &set_personalization_command),
+    command<NoArgs, CacheStatusDto>("get_cache_status", S, &get_cache_status_command),
+    command<SetCacheEnabledArgs, NoPayload>("set_cache_enabled", S, &set_cache_enabled_command),
+    command<OptionalOrgArgs, NoPayload>("clear_cache", S, &clear_cache_command),
+    command<SetPollIntervalArgs, NoPayload>("set_poll_interval", S | P, &set_poll_interval_command),
+    command<SetWatchTargetPrefsArgs, NoPayload>("set_watch_target_prefs", S | P, &set_watch_target_prefs_command),
+    command<NoArgs, AppInfoDto>("app_info", none, &app_info_command),
+    command<NoArgs, OrNull<AccountDto>>("get_account", S, &get_account_command),
+    command<LoginWithPatArgs, LoginResultDto>("login_with_pat", S, &login_with_pat_command),
+    command<StartPkceLoginArgs, LoginResultDto>("start_pkce_login", S, &start_pkce_login_command),
+    command<NoArgs, NoPayload>("cancel_pkce_login", S, &cancel_pkce_login_command),
+    command<OptionalOrgArgs, NoPayload>("logout", S, nullptr),
+    command<NoArgs, List<OrganizationDto>>("list_organizations", S, &list_organizations_command),
+    command<OrgArgs, List<ProjectDto>>("list_projects", S, &list_projects_command),
+    command<NoArgs, OrNull<WorkspaceSelectionDto>>("get_workspace_selection", S, &get_workspace_selection_command),
+    command<SetWorkspaceSelectionArgs, WorkspaceSelectionDto>("set_workspace_selection", S, &set_workspace_selection_command),
+    command<PullRequestListArgs, List<PrListItemDto>>("list_pull_requests", S, &list_pull_requests_command),
+    command<PullRequestListArgs, List<PrListItemDto>>("refresh_pull_requests", S, &refresh_pull_requests_command),
+    command<ProjectArgs, PrSidebarSummaryDto>("get_pr_sidebar_summary", S, &get_pr_sidebar_summary_command),
+    command<PullRequestArgs, PrDetailDto>("get_pull_request", S, nullptr),
+    command<PullRequestArgs, PrDetailDto>("get_pull_request_fresh", S, nullptr),
+    command<PullRequestArgs, ChangedFilesDto>("get_pull_request_files", S, nullptr),
+    command<PullRequestDiffArgs, FileDiffDto>("get_pull_request_diff", S, nullptr),
+    command<PullRequestArgs, PrThreadListDto>("list_pr_threads", S, nullptr),
+    command<CommentPullRequestArgs, NoPayload>("comment_pull_request", S, nullptr),
+    command<ReplyPrThreadArgs, NoPayload>("reply_pr_thread", S, nullptr),
+    command<VotePullRequestArgs, VoteResultDto>("vote_pull_request", S, nullptr),
+    command<CompletionReadinessArgs, CompletionReadinessDto>("get_pr_completion_readiness", S, nullptr),
+    command<CompletePullRequestArgs, CompletionResultDto>("complete_pull_request", S, nullptr),
+    command<ReviewProgressArgs, ReviewProgressDto>("get_pr_review_progress", S, nullptr),
+    command<SetReviewProgressArgs, ReviewProgressDto>("set_pr_review_progress", S, nullptr),
+    command<PrepareBatchApprovalArgs, BatchSessionDto>("prepare_pr_batch_approval", S, nullptr),
+    command<BatchItemArgs, BatchItemDto>("approve_pr_batch_item", S, nullptr),
+    command<BatchItemArgs, BatchItemDto>("inspect_pr_batch_item", S, nullptr),
+    command<CloseBatchApprovalArgs, NoPayload>("close_pr_batch_approval", S, nullptr),
+    command<NoArgs, CommentPresetListDto>("get_comment_presets", S, nullptr),
+    command<SetCommentPresetsArgs, CommentPresetListDto>("set_comment_presets", S, nullptr),
+    command<ProjectArgs, List<PipelineDto>>("list_pipelines", S, nullptr),
+    command<ListPipelineRunsArgs, List<BuildDto>>("list_pipeline_runs", S, nullptr),
+    command<ListBuildsArgs, List<BuildDto>>("list_builds", S, nullptr),
+    command<BuildArgs, BuildTimelineDto>("get_build_timeline", S, nullptr),
+    command<FailureLogPreviewArgs, BuildLogPreviewDto>("get_failure_log_preview", S, nullptr),
+    command<BuildArgs, BuildDto>("requeue_build", S, nullptr),
+    command<BuildArgs, NoPayload>("delete_build", S, nullptr),
+    command<SetWatchTargetsArgs, NoPayload>("set_watch_targets", P, nullptr),
+    command<UrlArgs, NoPayload>("open_external", none, nullptr),
+    command<WorkItemListArgs, WorkItemListDto>("list_work_items", S, nullptr),
+    command<WorkItemListArgs, WorkItemListDto>("refresh_work_items", S, nullptr),
+    command<WorkItemArgs, WorkItemDetailDto>("get_work_item", S, nullptr),
+    command<WorkItemCommentsArgs, WorkItemCommentListDto>("list_work_item_comments", S, nullptr),
+    command<AddWorkItemCommentArgs, WorkItemCommentDto>("add_work_item_comment", S, nullptr),
+    command<WorkItemUpdatesArgs, WorkItemUpdateListDto>("list_work_item_updates", S, nullptr),
+    command<WorkItemLinksArgs, WorkItemLinksDto>("list_work_item_links", S, nullptr),
+    command<UpdateWorkItemStateArgs, WorkItemDetailDto>("update_work_item_state", S, nullptr),
+    // The id of the linked work item.
+    command<WorkItemRelationArgs, std::uint32_t>("resolve_work_item_relation", S, nullptr),
+    command<WorkItemRelationArgs, WorkItemPreviewDto>("preview_work_item_relation", S, nullptr),
+    command<WorkItemRelationArgs, NoPayload>("open_work_item_relation", S | W, nullptr),
+    command<UrlArgs, NoPayload>("open_confirmed_work_item_link", W, nullptr),
+    command<WorkItemArgs, NoPayload>("open_work_item_web", S | W, nullptr),
+    command<ScopeArgs, RepositoryListDto>("list_repositories", S, nullptr),
+    command<RepositoryArgs, RepositoryDetailDto>("get_repository_detail", S, nullptr),
+    command<RepositoryArgs, BranchListDto>("list_repository_branches", S, nullptr),
+    command<RepositoryPullRequestsArgs, List<PrListItemDto>>("list_repository_pull_requests", S, nullptr),
+    command<ScopeArgs, RepositoryPinsDto>("get_repository_pins", S, nullptr),
+    command<SetRepositoryPinArgs, RepositoryPinsDto>("set_repository_pin", S, nullptr),
+    command<RepositoryArgs, NoPayload>("open_repository_web", S | W, nullptr),
+    command<RepositoryArgs, NoPayload>("copy_repository_clone_url", S | W, nullptr),
+    command<PreparePrCreationArgs, PrCreationReadinessDto>("prepare_pr_creation", S | W, nullptr),
+    command<RetryPrCreationArgs, PrCreationReadinessDto>("retry_pr_creation_preparation", S | W, nullptr),
+    command<SearchPrCreationBranchesArgs, PrCreationBranchListDto>("search_pr_creation_branches", S | W, nullptr),
+    command<CreatePullRequestArgs, PrCreationAttemptDto>("create_pull_request", S | W, nullptr),
+    command<InspectPrCreationArgs, PrCreationAttemptDto>("inspect_pr_creation", S | W, nullptr),
+    command<NoArgs, TraySnapshotDto>("get_tray_snapshot", S, nullptr),
+    command<SetTrayWorkspaceArgs, NoPayload>("set_tray_workspace", S, nullptr),
+    command<NoArgs, std::uint32_t>("get_badge_count", S, nullptr),
+    command<OpenMainWindowArgs, NoPayload>("open_main_window", A, nullptr),
+    command<NoArgs, UpdateInfoDto>("check_for_updates", S | A, nullptr),
+    command<InstallUpdateArgs, NoPayload>("install_update", S | A, nullptr),
+    command<NoArgs, NoPayload>("quit_app", A, nullptr),
+};
+
+PayloadJson shell_words(ShellValue values)
+{
+    struct Word {
+        ShellValue value;
+        char const* word;
+    };
+    constexpr Word words[] = {{S, "app_state"}, {P, "polling_state"}, {A, "app_handle"}, {W, "window"}};
+    PayloadJson out = PayloadJson::array();
+    for (auto const& [value, word] : words) {
+        if (has_shell_value(values, value))
+            out.push_back(word);
+    }
+    return out;
+}
 
 } // namespace
 
-std::vector<std::string_view> CommandEntry::key_list() const
-{
-    std::vector<std::string_view> list;
-    std::string_view rest = keys;
-    while (!rest.empty()) {
-        std::size_t blank = rest.find(' ');
-        list.push_back(rest.substr(0, blank));
-        rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
-    }
-    return list;
-}
+std::span<CommandRow const> command_catalog() { return catalog; }
 
-std::span<CommandEntry const> command_catalog() { return catalog; }
-
-CommandEntry const* find_command_entry(std::string_view name)
+CommandRow const* find_command_row(std::string_view name)
 {
-    for (auto const& entry : catalog) {
-        if (entry.name.size() == name.size() && entry.name == name)
-            return &entry;
+    for (auto const& row : catalog) {
+        if (row.name.size() == name.size() && row.name == name)
+            return &row;
     }
     return nullptr;
+}
+
+std::vector<CommandBinding> built_command_bindings()
+{
+    std::vector<CommandBinding> built;
+    for (auto const& row : catalog) {
+        if (row.body != nullptr)
+            built.push_back({row.name, row.body});
+    }
+    return built;
+}
+
+std::string command_catalog_json()
+{
+    PayloadRecords records;
+    PayloadJson rows = PayloadJson::array();
+    for (auto const& row : catalog) {
+        PayloadJson keys = PayloadJson::array();
+        for (auto key : row.keys)
+            keys.push_back(key);
+        rows.push_back(PayloadJson{{"name", row.name},
+                                       {"args", std::move(keys)},
+                                       {"shell", shell_words(row.shell_values)},
+                                       {"payload", row.payload(records)}});
+    }
+    PayloadJson record_list = PayloadJson::object();
+    for (auto& [name, fields] : records)
+        record_list[name] = std::move(fields);
+    PayloadJson const out{{"commands", std::move(rows)}, {"records", std::move(record_list)}};
+    return out.dump(2) + "\n";
 }
 
 } // namespace brinkel

@@ -14,7 +14,7 @@ namespace {
 
 // A state the command needs that start-up has not managed yet refuses the call before the
 // body runs, like an argument that does not read.
-std::optional<std::string> missing_state(CommandEntry const& entry, CommandContext const& context)
+std::optional<std::string> missing_state(CommandRow const& entry, CommandContext const& context)
 {
     auto missing = [&](char const* state) {
         return fmt::format("state `{}` is not managed yet; command `{}` cannot run", state, entry.name);
@@ -28,7 +28,7 @@ std::optional<std::string> missing_state(CommandEntry const& entry, CommandConte
     return std::nullopt;
 }
 
-CommandOutcome run_body(CommandEntry const& entry, CommandBody body, CommandContext const& context, IpcCall& call)
+CommandOutcome run_body(CommandRow const& entry, CommandBody body, CommandContext const& context, IpcCall& call)
 {
     if (auto refusal = missing_state(entry, context))
         return std::unexpected(CommandFailure::refusal(std::move(*refusal)));
@@ -55,7 +55,7 @@ Dispatcher::Dispatcher(std::span<CommandBinding const> bindings, CommandContext 
     : context_(context), pool_(pool)
 {
     for (auto const& binding : bindings) {
-        CommandEntry const* entry = find_command_entry(binding.name);
+        CommandRow const* entry = find_command_row(binding.name);
         if (entry == nullptr || binding.body == nullptr || find_route(binding.name) != nullptr)
             throw std::logic_error(fmt::format("command `{}` cannot be registered", binding.name));
         routes_.push_back(Route{entry, binding.body});

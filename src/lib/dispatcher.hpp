@@ -46,7 +46,7 @@ public:
 
 private:
     struct Route {
-        CommandEntry const* entry;
+        CommandRow const* entry;
         CommandBody body;
     };
 

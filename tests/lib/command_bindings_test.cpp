@@ -8,7 +8,6 @@
 #include "application/commands/args/argument_list.hpp"
 #include "application/commands/args/pull_request_command_args.hpp"
 #include "application/usecase/app_state.hpp"
-#include "lib/command_bindings.hpp"
 #include "lib/command_catalog.hpp"
 
 namespace brinkel {
@@ -39,30 +38,28 @@ std::optional<std::vector<std::string>> probe_keys(CommandBinding const& binding
     return probe.keys;
 }
 
-std::vector<std::string> catalogue_keys(CommandEntry const& entry)
+std::vector<std::string> catalogue_keys(CommandRow const& row)
 {
-    std::vector<std::string> keys;
-    for (auto key : entry.key_list())
-        keys.emplace_back(key);
-    return keys;
+    return {row.keys.begin(), row.keys.end()};
 }
 
-TEST(CommandBindings, EveryBindingIsACatalogueEntryReadingItsKeysInOrder)
+TEST(CommandBindings, EveryBuiltBodyReadsItsRowsKeysInOrder)
 {
-    auto const bindings = program_command_bindings();
+    auto const bindings = built_command_bindings();
     std::vector<std::string_view> seen;
     for (auto const& binding : bindings) {
         SCOPED_TRACE(std::string(binding.name));
         ASSERT_NE(binding.body, nullptr);
-        CommandEntry const* entry = find_command_entry(binding.name);
-        ASSERT_NE(entry, nullptr) << "not a catalogue command";
+        CommandRow const* row = find_command_row(binding.name);
+        ASSERT_NE(row, nullptr) << "not a catalogue command";
+        EXPECT_EQ(row->body, binding.body);
         for (auto name : seen)
             EXPECT_NE(name, binding.name) << "registered twice";
         seen.push_back(binding.name);
         // A body without arguments does its work at once; it cannot be probed without its services.
-        if (entry->keys.empty())
+        if (row->keys.empty())
             continue;
-        EXPECT_EQ(probe_keys(binding), catalogue_keys(*entry));
+        EXPECT_EQ(probe_keys(binding), catalogue_keys(*row));
     }
 }
 
@@ -96,7 +93,7 @@ TEST(CommandBindings, ProbeReportsTheKeysABodyReads)
         EXPECT_EQ(probe_keys(row.binding), row.keys);
     }
     // The argument list and the catalogue agree for the diff command.
-    EXPECT_EQ(probe_keys(rows[0].binding), catalogue_keys(*find_command_entry("get_pull_request_diff")));
+    EXPECT_EQ(probe_keys(rows[0].binding), catalogue_keys(*find_command_row("get_pull_request_diff")));
 }
 
 } // namespace

@@ -1,7 +1,10 @@
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "lib/command_catalog.hpp"
 
@@ -129,7 +132,7 @@ TEST(CommandCatalog, ListsEveryCommandWithItsKeysInReadingOrder)
         SCOPED_TRACE(expected.name);
         EXPECT_EQ(catalog[i].name, expected.name);
         std::string keys;
-        for (auto key : catalog[i].key_list())
+        for (auto key : catalog[i].keys)
             keys += (keys.empty() ? "" : " ") + std::string(key);
         EXPECT_EQ(keys, expected.keys);
         EXPECT_EQ(shell_letters(catalog[i].shell_values), expected_letters(expected.shell));
@@ -138,9 +141,60 @@ TEST(CommandCatalog, ListsEveryCommandWithItsKeysInReadingOrder)
 
 TEST(CommandCatalog, FindsNamesExactly)
 {
-    EXPECT_NE(find_command_entry("list_pull_requests"), nullptr);
+    EXPECT_NE(find_command_row("list_pull_requests"), nullptr);
     for (char const* name : {"List_pull_requests", "list_pull_request", "list_pull_requestss", "", "list_pull_requests "})
-        EXPECT_EQ(find_command_entry(name), nullptr) << name;
+        EXPECT_EQ(find_command_row(name), nullptr) << name;
+}
+
+// The front end's tests read the committed copy; a row changed without regenerating it
+// would let them pass against an old contract.
+TEST(CommandCatalog, CommittedJsonIsWhatTheProgramWrites)
+{
+    std::ifstream file("web/src/api/command-catalog.json", std::ios::binary);
+    ASSERT_TRUE(file) << "web/src/api/command-catalog.json is missing";
+    std::ostringstream committed;
+    committed << file.rdbuf();
+    EXPECT_EQ(committed.str(), command_catalog_json())
+        << "regenerate it: build/dev/src/lib/brinkel_command_catalog web/src/api/command-catalog.json";
+}
+
+TEST(CommandCatalog, JsonListsEveryRowWithItsKeysAndRecords)
+{
+    auto const written = nlohmann::json::parse(command_catalog_json());
+    auto const& commands = written.at("commands");
+    ASSERT_EQ(commands.size(), std::size(expected_commands));
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        SCOPED_TRACE(expected_commands[i].name);
+        EXPECT_EQ(commands[i].at("name"), expected_commands[i].name);
+        std::string keys;
+        for (auto const& key : commands[i].at("args"))
+            keys += (keys.empty() ? "" : " ") + key.get<std::string>();
+        EXPECT_EQ(keys, expected_commands[i].keys);
+    }
+    // Every record a payload names is listed, so the front end can follow nested records.
+    auto const& records = written.at("records");
+    std::vector<nlohmann::json const*> pending;
+    for (auto const& command : commands)
+        pending.push_back(&command.at("payload"));
+    for (auto const& [name, fields] : records.items())
+        for (auto const& field : fields)
+            pending.push_back(&field.at("type"));
+    while (!pending.empty()) {
+        nlohmann::json const& type = *pending.back();
+        pending.pop_back();
+        if (!type.is_object())
+            continue;
+        for (auto const& [word, inner] : type.items()) {
+            if (word == "record") {
+                ASSERT_TRUE(records.contains(inner)) << inner;
+            } else if (word == "union") {
+                for (auto const& variant : inner.at("variants"))
+                    ASSERT_TRUE(records.contains(variant.at("record"))) << variant;
+            } else if (word != "enum") {
+                pending.push_back(&inner);
+            }
+        }
+    }
 }
 
 } // namespace

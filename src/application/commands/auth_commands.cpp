@@ -1,6 +1,5 @@
 #include "application/commands/auth_commands.hpp"
 
-#include <array>
 #include <optional>
 #include <utility>
 
@@ -21,6 +20,8 @@ std::expected<AccountRepository*, CommandFailure> account_repository(CommandCall
         return std::unexpected(CommandFailure::refusal("the account repository is not built into this program"));
     return accounts;
 }
+
+} // namespace
 
 CommandOutcome start_pkce_login_command(CommandCall const& call)
 {
@@ -53,20 +54,6 @@ CommandOutcome get_account_command(CommandCall const& call)
     if (account)
         answer = commands::account_dto_from_account(*account);
     return json::write_json(answer);
-}
-
-constexpr std::array<CommandBinding, 4> bindings{{
-    {"get_account", &get_account_command},
-    {"login_with_pat", &login_with_pat_command},
-    {"start_pkce_login", &start_pkce_login_command},
-    {"cancel_pkce_login", &cancel_pkce_login_command},
-}};
-
-} // namespace
-
-std::span<CommandBinding const> auth_command_bindings()
-{
-    return bindings;
 }
 
 } // namespace brinkel

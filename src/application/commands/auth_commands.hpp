@@ -1,12 +1,13 @@
 #pragma once
 
-#include <span>
-
 #include "application/commands/command_call.hpp"
 
 namespace brinkel {
 
-// start_pkce_login, cancel_pkce_login, login_with_pat, get_account.
-std::span<CommandBinding const> auth_command_bindings();
+// Sign-in. Each body's row is in lib/command_catalog.cpp.
+CommandOutcome get_account_command(CommandCall const& call);
+CommandOutcome login_with_pat_command(CommandCall const& call);
+CommandOutcome start_pkce_login_command(CommandCall const& call);
+CommandOutcome cancel_pkce_login_command(CommandCall const& call);
 
 } // namespace brinkel

@@ -1,6 +1,5 @@
 #include "application/commands/pr_list_commands.hpp"
 
-#include <array>
 #include <vector>
 
 #include "application/commands/args/common_command_args.hpp"
@@ -42,6 +41,8 @@ std::string list_items_json(SignedInPullRequests const& listed)
     return json::write_json(items);
 }
 
+} // namespace
+
 CommandOutcome list_pull_requests_command(CommandCall const& call)
 {
     auto const args = TRY(read_command_args<PullRequestListArgs>(call.args));
@@ -65,19 +66,6 @@ CommandOutcome get_pr_sidebar_summary_command(CommandCall const& call)
     auto const counts = TRY(service->sidebar_summary(args.org, args.project));
     return json::write_json(
         commands::PrSidebarSummaryDto{counts.total_active, counts.awaiting_my_vote, format_rfc3339_utc(counts.counted_at)});
-}
-
-constexpr std::array<CommandBinding, 3> bindings{{
-    {"list_pull_requests", &list_pull_requests_command},
-    {"refresh_pull_requests", &refresh_pull_requests_command},
-    {"get_pr_sidebar_summary", &get_pr_sidebar_summary_command},
-}};
-
-} // namespace
-
-std::span<CommandBinding const> pr_list_command_bindings()
-{
-    return bindings;
 }
 
 } // namespace brinkel

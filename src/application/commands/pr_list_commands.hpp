@@ -1,12 +1,12 @@
 #pragma once
 
-#include <span>
-
 #include "application/commands/command_call.hpp"
 
 namespace brinkel {
 
-// list_pull_requests, refresh_pull_requests, get_pr_sidebar_summary.
-std::span<CommandBinding const> pr_list_command_bindings();
+// The pull request list and the sidebar counts. Each body's row is in lib/command_catalog.cpp.
+CommandOutcome list_pull_requests_command(CommandCall const& call);
+CommandOutcome refresh_pull_requests_command(CommandCall const& call);
+CommandOutcome get_pr_sidebar_summary_command(CommandCall const& call);
 
 } // namespace brinkel

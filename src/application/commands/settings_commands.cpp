@@ -47,7 +47,9 @@ commands::CacheStatusDto cache_status_dto(cache::CacheStatus const& status)
     return {status.enabled, status.stale, status.degraded};
 }
 
-CommandOutcome get_settings(CommandCall const& call)
+} // namespace
+
+CommandOutcome get_settings_command(CommandCall const& call)
 {
     SettingsService* settings = TRY(settings_service(call));
     commands::SettingsDto answer;
@@ -60,7 +62,7 @@ CommandOutcome get_settings(CommandCall const& call)
     return json::write_json(answer);
 }
 
-CommandOutcome set_personalization(CommandCall const& call)
+CommandOutcome set_personalization_command(CommandCall const& call)
 {
     auto args = TRY(read_command_args<SetPersonalizationArgs>(call.args));
     SettingsService* settings = TRY(settings_service(call));
@@ -75,7 +77,7 @@ CommandOutcome set_personalization(CommandCall const& call)
     return payload;
 }
 
-CommandOutcome set_cache_enabled(CommandCall const& call)
+CommandOutcome set_cache_enabled_command(CommandCall const& call)
 {
     auto args = TRY(read_command_args<SetCacheEnabledArgs>(call.args));
     SettingsService* settings = TRY(settings_service(call));
@@ -83,13 +85,13 @@ CommandOutcome set_cache_enabled(CommandCall const& call)
     return std::string("null");
 }
 
-CommandOutcome get_cache_status(CommandCall const& call)
+CommandOutcome get_cache_status_command(CommandCall const& call)
 {
     SettingsService* settings = TRY(settings_service(call));
     return json::write_json(cache_status_dto(settings->cache_status()));
 }
 
-CommandOutcome clear_cache(CommandCall const& call)
+CommandOutcome clear_cache_command(CommandCall const& call)
 {
     auto args = TRY(read_command_args<OptionalOrgArgs>(call.args));
     SettingsService* settings = TRY(settings_service(call));
@@ -100,7 +102,7 @@ CommandOutcome clear_cache(CommandCall const& call)
     return std::string("null");
 }
 
-CommandOutcome set_watch_target_prefs(CommandCall const& call)
+CommandOutcome set_watch_target_prefs_command(CommandCall const& call)
 {
     auto args = TRY(read_command_args<SetWatchTargetPrefsArgs>(call.args));
     SettingsService* settings = TRY(settings_service(call));
@@ -115,7 +117,7 @@ CommandOutcome set_watch_target_prefs(CommandCall const& call)
     return std::string("null");
 }
 
-CommandOutcome set_poll_interval(CommandCall const& call)
+CommandOutcome set_poll_interval_command(CommandCall const& call)
 {
     auto args = TRY(read_command_args<SetPollIntervalArgs>(call.args));
     SettingsService* settings = TRY(settings_service(call));
@@ -125,19 +127,5 @@ CommandOutcome set_poll_interval(CommandCall const& call)
                                                                         std::memory_order_relaxed);
     return std::string("null");
 }
-
-constexpr CommandBinding bindings[] = {
-    {"get_settings", &get_settings},
-    {"set_personalization", &set_personalization},
-    {"set_cache_enabled", &set_cache_enabled},
-    {"get_cache_status", &get_cache_status},
-    {"clear_cache", &clear_cache},
-    {"set_poll_interval", &set_poll_interval},
-    {"set_watch_target_prefs", &set_watch_target_prefs},
-};
-
-} // namespace
-
-std::span<CommandBinding const> settings_command_bindings() { return bindings; }
 
 } // namespace brinkel

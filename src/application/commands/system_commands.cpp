@@ -14,20 +14,14 @@ constexpr std::string_view build_number = "26092201";
 constexpr std::string_view release_channel = "stable";
 constexpr std::string_view architecture = "domain-core";
 
+} // namespace
+
 // Fixed when the program is built: it reads no state, so it answers even before setup.
-CommandOutcome app_info(CommandCall const&)
+CommandOutcome app_info_command(CommandCall const&)
 {
     commands::AppInfoDto const info{std::string(product_name), std::string(product_version), std::string(build_number),
                                     std::string(release_channel), std::string(architecture)};
     return json::write_json(info);
 }
-
-constexpr CommandBinding bindings[] = {
-    {"app_info", &app_info},
-};
-
-} // namespace
-
-std::span<CommandBinding const> system_command_bindings() { return bindings; }
 
 } // namespace brinkel

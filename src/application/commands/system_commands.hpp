@@ -1,12 +1,10 @@
 #pragma once
 
-#include <span>
-
 #include "application/commands/command_call.hpp"
 
 namespace brinkel {
 
-// app_info.
-std::span<CommandBinding const> system_command_bindings();
+// The application's identity. Each body's row is in lib/command_catalog.cpp.
+CommandOutcome app_info_command(CommandCall const& call);
 
 } // namespace brinkel

@@ -1,6 +1,5 @@
 #include "application/commands/workspace_commands.hpp"
 
-#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -23,6 +22,8 @@ std::expected<WorkspaceService*, CommandFailure> workspace_service(CommandCall c
         return std::unexpected(CommandFailure::refusal("the workspace service is not built into this program"));
     return workspace;
 }
+
+} // namespace
 
 CommandOutcome list_organizations_command(CommandCall const& call)
 {
@@ -64,20 +65,6 @@ CommandOutcome set_workspace_selection_command(CommandCall const& call)
     TRY(workspace->set_workspace_selection({args.selection.organization_id, args.selection.project_id}));
     // The selection as received, spaces and all; the store kept the trimmed form.
     return json::write_json(commands::WorkspaceSelectionDto{args.selection.organization_id, args.selection.project_id});
-}
-
-constexpr std::array<CommandBinding, 4> bindings{{
-    {"list_organizations", &list_organizations_command},
-    {"list_projects", &list_projects_command},
-    {"get_workspace_selection", &get_workspace_selection_command},
-    {"set_workspace_selection", &set_workspace_selection_command},
-}};
-
-} // namespace
-
-std::span<CommandBinding const> workspace_command_bindings()
-{
-    return bindings;
 }
 
 } // namespace brinkel

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <span>
-
 #include "application/commands/command_call.hpp"
 
 namespace brinkel {
 
-// list_organizations, list_projects, get_workspace_selection, set_workspace_selection.
-std::span<CommandBinding const> workspace_command_bindings();
+// The workspace: organisations, projects and the chosen pair. Each body's row is in lib/command_catalog.cpp.
+CommandOutcome list_organizations_command(CommandCall const& call);
+CommandOutcome list_projects_command(CommandCall const& call);
+CommandOutcome get_workspace_selection_command(CommandCall const& call);
+CommandOutcome set_workspace_selection_command(CommandCall const& call);
 
 } // namespace brinkel

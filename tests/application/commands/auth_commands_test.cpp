@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "application/commands/auth_commands.hpp"
 #include "tests/application/commands/session_commands_support.hpp"
 
 namespace brinkel {
@@ -20,7 +19,7 @@ struct Rig {
 
     CommandOutcome run(std::string_view name, nlohmann::json arguments = nlohmann::json::object())
     {
-        return testing::run_command(auth_command_bindings(), name, std::move(arguments), state);
+        return testing::run_command(name, std::move(arguments), state);
     }
 };
 

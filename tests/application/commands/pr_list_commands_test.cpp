@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "application/commands/pr_list_commands.hpp"
 #include "application/usecase/app_state.hpp"
 #include "application/usecase/pr_service.hpp"
+#include "lib/command_catalog.hpp"
 #include "support/rfc3339.hpp"
 
 namespace brinkel {
@@ -95,13 +95,11 @@ protected:
 
     CommandOutcome run(std::string_view name, nlohmann::json args)
     {
-        for (auto const& binding : pr_list_command_bindings()) {
-            if (binding.name == name) {
-                CommandCall const call{CommandArgs(std::string(name), std::move(args)), "main", context};
-                return binding.body(call);
-            }
+        if (CommandRow const* row = find_command_row(name); row != nullptr && row->body != nullptr) {
+            CommandCall const call{CommandArgs(std::string(name), std::move(args)), "main", context};
+            return row->body(call);
         }
-        ADD_FAILURE() << "no command " << name;
+        ADD_FAILURE() << "no built command " << name;
         return std::unexpected(CommandFailure::refusal("missing"));
     }
 

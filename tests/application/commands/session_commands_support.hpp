@@ -17,6 +17,7 @@
 
 #include "application/commands/command_call.hpp"
 #include "application/usecase/app_state.hpp"
+#include "lib/command_catalog.hpp"
 #include "domain/account_repository.hpp"
 
 namespace brinkel::testing {
@@ -87,19 +88,23 @@ inline Account dana(std::string id = "user-1")
             .organizations = {{"contoso", "org-1", "https://dev.azure.com/contoso"}}};
 }
 
-// Runs the body bound to `name` in `bindings` with the arguments and the state.
-inline CommandOutcome run_command(std::span<CommandBinding const> bindings, std::string_view name,
-                                  nlohmann::json arguments, AppState& state)
+// Runs the body of the catalogue row `name` with the arguments and the context.
+inline CommandOutcome run_command(std::string_view name, nlohmann::json arguments, CommandContext const& context)
+{
+    CommandRow const* row = find_command_row(name);
+    if (row == nullptr || row->body == nullptr) {
+        ADD_FAILURE() << "no built command " << name;
+        return std::unexpected(CommandFailure::refusal("no such command"));
+    }
+    CommandCall const call{CommandArgs(std::string(name), std::move(arguments)), "main", context};
+    return row->body(call);
+}
+
+// The same with only the application state managed.
+inline CommandOutcome run_command(std::string_view name, nlohmann::json arguments, AppState& state)
 {
     CommandContext const context{.app_state = &state, .polling_state = nullptr, .app = nullptr};
-    for (auto const& binding : bindings) {
-        if (binding.name == name) {
-            CommandCall const call{CommandArgs(std::string(name), std::move(arguments)), "main", context};
-            return binding.body(call);
-        }
-    }
-    ADD_FAILURE() << "no command " << name;
-    return std::unexpected(CommandFailure::refusal("no such command"));
+    return run_command(name, std::move(arguments), context);
 }
 
 // The CommandError code of a failed outcome, or "success"/"refusal".

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "application/commands/settings_commands.hpp"
 #include "application/usecase/app_handle.hpp"
 #include "application/usecase/app_state.hpp"
 #include "application/usecase/comment_preset_service.hpp"
@@ -68,12 +67,7 @@ protected:
 
     CommandOutcome call(std::string_view name, nlohmann::json args = nlohmann::json::object())
     {
-        for (auto const& binding : settings_command_bindings()) {
-            if (binding.name == name)
-                return binding.body(CommandCall{CommandArgs(std::string(name), std::move(args)), "main", context});
-        }
-        ADD_FAILURE() << "no binding " << name;
-        return std::unexpected(CommandFailure::refusal("no binding"));
+        return testing::run_command(name, std::move(args), context);
     }
 
     bool settings_file_exists() const { return std::filesystem::exists(preferences->path()); }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "application/commands/workspace_commands.hpp"
 #include "application/usecase/workspace_service.hpp"
 #include "infrastructure/cache/json_preferences_store.hpp"
 #include "tests/application/commands/session_commands_support.hpp"
@@ -33,7 +32,7 @@ struct Rig {
 
     CommandOutcome run(std::string_view name, nlohmann::json arguments = nlohmann::json::object())
     {
-        return testing::run_command(workspace_command_bindings(), name, std::move(arguments), state);
+        return testing::run_command(name, std::move(arguments), state);
     }
 };
 
