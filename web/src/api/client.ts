@@ -13,6 +13,7 @@ import type {
   PrSidebarSummaryDto,
   ProjectDto,
   RepositoryDto,
+  RepositoryListDto,
   RepositoryPinsDto,
   RepositoryScopeDto as Scope,
   SettingsDto,
@@ -51,7 +52,8 @@ export const ApiClient = {
   retryPrCreationPreparation: (scope: Scope, attemptId: string) => call("retry_pr_creation_preparation", { scope, attemptId }),
 
   // Repositories
-  listRepositories: (scope: Scope) => call<RepositoryDto[]>("list_repositories", { scope }),
+  listRepositories: (scope: Scope): Promise<RepositoryDto[]> =>
+    call<RepositoryListDto>("list_repositories", { scope }).then((list) => list.repositories),
   getRepositoryPins: (scope: Scope) => call<RepositoryPinsDto>("get_repository_pins", { scope }),
   setRepositoryPin: (scope: Scope, repoId: string, pinned: boolean) =>
     call<RepositoryPinsDto>("set_repository_pin", { scope, repoId, pinned }),
@@ -80,7 +82,7 @@ export const ApiClient = {
   listProjects: (org: string) => call<ProjectDto[]>("list_projects", { org }),
   getWorkspaceSelection: () => call<WorkspaceSelectionDto | null>("get_workspace_selection"),
   setWorkspaceSelection: (organizationId: string, projectId: string) =>
-    call<void>("set_workspace_selection", { selection: { organizationId, projectId } }),
+    call<WorkspaceSelectionDto>("set_workspace_selection", { selection: { organizationId, projectId } }),
 
   // Pull requests
   listPullRequests: (org: string, project: string, filter: PrListFilter) =>

@@ -129,6 +129,11 @@ export interface RepositoryDto {
   [field: string]: unknown;
 }
 
+export interface RepositoryListDto {
+  repositories: RepositoryDto[];
+  fetchedAt: string;
+}
+
 export interface RepositoryPinsDto {
   repositoryIds: string[];
   persisted: boolean;
