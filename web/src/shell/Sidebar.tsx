@@ -48,7 +48,7 @@ export function Sidebar({ collapsed, workspace, handedOver }: SidebarProps) {
   const RepositorySection = shellViews.repositorySidebarSection;
 
   return (
-    <nav id="workspace-sidebar" className="flex h-full flex-col gap-3 border-r border-neutral-200/80 p-3 dark:border-neutral-800/80">
+    <nav id="workspace-sidebar" className="flex h-full flex-col gap-3 border-r border-border/80 p-3">
       <div className="flex flex-col gap-1">
         {TOP.filter((entry) => isViewBuilt(entry.view)).map((entry) => (
           <SidebarNavItem

@@ -53,7 +53,7 @@ export function PatSignInForm({ onSuccess, onBack }: { onSuccess: () => void; on
             </label>
             <Input id="pat" type="password" value={pat} onChange={(e) => setPat(e.target.value)} placeholder={"•".repeat(16)} autoComplete="off" />
           </div>
-          <div className="rounded-lg border border-blue-500/20 bg-blue-500/5 p-3 text-xs text-neutral-700 dark:text-neutral-300">
+          <div className="rounded-lg border border-primary-tint/20 bg-primary-tint/5 p-3 text-xs text-info-foreground">
             <p className="mb-1 font-semibold">{translate("common.message.useMinimumPermissions")}</p>
             <ul className="mb-2 list-disc pl-4">
               <li>Code — Read &amp; Write</li>

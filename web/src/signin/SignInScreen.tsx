@@ -79,7 +79,7 @@ export function SignInScreen({ onSuccess }: { onSuccess: () => void }) {
         <Card>
           <CardHeader>
             <CardTitle>{translate("common.message.signInUsingYourBrowser")}</CardTitle>
-            <p className="text-sm text-neutral-600 dark:text-neutral-400">
+            <p className="text-sm text-muted-foreground">
               {translate("common.message.chooseAnAccountAndCompleteMicrosoftSignInToReturnAutomatically")}
             </p>
           </CardHeader>
@@ -125,7 +125,7 @@ export function SignInScreen({ onSuccess }: { onSuccess: () => void }) {
           </Button>
           {error && (
             <ErrorBlock error={error}>
-              {advice && <p className="text-neutral-600 dark:text-neutral-400">{translate(advice)}</p>}
+              {advice && <p className="text-muted-foreground">{translate(advice)}</p>}
               {error.retryable && (
                 <Button variant="outline" className="mt-2 w-full" onClick={startBrowserSignIn}>
                   {translate("common.message.retry")}
