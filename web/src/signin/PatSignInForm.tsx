@@ -4,6 +4,7 @@ import { ApiClient } from "../api/client";
 import { toCommandError, type CommandError } from "../api/command-error";
 import { useLocale } from "../i18n/locale-store";
 import { translate } from "../i18n/text";
+import { accountQuery } from "../shell/shell-queries";
 import { Button } from "../ui/button";
 import { Card, CardContent, CardHeader, CardTitle } from "../ui/card";
 import { Input } from "../ui/input";
@@ -26,7 +27,7 @@ export function PatSignInForm({ onSuccess, onBack }: { onSuccess: () => void; on
     try {
       const result = await login.mutateAsync({ org: org.trim(), pat: pat.trim() });
       if (result?.state === "success") {
-        await client.invalidateQueries({ queryKey: ["account"] });
+        await client.invalidateQueries({ queryKey: accountQuery.queryKey });
         onSuccess();
       }
     } catch (failure) {

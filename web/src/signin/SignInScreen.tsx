@@ -5,6 +5,7 @@ import { ApiClient } from "../api/client";
 import { toCommandError, type CommandError } from "../api/command-error";
 import { useLocale } from "../i18n/locale-store";
 import { translate } from "../i18n/text";
+import { accountQuery } from "../shell/shell-queries";
 import { Button } from "../ui/button";
 import { Card, CardContent, CardHeader, CardTitle } from "../ui/card";
 import { ErrorBlock } from "./ErrorBlock";
@@ -40,7 +41,7 @@ export function SignInScreen({ onSuccess }: { onSuccess: () => void }) {
     try {
       const result = await start.mutateAsync();
       if (result?.state === "success") {
-        await client.invalidateQueries({ queryKey: ["account"] });
+        await client.invalidateQueries({ queryKey: accountQuery.queryKey });
         onSuccess();
       }
     } catch (failure) {
