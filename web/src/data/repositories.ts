@@ -1,4 +1,4 @@
-import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { queryOptions, useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { useEffect, useRef } from "react";
 import { ApiClient } from "../api/client";
 import type { RepositoryDto, RepositoryPinsDto, RepositoryScopeDto } from "../api/types";
@@ -44,20 +44,36 @@ function factsOf(repositories: readonly RepositoryDto[]): Map<string, Repository
   return new Map(repositories.map((r) => [r.id, { defaultBranch: r.defaultBranch, isDisabled: r.isDisabled }]));
 }
 
-export function useRepositories(force = false) {
-  const client = useQueryClient();
-  const scope = useCurrentRepositoryScope();
-  const view = useNavigationStore((s) => s.view);
-  const expanded = useRepositorySidebarStore((s) => s.expanded);
-  const query = useQuery({
+// Read only while something shows the list (`wanted`): the view, the open sidebar section, or a caller that forces it.
+export function repositoriesQuery(scope: RepositoryScopeDto | null, wanted: boolean) {
+  return queryOptions({
     queryKey: QueryKeys.repositories(scope),
-    queryFn: ({ signal }) => loadRepositories(client, scope!, signal),
-    enabled: scope !== null && (force || view === "repositories" || expanded),
+    queryFn: ({ client, signal }) => loadRepositories(client, scope!, signal),
+    enabled: scope !== null && wanted,
     staleTime: 300_000,
     gcTime: 600_000,
     refetchOnWindowFocus: false,
     retry: false,
   });
+}
+
+export function repositoryPinsQuery(scope: RepositoryScopeDto | null) {
+  return queryOptions({
+    queryKey: QueryKeys.repositoryPins(scope),
+    queryFn: ({ signal }) => forCurrentScope(scope!, signal, () => ApiClient.getRepositoryPins(scope!)),
+    enabled: scope !== null,
+    staleTime: Infinity,
+    retry: false,
+    refetchOnWindowFocus: false,
+  });
+}
+
+export function useRepositories(force = false) {
+  const client = useQueryClient();
+  const scope = useCurrentRepositoryScope();
+  const view = useNavigationStore((s) => s.view);
+  const expanded = useRepositorySidebarStore((s) => s.expanded);
+  const query = useQuery(repositoriesQuery(scope, force || view === "repositories" || expanded));
 
   // New data for the selected repository's scope refreshes its detail, and its branches too when
   // the repository itself changed.
@@ -86,19 +102,12 @@ export function useRepositories(force = false) {
 export function useRepositoryPins() {
   const client = useQueryClient();
   const scope = useCurrentRepositoryScope();
-  const query = useQuery({
-    queryKey: QueryKeys.repositoryPins(scope),
-    queryFn: ({ signal }) => forCurrentScope(scope!, signal, () => ApiClient.getRepositoryPins(scope!)),
-    enabled: scope !== null,
-    staleTime: Infinity,
-    retry: false,
-    refetchOnWindowFocus: false,
-  });
+  const query = useQuery(repositoryPinsQuery(scope));
   const mutation = useMutation({
     mutationKey: QueryKeys.repositoryPins(scope),
     mutationFn: ({ repoId, pinned }: { repoId: string; pinned: boolean }) => ApiClient.setRepositoryPin(scope!, repoId, pinned),
     onSuccess: (answer: RepositoryPinsDto) => {
-      if (scope && isCurrentScope(scope)) client.setQueryData(QueryKeys.repositoryPins(scope), answer);
+      if (scope && isCurrentScope(scope)) client.setQueryData(repositoryPinsQuery(scope).queryKey, answer);
     },
   });
   return { scope, query, mutation };

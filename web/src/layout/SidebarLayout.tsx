@@ -1,7 +1,7 @@
 import { useEffect, useReducer, useRef, type KeyboardEvent, type PointerEvent, type ReactNode } from "react";
 import { useLocale } from "../i18n/locale-store";
 import { translate } from "../i18n/text";
-import { mergeClassNames } from "../ui/cn";
+import { cn } from "../ui/cn";
 import {
   clampToBounds,
   COLLAPSED_WIDTH,
@@ -298,7 +298,7 @@ export function SidebarLayout({ sidebar, children }: SidebarLayoutProps) {
       <div
         data-sidebar-collapsed={collapsed}
         style={{ width }}
-        className={mergeClassNames("shrink-0 overflow-hidden", !dragging && "motion-safe:transition-[width] motion-safe:duration-150")}
+        className={cn("shrink-0 overflow-hidden", !dragging && "motion-safe:transition-[width] motion-safe:duration-150")}
       >
         {typeof sidebar === "function" ? sidebar(collapsed) : sidebar}
       </div>
@@ -334,16 +334,16 @@ export function SidebarLayout({ sidebar, children }: SidebarLayoutProps) {
       >
         <span
           aria-hidden="true"
-          className={mergeClassNames(
-            "absolute inset-y-0 left-1/2 w-px -translate-x-1/2 bg-neutral-200 transition-colors dark:bg-neutral-800",
-            "group-hover:bg-blue-500/60 group-focus-visible:bg-blue-500",
-            dragging && "bg-blue-500",
+          className={cn(
+            "absolute inset-y-0 left-1/2 w-px -translate-x-1/2 bg-border transition-colors",
+            "group-hover:bg-ring/60 group-focus-visible:bg-ring",
+            dragging && "bg-ring",
           )}
         />
         {showHelp && (
           <span
             aria-hidden="true"
-            className="pointer-events-none absolute top-1/2 left-3 z-30 w-64 -translate-y-1/2 rounded-md border border-neutral-200 bg-white p-2 text-xs text-neutral-600 shadow-lg dark:border-neutral-700 dark:bg-neutral-900 dark:text-neutral-300"
+            className="pointer-events-none absolute top-1/2 left-3 z-30 w-64 -translate-y-1/2 rounded-md border border-secondary bg-popover p-2 text-xs text-popover-foreground shadow-lg"
           >
             {help}
           </span>
@@ -353,7 +353,7 @@ export function SidebarLayout({ sidebar, children }: SidebarLayoutProps) {
         {help}
       </span>
       {m.storeFailed && (
-        <p role="status" className="fixed bottom-3 left-3 z-40 rounded-md bg-amber-100 px-3 py-1.5 text-xs text-amber-800 shadow dark:bg-amber-900/60 dark:text-amber-200">
+        <p role="status" className="fixed bottom-3 left-3 z-40 rounded-md bg-warning-toast px-3 py-1.5 text-xs text-warning-soft-foreground shadow">
           {translate("sidebar.saveFailed")}
         </p>
       )}

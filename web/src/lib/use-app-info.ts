@@ -1,19 +1,24 @@
-import { useEffect, useState } from "react";
+import { queryOptions, useQuery } from "@tanstack/react-query";
+import { QueryKeys } from "../data/query-keys";
 import { appInfo, failureText, type AppInfo } from "./app-info";
 
 export type AppInfoState = { status: "loading" } | { status: "ready"; info: AppInfo } | { status: "failed"; message: string };
 
+// Asked once per page, online or not (it is the local back end): the name and version do not
+// change while the program runs, and a failure stays shown rather than being asked again.
+export const appInfoQuery = queryOptions({
+  queryKey: QueryKeys.appInfo,
+  queryFn: () => appInfo(),
+  staleTime: Infinity,
+  retry: false,
+  networkMode: "always",
+  refetchOnWindowFocus: false,
+  refetchOnReconnect: false,
+});
+
 export function useAppInfo(): AppInfoState {
-  const [state, setState] = useState<AppInfoState>({ status: "loading" });
-  useEffect(() => {
-    let current = true;
-    appInfo().then(
-      (info) => current && setState({ status: "ready", info }),
-      (error: unknown) => current && setState({ status: "failed", message: failureText(error) }),
-    );
-    return () => {
-      current = false;
-    };
-  }, []);
-  return state;
+  const query = useQuery(appInfoQuery);
+  if (query.isSuccess) return { status: "ready", info: query.data };
+  if (query.isError) return { status: "failed", message: failureText(query.error) };
+  return { status: "loading" };
 }

@@ -3,6 +3,7 @@ import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { ApiClient } from "../api/client";
 import type { PersonalizationDto, SettingsDto } from "../api/types";
 import { onPersonalizationChanged } from "../data/events";
+import { QueryKeys } from "../data/query-keys";
 import { queryClient } from "../data/query-client";
 import { setLocale } from "../i18n/locale-store";
 import { PreferencesContext, type Preferences } from "./context";
@@ -16,8 +17,8 @@ function applyToPage(record: PersonalizationDto) {
 
 function settingsCacheWriter(client: QueryClient) {
   return (record: PersonalizationDto) => {
-    if (client.getQueryData(["settings"]) === undefined) return;
-    client.setQueryData<SettingsDto>(["settings"], (settings) => settings && { ...settings, personalization: record });
+    if (client.getQueryData(QueryKeys.settings) === undefined) return;
+    client.setQueryData<SettingsDto>(QueryKeys.settings, (settings) => settings && { ...settings, personalization: record });
   };
 }
 

@@ -2,7 +2,7 @@ import { GitBranch } from "lucide-react";
 import type { PrListItemDto } from "../api/types";
 import { translate } from "../i18n/text";
 import { Badge } from "../ui/badge";
-import { mergeClassNames } from "../ui/cn";
+import { cn } from "../ui/cn";
 import { authorInitials, buildBadge, formatRelativeAge, prKey, repositoryLabel } from "./pr-format";
 
 export interface PullRequestCardProps {
@@ -32,13 +32,13 @@ export function PullRequestCard({ item, active, tabbable, showReviewRequest, sho
       aria-label={cardAccessibleName(item, showRepository, showReviewRequest)}
       aria-current={active ? "true" : undefined}
       onFocus={() => onFocusItem(key)}
-      className={mergeClassNames(
-        "flex flex-col gap-2 rounded-xl border border-neutral-200/80 bg-white p-3 shadow-xs outline-none focus-visible:ring-2 focus-visible:ring-blue-500 dark:border-neutral-800/90 dark:bg-[#131722]/90",
-        active && "border-blue-500/60 dark:border-blue-400/60",
+      className={cn(
+        "flex flex-col gap-2 rounded-xl border border-card-border bg-card p-3 shadow-xs outline-none focus-visible:ring-2 focus-visible:ring-ring",
+        active && "border-primary-highlight/60",
       )}
     >
       <div className="flex items-start gap-2">
-        <span className="shrink-0 font-mono text-xs text-neutral-500">#{item.id}</span>
+        <span className="shrink-0 font-mono text-xs text-subtle-foreground">#{item.id}</span>
         <span className="min-w-0 flex-1 text-sm font-semibold leading-tight">{item.title}</span>
         <span className="flex shrink-0 items-center gap-1.5">
           {showReviewRequest && item.awaitingMyVote && (
@@ -47,7 +47,7 @@ export function PullRequestCard({ item, active, tabbable, showReviewRequest, sho
           <Badge variant={build.variant}>{translate(build.label)}</Badge>
         </span>
       </div>
-      <div className="flex flex-wrap items-center gap-x-3 gap-y-1 text-xs text-neutral-600 dark:text-neutral-400">
+      <div className="flex flex-wrap items-center gap-x-3 gap-y-1 text-xs text-muted-foreground">
         {showRepository && (
           <span className="max-w-48 truncate font-medium" title={repository}>
             {repository}
@@ -56,7 +56,7 @@ export function PullRequestCard({ item, active, tabbable, showReviewRequest, sho
         <span className="flex items-center gap-1.5">
           <span
             aria-hidden="true"
-            className="flex size-5 items-center justify-center rounded-full bg-neutral-200 text-[9px] font-semibold dark:bg-neutral-700"
+            className="flex size-5 items-center justify-center rounded-full bg-secondary text-[9px] font-semibold"
           >
             {authorInitials(item.author)}
           </span>

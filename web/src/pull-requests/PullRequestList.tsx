@@ -28,13 +28,13 @@ export function PullRequestList({ label, items, loading, errorText, emptyText, s
   }
   if (errorText !== null) {
     return (
-      <p role="alert" className="rounded-lg border border-rose-500/30 bg-rose-500/10 px-3 py-2 text-sm text-rose-700 dark:text-rose-300">
+      <p role="alert" className="rounded-lg border border-destructive-tint/30 bg-destructive-tint/10 px-3 py-2 text-sm text-destructive-text-strong">
         {errorText}
       </p>
     );
   }
   if (items.length === 0) {
-    return <p className="py-12 text-center text-sm text-neutral-500">{emptyText}</p>;
+    return <p className="py-12 text-center text-sm text-subtle-foreground">{emptyText}</p>;
   }
   const tabbableKey = activeKey ?? prKey(items[0]);
   return (

@@ -43,7 +43,7 @@ export function PullRequestListView() {
   if (view !== "pr") return null;
   if (!org || !project) {
     return (
-      <p className="flex h-full items-center justify-center text-sm text-neutral-500">
+      <p className="flex h-full items-center justify-center text-sm text-subtle-foreground">
         {translate("common.message.chooseAnOrganizationAndProjectToViewPrs")}
       </p>
     );
@@ -131,7 +131,7 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
           role="group"
           tabIndex={-1}
           aria-label={translate("repository.filter", { name: repository.name })}
-          className="flex items-center gap-3 rounded-lg border border-neutral-200/80 px-3 py-2 text-sm outline-none dark:border-neutral-800/80"
+          className="flex items-center gap-3 rounded-lg border border-border/80 px-3 py-2 text-sm outline-none"
         >
           <span className="min-w-0 flex-1 truncate">{translate("repository.filter", { name: repository.name })}</span>
           <Button variant="outline" size="sm" onClick={() => useNavigationStore.getState().clearRepositoryFilter()}>
@@ -157,7 +157,7 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
                   aria-label={state.stale ? `${countLabel} ${staleCount}` : countLabel}
                   suffix={
                     state.stale ? (
-                      <span data-testid="pr-tab-stale" className="text-[10px] font-semibold text-amber-600 dark:text-amber-400">
+                      <span data-testid="pr-tab-stale" className="text-[10px] font-semibold text-warning-text">
                         {staleCount}
                       </span>
                     ) : undefined
@@ -169,7 +169,7 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
             })}
           </FilterTabsList>
           <div className="ml-auto flex items-center gap-3">
-            <span className="text-xs text-neutral-500">
+            <span className="text-xs text-subtle-foreground">
               {translate("common.message.lastRefreshed")} {formatLastRefreshed(current.updatedAt)}
             </span>
             <RefreshButton
@@ -185,7 +185,7 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
         {banner !== null && (
           <div
             role="alert"
-            className="mt-3 flex items-center gap-3 rounded-lg border border-amber-500/35 bg-amber-500/10 px-3 py-2 text-sm text-amber-800 dark:text-amber-200"
+            className="mt-3 flex items-center gap-3 rounded-lg border border-warning-tint/35 bg-warning-tint/10 px-3 py-2 text-sm text-warning-soft-foreground"
           >
             <span className="min-w-0 flex-1">
               {banner.kind === "failure"
@@ -210,7 +210,7 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
           return (
             <TabsContent key={filter} value={filter} className="flex flex-col gap-2">
               {state.stale && (
-                <p role="status" data-testid="pr-list-stale" className="text-xs font-medium text-amber-700 dark:text-amber-300">
+                <p role="status" data-testid="pr-list-stale" className="text-xs font-medium text-warning-text-strong">
                   {translate("repository.stale", { time: formatDateTime(state.updatedAt) })}
                 </p>
               )}

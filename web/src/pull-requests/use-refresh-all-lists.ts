@@ -1,14 +1,13 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useCallback, useEffect, useRef, useState } from "react";
-import { ApiClient } from "../api/client";
 import { toCommandError, type CommandError } from "../api/command-error";
-import { QueryKeys } from "../data/query-keys";
 import { isDeniedError } from "../data/repository-scope";
 import { lazyText, type LazyText } from "../i18n/text";
 import { useNavigationStore } from "../stores/navigation-store";
 import { useWorkspaceStore } from "../stores/workspace-store";
 import { PR_FILTER_TABS } from "./pr-format";
 import { isScopeChanged, refreshPrList, type PrListSource } from "./pr-list-reads";
+import { prSidebarSummaryQuery } from "./pr-queries";
 
 export type RefreshReason = "manual" | "sidebar" | "transition";
 
@@ -78,7 +77,7 @@ export function useRefreshAllLists({ rendered, announce, setBanner, visible }: O
         }
       } finally {
         if (reason !== "sidebar") {
-          const key = QueryKeys.prSidebarSummary(at.accountId ?? "", at.org, at.project);
+          const key = prSidebarSummaryQuery(at, false).queryKey;
           ownSummaryRefetch.current = client.getQueryState(key)?.dataUpdatedAt ?? 0;
           void client.invalidateQueries({ queryKey: key, exact: true });
         }
@@ -93,11 +92,7 @@ export function useRefreshAllLists({ rendered, announce, setBanner, visible }: O
 
   // Observed only: the shell polls the summary, and each new summary refreshes the lists too.
   const { accountId, org, project, repository, generation } = rendered;
-  const summary = useQuery({
-    queryKey: QueryKeys.prSidebarSummary(accountId ?? "", org, project),
-    queryFn: () => ApiClient.getPrSidebarSummary(org, project),
-    enabled: false,
-  });
+  const summary = useQuery(prSidebarSummaryQuery({ accountId, org, project }, false));
   const summaryAt = summary.dataUpdatedAt;
   const hasSummary = summary.data !== undefined;
   const filtered = repository !== null;

@@ -1,13 +1,12 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { ApiClient } from "../api/client";
 import type { AccountDto } from "../api/types";
-import { QueryKeys } from "../data/query-keys";
 import { SidebarLayout } from "../layout/SidebarLayout";
 import { SignInScreen } from "../signin/SignInScreen";
 import { Skeleton } from "../ui/skeleton";
 import { Header } from "./Header";
 import { MainArea } from "./MainArea";
 import { OfflineBanner } from "./OfflineBanner";
+import { accountQuery, badgeCountQuery } from "./shell-queries";
 import { Sidebar } from "./Sidebar";
 import { useBackendHandover } from "./use-handover";
 import { useShellEvents } from "./use-shell-events";
@@ -20,15 +19,7 @@ function SignedInShell({ account }: { account: AccountDto }) {
   const handedOver = useBackendHandover(workspace);
   useShellEvents(workspace);
 
-  const { ready, key, accountId, org, project } = workspace;
-  // Asked for its effect: the back end recounts and redraws the taskbar badge and the tray.
-  useQuery({
-    queryKey: QueryKeys.badgeCountFor(accountId ?? "", org ?? "", project ?? ""),
-    queryFn: ApiClient.getBadgeCount,
-    enabled: ready && !!org && !!project && handedOver === key,
-    refetchInterval: 60_000,
-    refetchIntervalInBackground: true,
-  });
+  useQuery(badgeCountQuery(workspace, handedOver));
 
   return (
     <div className="flex h-dvh flex-col overflow-hidden">
@@ -43,7 +34,7 @@ function SignedInShell({ account }: { account: AccountDto }) {
 
 export function AppShell() {
   const client = useQueryClient();
-  const account = useQuery({ queryKey: ["account"], queryFn: ApiClient.getAccount });
+  const account = useQuery(accountQuery);
 
   if (account.isPending) {
     return (
@@ -53,7 +44,7 @@ export function AppShell() {
     );
   }
   if (account.isError || !account.data) {
-    return <SignInScreen onSuccess={() => void client.invalidateQueries({ queryKey: ["account"] })} />;
+    return <SignInScreen onSuccess={() => void client.invalidateQueries({ queryKey: accountQuery.queryKey })} />;
   }
   return <SignedInShell account={account.data} />;
 }

@@ -21,14 +21,14 @@ function ViewHeading() {
       <h1 id="workspace-view-heading" className="truncate text-sm font-semibold">
         {title}
       </h1>
-      <p className="truncate text-xs text-neutral-500 dark:text-neutral-400">{description}</p>
+      <p className="truncate text-xs text-caption-foreground">{description}</p>
     </>
   );
 }
 
 export function Header({ account }: { account: AccountDto }) {
   return (
-    <header className="grid h-18 shrink-0 grid-cols-[minmax(360px,1fr)_minmax(260px,1fr)_minmax(300px,1fr)] items-center gap-4 border-b border-neutral-200/80 px-5 max-[900px]:grid-cols-[minmax(300px,1fr)_auto] dark:border-neutral-800/80">
+    <header className="grid h-18 shrink-0 grid-cols-[minmax(360px,1fr)_minmax(260px,1fr)_minmax(300px,1fr)] items-center gap-4 border-b border-border/80 px-5 max-[900px]:grid-cols-[minmax(300px,1fr)_auto]">
       <div className="min-w-0">
         <WorkspaceSelector accountId={account.id} />
       </div>
@@ -39,7 +39,7 @@ export function Header({ account }: { account: AccountDto }) {
         <div className="flex min-w-0 items-center gap-2">
           <span
             aria-hidden="true"
-            className="flex size-8 shrink-0 items-center justify-center rounded-full bg-blue-600/15 text-xs font-semibold text-blue-700 dark:text-blue-300"
+            className="flex size-8 shrink-0 items-center justify-center rounded-full bg-primary/15 text-xs font-semibold text-primary-text-strong"
           >
             {initials(account.displayName)}
           </span>

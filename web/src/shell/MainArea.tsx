@@ -1,7 +1,7 @@
 import { useLocale } from "../i18n/locale-store";
 import { translate } from "../i18n/text";
 import { useNavigationStore } from "../stores/navigation-store";
-import { mergeClassNames } from "../ui/cn";
+import { cn } from "../ui/cn";
 import type { ShellWorkspace } from "./use-workspace";
 import { shellViews } from "./views";
 
@@ -17,14 +17,14 @@ export function MainArea({ workspace }: { workspace: ShellWorkspace }) {
   return (
     <main
       tabIndex={-1}
-      className={mergeClassNames(
+      className={cn(
         "min-h-0 flex-1 p-5 outline-none",
         view === "work-items" ? "overflow-hidden" : "overflow-auto",
         view === "pr" && "scroll-pb-40",
       )}
     >
       {!workspace.ready ? (
-        <p className="flex h-full items-center justify-center text-sm text-neutral-500">{translate("common.message.restoringWorkspace")}</p>
+        <p className="flex h-full items-center justify-center text-sm text-subtle-foreground">{translate("common.message.restoringWorkspace")}</p>
       ) : (
         <>
           {PullRequests && (

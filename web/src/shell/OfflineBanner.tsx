@@ -25,7 +25,7 @@ export function OfflineBanner() {
     <div
       role="status"
       aria-live="polite"
-      className="flex shrink-0 items-center justify-center gap-2 bg-amber-100 px-4 py-1.5 text-xs font-medium text-amber-900 dark:bg-amber-900/40 dark:text-amber-200"
+      className="flex shrink-0 items-center justify-center gap-2 bg-warning-banner px-4 py-1.5 text-xs font-medium text-warning-banner-foreground"
     >
       <TriangleAlert aria-hidden="true" className="size-3.5" />
       {translate("common.message.youAreOfflineCachedDataMayNotBeUpToDate")}

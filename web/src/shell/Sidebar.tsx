@@ -1,9 +1,8 @@
 import { useQuery } from "@tanstack/react-query";
 import { Briefcase, FolderGit2, GitPullRequest, Rocket, Settings, type LucideIcon } from "lucide-react";
-import { ApiClient } from "../api/client";
-import { QueryKeys } from "../data/query-keys";
 import { useLocale } from "../i18n/locale-store";
 import { translate } from "../i18n/text";
+import { prSidebarSummaryQuery } from "../pull-requests/pr-queries";
 import { navigateTo } from "../stores/navigate";
 import { useNavigationStore, type ViewId } from "../stores/navigation-store";
 import { SidebarNavItem, type SidebarIndicator } from "../ui/sidebar-nav-item";
@@ -19,14 +18,7 @@ interface SidebarProps {
 }
 
 function usePrActivity(workspace: ShellWorkspace, handedOver: string | null, wanted: boolean): SidebarIndicator {
-  const { ready, key, accountId, org, project } = workspace;
-  const activity = useQuery({
-    queryKey: QueryKeys.prSidebarSummary(accountId ?? "", org ?? "", project ?? ""),
-    queryFn: () => ApiClient.getPrSidebarSummary(org!, project!),
-    enabled: wanted && ready && !!org && !!project && handedOver === key,
-    refetchInterval: 60_000,
-    refetchIntervalInBackground: true,
-  });
+  const activity = useQuery(prSidebarSummaryQuery(workspace, wanted && workspace.ready && handedOver === workspace.key));
   return prActivityIndicator({
     summary: activity.data ?? undefined,
     pending: activity.isPending,
@@ -48,7 +40,7 @@ export function Sidebar({ collapsed, workspace, handedOver }: SidebarProps) {
   const RepositorySection = shellViews.repositorySidebarSection;
 
   return (
-    <nav id="workspace-sidebar" className="flex h-full flex-col gap-3 border-r border-neutral-200/80 p-3 dark:border-neutral-800/80">
+    <nav id="workspace-sidebar" className="flex h-full flex-col gap-3 border-r border-border/80 p-3">
       <div className="flex flex-col gap-1">
         {TOP.filter((entry) => isViewBuilt(entry.view)).map((entry) => (
           <SidebarNavItem

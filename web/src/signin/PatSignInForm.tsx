@@ -4,6 +4,7 @@ import { ApiClient } from "../api/client";
 import { toCommandError, type CommandError } from "../api/command-error";
 import { useLocale } from "../i18n/locale-store";
 import { translate } from "../i18n/text";
+import { accountQuery } from "../shell/shell-queries";
 import { Button } from "../ui/button";
 import { Card, CardContent, CardHeader, CardTitle } from "../ui/card";
 import { Input } from "../ui/input";
@@ -26,7 +27,7 @@ export function PatSignInForm({ onSuccess, onBack }: { onSuccess: () => void; on
     try {
       const result = await login.mutateAsync({ org: org.trim(), pat: pat.trim() });
       if (result?.state === "success") {
-        await client.invalidateQueries({ queryKey: ["account"] });
+        await client.invalidateQueries({ queryKey: accountQuery.queryKey });
         onSuccess();
       }
     } catch (failure) {
@@ -53,7 +54,7 @@ export function PatSignInForm({ onSuccess, onBack }: { onSuccess: () => void; on
             </label>
             <Input id="pat" type="password" value={pat} onChange={(e) => setPat(e.target.value)} placeholder={"•".repeat(16)} autoComplete="off" />
           </div>
-          <div className="rounded-lg border border-blue-500/20 bg-blue-500/5 p-3 text-xs text-neutral-700 dark:text-neutral-300">
+          <div className="rounded-lg border border-primary-tint/20 bg-primary-tint/5 p-3 text-xs text-info-foreground">
             <p className="mb-1 font-semibold">{translate("common.message.useMinimumPermissions")}</p>
             <ul className="mb-2 list-disc pl-4">
               <li>Code — Read &amp; Write</li>

@@ -5,6 +5,7 @@ import { ApiClient } from "../api/client";
 import { toCommandError, type CommandError } from "../api/command-error";
 import { useLocale } from "../i18n/locale-store";
 import { translate } from "../i18n/text";
+import { accountQuery } from "../shell/shell-queries";
 import { Button } from "../ui/button";
 import { Card, CardContent, CardHeader, CardTitle } from "../ui/card";
 import { ErrorBlock } from "./ErrorBlock";
@@ -40,7 +41,7 @@ export function SignInScreen({ onSuccess }: { onSuccess: () => void }) {
     try {
       const result = await start.mutateAsync();
       if (result?.state === "success") {
-        await client.invalidateQueries({ queryKey: ["account"] });
+        await client.invalidateQueries({ queryKey: accountQuery.queryKey });
         onSuccess();
       }
     } catch (failure) {
@@ -79,7 +80,7 @@ export function SignInScreen({ onSuccess }: { onSuccess: () => void }) {
         <Card>
           <CardHeader>
             <CardTitle>{translate("common.message.signInUsingYourBrowser")}</CardTitle>
-            <p className="text-sm text-neutral-600 dark:text-neutral-400">
+            <p className="text-sm text-muted-foreground">
               {translate("common.message.chooseAnAccountAndCompleteMicrosoftSignInToReturnAutomatically")}
             </p>
           </CardHeader>
@@ -125,7 +126,7 @@ export function SignInScreen({ onSuccess }: { onSuccess: () => void }) {
           </Button>
           {error && (
             <ErrorBlock error={error}>
-              {advice && <p className="text-neutral-600 dark:text-neutral-400">{translate(advice)}</p>}
+              {advice && <p className="text-muted-foreground">{translate(advice)}</p>}
               {error.retryable && (
                 <Button variant="outline" className="mt-2 w-full" onClick={startBrowserSignIn}>
                   {translate("common.message.retry")}

@@ -1,11 +1,12 @@
-import type { SelectHTMLAttributes } from "react";
-import { mergeClassNames } from "./cn";
+import type { ComponentProps } from "react";
+import { cn } from "./cn";
 
-export function CompactSelect({ className, ...props }: SelectHTMLAttributes<HTMLSelectElement>) {
+export function CompactSelect({ className, ...props }: ComponentProps<"select">) {
   return (
     <select
-      className={mergeClassNames(
-        "h-8 min-w-32 rounded-md border border-neutral-300/80 bg-white px-3 text-xs font-medium shadow-xs focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-blue-500/70 focus-visible:ring-offset-1 disabled:pointer-events-none disabled:opacity-50 dark:border-neutral-700/80 dark:bg-neutral-950",
+      data-slot="compact-select"
+      className={cn(
+        "h-8 min-w-32 rounded-md border border-input/80 bg-control px-3 text-xs font-medium shadow-xs focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring/70 focus-visible:ring-offset-1 disabled:pointer-events-none disabled:opacity-50",
         className,
       )}
       {...props}

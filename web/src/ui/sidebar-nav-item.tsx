@@ -1,7 +1,9 @@
+import { cva } from "class-variance-authority";
 import { BellDot, type LucideIcon } from "lucide-react";
+import type { ComponentProps } from "react";
 import { useLocale } from "../i18n/locale-store";
 import { Badge, type BadgeVariant } from "./badge";
-import { mergeClassNames } from "./cn";
+import { cn } from "./cn";
 
 export interface SidebarIndicator {
   count: number;
@@ -15,14 +17,30 @@ export interface SidebarIndicator {
   staleAt?: number;
 }
 
-export interface SidebarNavItemProps {
+export const sidebarNavItemVariants = cva(
+  "relative flex w-full items-center rounded-xl border py-2 text-xs font-medium transition-colors focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring",
+  {
+    variants: {
+      active: {
+        true: "border-primary-tint/25 bg-primary/15 font-semibold text-primary-text shadow-xs",
+        false: "border-transparent text-muted-foreground hover:bg-sidebar-accent",
+      },
+      compact: {
+        true: "justify-center px-2",
+        false: "gap-2.5 px-3",
+      },
+    },
+    defaultVariants: { active: false, compact: false },
+  },
+);
+
+export type SidebarNavItemProps = Omit<ComponentProps<"button">, "children"> & {
   icon: LucideIcon;
   label: string;
   active: boolean;
   compact?: boolean;
   indicator?: SidebarIndicator;
-  onClick?: () => void;
-}
+};
 
 export function indicatorShown(indicator: SidebarIndicator | undefined): indicator is SidebarIndicator {
   return !!indicator && indicator.showBadge !== false && (indicator.count > 0 || indicator.showBadge === true);
@@ -34,11 +52,11 @@ export function indicatorText(indicator: SidebarIndicator): string {
 
 function RunningRing({ text, stale }: { text: string; stale: boolean }) {
   return (
-    <span className="relative inline-flex size-7 items-center justify-center text-amber-600 dark:text-amber-400">
-      <svg viewBox="0 0 28 28" className={mergeClassNames("absolute inset-0", !stale && "motion-safe:animate-spin")} data-testid="sidebar-running-ring">
+    <span className="relative inline-flex size-7 items-center justify-center text-warning-text">
+      <svg viewBox="0 0 28 28" className={cn("absolute inset-0", !stale && "motion-safe:animate-spin")} data-testid="sidebar-running-ring">
         <circle cx="14" cy="14" r="11" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round" strokeDasharray="1 4" />
       </svg>
-      <span className={mergeClassNames("font-semibold tabular-nums", text.length > 2 ? "text-[8px]" : "text-[9px]")}>{text}</span>
+      <span className={cn("font-semibold tabular-nums", text.length > 2 ? "text-[8px]" : "text-[9px]")}>{text}</span>
     </span>
   );
 }
@@ -46,7 +64,7 @@ function RunningRing({ text, stale }: { text: string; stale: boolean }) {
 function Indicator({ indicator }: { indicator: SidebarIndicator }) {
   const text = indicatorText(indicator);
   return (
-    <span aria-hidden="true" className={mergeClassNames("inline-flex", indicator.stale && "opacity-60")}>
+    <span aria-hidden="true" className={cn("inline-flex", indicator.stale && "opacity-60")}>
       {indicator.variant === "running" ? (
         <RunningRing text={text} stale={indicator.stale} />
       ) : (
@@ -59,23 +77,18 @@ function Indicator({ indicator }: { indicator: SidebarIndicator }) {
   );
 }
 
-export function SidebarNavItem({ icon: Icon, label, active, compact = false, indicator, onClick }: SidebarNavItemProps) {
+export function SidebarNavItem({ icon: Icon, label, active, compact = false, indicator, className, ...props }: SidebarNavItemProps) {
   useLocale();
   const shown = indicatorShown(indicator);
   return (
     <button
+      data-slot="sidebar-nav-item"
       type="button"
-      onClick={onClick}
       aria-label={indicator?.accessibleLabel ?? label}
       aria-current={active ? "page" : undefined}
       title={indicator?.tooltip ?? (compact ? label : undefined)}
-      className={mergeClassNames(
-        "relative flex w-full items-center rounded-xl border py-2 text-xs font-medium transition-colors focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-blue-500",
-        compact ? "justify-center px-2" : "gap-2.5 px-3",
-        active
-          ? "border-blue-500/25 bg-blue-600/15 font-semibold text-blue-600 shadow-xs dark:text-blue-400"
-          : "border-transparent text-neutral-600 hover:bg-neutral-100/80 dark:text-neutral-400 dark:hover:bg-neutral-800/40",
-      )}
+      className={cn(sidebarNavItemVariants({ active, compact }), className)}
+      {...props}
     >
       <Icon aria-hidden="true" className="size-4 shrink-0" />
       {!compact && <span className="min-w-0 flex-1 truncate text-left">{label}</span>}

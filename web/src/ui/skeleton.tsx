@@ -1,12 +1,6 @@
-import type { HTMLAttributes } from "react";
-import { mergeClassNames } from "./cn";
+import type { ComponentProps } from "react";
+import { cn } from "./cn";
 
-export function Skeleton({ className, ...props }: HTMLAttributes<HTMLDivElement>) {
-  return (
-    <div
-      data-testid="skeleton"
-      className={mergeClassNames("animate-pulse rounded-md bg-neutral-200 dark:bg-neutral-800", className)}
-      {...props}
-    />
-  );
+export function Skeleton({ className, ...props }: ComponentProps<"div">) {
+  return <div data-slot="skeleton" data-testid="skeleton" className={cn("animate-pulse rounded-md bg-border", className)} {...props} />;
 }

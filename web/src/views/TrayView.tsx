@@ -8,13 +8,13 @@ export function TrayView() {
       {state.status === "ready" && (
         <p>
           <span className="font-semibold">{state.info.name}</span>{" "}
-          <span className="tabular-nums text-slate-500 dark:text-slate-400">
+          <span className="tabular-nums text-tray-muted-foreground">
             {state.info.version} ({state.info.buildNumber}) · {state.info.channel}
           </span>
         </p>
       )}
       {state.status === "failed" && (
-        <p role="alert" className="text-rose-600 dark:text-rose-400">
+        <p role="alert" className="text-destructive-text">
           {state.message}
         </p>
       )}

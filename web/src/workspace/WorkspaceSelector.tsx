@@ -21,11 +21,11 @@ function NativeSelect({ label, value, disabled, onChange, children }: {
         value={value}
         disabled={disabled}
         onChange={(event) => onChange(event.target.value)}
-        className="settings-select h-8 min-w-0 max-w-56 appearance-none truncate rounded-md border border-neutral-300/80 py-0 pr-7 pl-2.5 text-sm font-medium dark:border-neutral-700/80"
+        className="settings-select h-8 min-w-0 max-w-56 appearance-none truncate rounded-md border border-input/80 py-0 pr-7 pl-2.5 text-sm font-medium"
       >
         {children}
       </select>
-      <span aria-hidden="true" className="pointer-events-none absolute top-1/2 right-2 -translate-y-1/2 text-[9px] text-neutral-500">
+      <span aria-hidden="true" className="pointer-events-none absolute top-1/2 right-2 -translate-y-1/2 text-[9px] text-subtle-foreground">
         ▼
       </span>
     </span>
@@ -91,7 +91,7 @@ export function WorkspaceSelector({ accountId }: { accountId: string }) {
             </>
           )}
         </NativeSelect>
-        <span aria-hidden="true" className="text-neutral-400">
+        <span aria-hidden="true" className="text-faint">
           /
         </span>
         <NativeSelect
@@ -115,7 +115,7 @@ export function WorkspaceSelector({ accountId }: { accountId: string }) {
         </NativeSelect>
       </div>
       {status && (
-        <p role="status" className="w-fit max-w-full truncate rounded-full bg-amber-100 px-2 py-px text-[11px] text-amber-800 dark:bg-amber-900/50 dark:text-amber-200">
+        <p role="status" className="w-fit max-w-full truncate rounded-full bg-warning-pill px-2 py-px text-[11px] text-warning-soft-foreground">
           {status}
         </p>
       )}

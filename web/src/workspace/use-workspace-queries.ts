@@ -1,16 +1,34 @@
-import { useQuery } from "@tanstack/react-query";
+import { queryOptions, useQuery } from "@tanstack/react-query";
 import { ApiClient } from "../api/client";
 import type { OrganizationDto } from "../api/types";
 import { QueryKeys } from "../data/query-keys";
 import { useWorkspaceStore } from "../stores/workspace-store";
+
+// The account's saved organisation and project.
+export function workspaceSelectionQuery(accountId: string) {
+  return queryOptions({ queryKey: QueryKeys.workspacePreference(accountId), queryFn: () => ApiClient.getWorkspaceSelection() });
+}
+
+export function organizationsQuery(accountId: string) {
+  return queryOptions({ queryKey: QueryKeys.organizations(accountId), queryFn: () => ApiClient.listOrganizations() });
+}
+
+// Asked by the organisation's name, kept by its id; nothing is asked before one is chosen.
+export function projectsQuery(accountId: string, organization: OrganizationDto | undefined) {
+  return queryOptions({
+    queryKey: QueryKeys.projects(accountId, organization?.id ?? "none"),
+    queryFn: () => ApiClient.listProjects(organization!.name),
+    enabled: organization !== undefined,
+  });
+}
 
 export function useWorkspaceQueries(accountId: string) {
   const hydration = useWorkspaceStore((s) => s.hydration);
   const storeAccount = useWorkspaceStore((s) => s.accountId);
   const storeOrgId = useWorkspaceStore((s) => s.orgId);
 
-  const saved = useQuery({ queryKey: QueryKeys.workspacePreference(accountId), queryFn: ApiClient.getWorkspaceSelection });
-  const organizations = useQuery({ queryKey: QueryKeys.organizations(accountId), queryFn: ApiClient.listOrganizations });
+  const saved = useQuery(workspaceSelectionQuery(accountId));
+  const organizations = useQuery(organizationsQuery(accountId));
 
   const orgs = organizations.data ?? [];
   const savedOrganization = saved.data ? orgs.find((o) => o.id === saved.data!.organizationId) : undefined;
@@ -18,11 +36,7 @@ export function useWorkspaceQueries(accountId: string) {
   const active: OrganizationDto | undefined =
     hydration === "ready" && storeAccount === accountId ? orgs.find((o) => o.id === storeOrgId) : candidate;
 
-  const projects = useQuery({
-    queryKey: QueryKeys.projects(accountId, active?.id ?? "none"),
-    queryFn: () => ApiClient.listProjects(active!.name),
-    enabled: active !== undefined,
-  });
+  const projects = useQuery(projectsQuery(accountId, active));
 
   return { saved, organizations, projects, savedOrganization, active };
 }

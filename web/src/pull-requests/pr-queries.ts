@@ -1,0 +1,35 @@
+import { queryOptions } from "@tanstack/react-query";
+import { ApiClient } from "../api/client";
+import type { PrListFilter } from "../api/types";
+import { QueryKeys } from "../data/query-keys";
+import { prListKey, readPrList, type PrListSource } from "./pr-list-reads";
+
+export const PR_LIST_POLL_MS = 30_000;
+
+// One tab's list; a repository's list is not asked again after a failure, its scope may be gone.
+export function prListQuery(source: PrListSource, filter: PrListFilter, { enabled, polling }: { enabled: boolean; polling: boolean }) {
+  return queryOptions({
+    queryKey: prListKey(source, filter),
+    queryFn: ({ client, signal }) => readPrList(client, source, filter, signal),
+    enabled,
+    refetchInterval: polling ? PR_LIST_POLL_MS : false,
+    ...(source.kind === "repository" ? { retry: false } : {}),
+  });
+}
+
+export interface SummaryPlace {
+  accountId: string | null;
+  org: string | null;
+  project: string | null;
+}
+
+// The shell polls it while `wanted`; the list view only observes it (`wanted` false).
+export function prSidebarSummaryQuery({ accountId, org, project }: SummaryPlace, wanted: boolean) {
+  return queryOptions({
+    queryKey: QueryKeys.prSidebarSummary(accountId ?? "", org ?? "", project ?? ""),
+    queryFn: () => ApiClient.getPrSidebarSummary(org!, project!),
+    enabled: wanted && !!org && !!project,
+    refetchInterval: 60_000,
+    refetchIntervalInBackground: true,
+  });
+}

@@ -1,0 +1,26 @@
+import { queryOptions } from "@tanstack/react-query";
+import { ApiClient } from "../api/client";
+import { QueryKeys } from "../data/query-keys";
+import type { ShellWorkspace } from "./use-workspace";
+
+// Who is signed in; no answer, or a failed one, shows the sign-in screen.
+export const accountQuery = queryOptions({ queryKey: QueryKeys.account, queryFn: () => ApiClient.getAccount() });
+
+export const cacheStatusQuery = queryOptions({
+  queryKey: QueryKeys.cacheStatus,
+  queryFn: () => ApiClient.getCacheStatus(),
+  refetchInterval: 15_000,
+  refetchIntervalInBackground: true,
+});
+
+// Asked for its effect: the back end recounts and redraws the taskbar badge and the tray.
+// Only once the back end has taken over the shown workspace (`handedOver`).
+export function badgeCountQuery({ ready, key, accountId, org, project }: ShellWorkspace, handedOver: string | null) {
+  return queryOptions({
+    queryKey: QueryKeys.badgeCountFor(accountId ?? "", org ?? "", project ?? ""),
+    queryFn: () => ApiClient.getBadgeCount(),
+    enabled: ready && !!org && !!project && handedOver === key,
+    refetchInterval: 60_000,
+    refetchIntervalInBackground: true,
+  });
+}
