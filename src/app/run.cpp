@@ -16,7 +16,8 @@
 
 #include "app/app_setup.hpp"
 #include "app/gtk_shell_factory.hpp"
-#include "app/lazy_services.hpp"
+#include "app/program_modules.hpp"
+#include "app/services_module.hpp"
 #include "app/shell_app_handle.hpp"
 #include "app/startup_failure.hpp"
 #include "app/stop_signals.hpp"
@@ -145,7 +146,7 @@ int run(int argc, char** argv)
 
     // The services module loads on first use; a program without it ends here, not at its first
     // request.
-    if (auto missing = services_module_missing())
+    if (auto missing = program_module_missing(ServicesModuleTable::identity))
         return fail(setup_failure_text(*missing));
 
     ShellAppHandle app(*shell);
