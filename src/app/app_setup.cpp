@@ -4,7 +4,8 @@
 #include <utility>
 
 #include "app/app_data_dir.hpp"
-#include "app/lazy_services.hpp"
+#include "app/lazy_service.hpp"
+#include "app/services_module.hpp"
 #include "app/startup_failure.hpp"
 #include "application/usecase/comment_preset_service.hpp"
 #include "application/usecase/pr_service.hpp"
@@ -50,19 +51,16 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
 
     auto back_end = std::make_unique<BackEnd>();
     // The transport, the keyring and the browser opener come from their module on first use.
-    ServicesRequest services_request;
-    services_request.transport = http::CurlTransportOptions{http::brinkel_user_agent(product_version), http_total_timeout};
-    services_request.secret_user_name = secret_user_name;
-    services_request.secret_service_prefix = secret_service_prefix;
-    auto services = std::make_shared<LazyServices>(std::move(services_request));
-    back_end->transport = std::make_shared<LazyHttpTransport>(services);
+    back_end->transport = lazy_module_service(&ServicesModuleTable::make_transport,
+        http::CurlTransportOptions{http::brinkel_user_agent(product_version), http_total_timeout});
 
     back_end->secrets = inputs.secrets;
     if (!back_end->secrets)
-        back_end->secrets = std::make_shared<LazySecretStore>(services);
+        back_end->secrets = lazy_module_service(&ServicesModuleTable::make_secret_store, std::string(secret_user_name),
+                                                std::string(secret_service_prefix));
 
     auto session = session::new_auth_session_manager(back_end->transport, back_end->secrets,
-                                                     std::make_shared<LazyUrlOpener>(services));
+                                                     lazy_module_service(&ServicesModuleTable::make_url_opener));
 
     auto const clock = std::make_shared<SystemWallClock>();
     back_end->preferences = cache::JsonPreferencesStore::load(data_dir, inputs.environment);

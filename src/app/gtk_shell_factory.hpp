@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <memory>
 
 #include "platform/shell/page_source.hpp"
@@ -14,8 +13,5 @@ namespace brinkel {
 // the rest of the process.
 Result<std::unique_ptr<platform::Shell>> create_gtk_shell(platform::ShellHandlers handlers,
                                                           platform::PageSource const& pages);
-
-// The module's path: next to the executable, never found through a search path.
-Result<std::filesystem::path> gtk_shell_module_path();
 
 } // namespace brinkel

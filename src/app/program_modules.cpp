@@ -9,9 +9,9 @@ namespace brinkel {
 
 namespace {
 
-AppError load_failure(std::string_view what, std::string_view reason)
+AppError load_failure(std::string_view module_name, std::string_view reason)
 {
-    return AppError::internal("the " + std::string(what) + " module could not be loaded: " + std::string(reason));
+    return AppError::internal("the " + std::string(module_name) + " module could not be loaded: " + std::string(reason));
 }
 
 std::string last_dl_error()
@@ -31,19 +31,37 @@ Result<std::filesystem::path> program_module_path(std::string_view file_name)
     return executable.parent_path() / file_name;
 }
 
-Result<void*> load_program_module_entry(std::string_view file_name, std::string_view entry_name, std::string_view what)
+std::optional<std::string> program_module_missing(ModuleIdentity const& module)
 {
-    auto const path = program_module_path(file_name);
+    auto const path = program_module_path(module.file_name);
     if (!path)
-        return std::unexpected(load_failure(what, path.error().text()));
+        return app_error_message(path.error());
+    std::error_code error;
+    if (!std::filesystem::exists(*path, error))
+        return std::string(load_failure(module.name, path->string() + " is missing").text());
+    return std::nullopt;
+}
+
+Result<ModuleTableHeader const*> open_program_module(ModuleIdentity const& module)
+{
+    auto const path = program_module_path(module.file_name);
+    if (!path)
+        return std::unexpected(load_failure(module.name, path.error().text()));
     // Never closed: what it made lives until the process ends.
-    void* module = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr)
-        return std::unexpected(load_failure(what, last_dl_error()));
-    void* entry = dlsym(module, std::string(entry_name).c_str());
-    if (entry == nullptr)
-        return std::unexpected(load_failure(what, last_dl_error()));
-    return entry;
+    void* opened = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (opened == nullptr)
+        return std::unexpected(load_failure(module.name, last_dl_error()));
+    void* table = dlsym(opened, std::string(module_table_symbol).c_str());
+    if (table == nullptr)
+        return std::unexpected(load_failure(module.name, last_dl_error()));
+    return static_cast<ModuleTableHeader const*>(table);
+}
+
+Status check_module_table(ModuleTableHeader const& header, std::uint32_t size, ModuleIdentity const& module)
+{
+    if (header.size != size || header.version != module.version || header.install_diagnostics == nullptr)
+        return std::unexpected(AppError::internal("the " + std::string(module.name) + " module does not match the program"));
+    return {};
 }
 
 void forward_module_diagnostic(DiagEvent const& event)

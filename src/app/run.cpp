@@ -16,7 +16,8 @@
 
 #include "app/app_setup.hpp"
 #include "app/gtk_shell_factory.hpp"
-#include "app/lazy_services.hpp"
+#include "app/program_modules.hpp"
+#include "app/services_module.hpp"
 #include "app/shell_app_handle.hpp"
 #include "app/startup_failure.hpp"
 #include "app/stop_signals.hpp"
@@ -27,6 +28,7 @@
 #include "platform/shell/loopback_shell.hpp"
 #include "platform/shell/shell_choice.hpp"
 #include "platform/shell/single_instance.hpp"
+#include "platform/shell/window_host.hpp"
 #include "support/diagnostics.hpp"
 
 namespace brinkel {
@@ -93,6 +95,13 @@ Result<std::unique_ptr<Shell>> create_shell(platform::ShellKind kind, ShellHandl
     return std::unique_ptr<Shell>(std::move(shell));
 }
 
+// Every shell we have shows the page in a window; one that cannot is no use to the program.
+Status create_main_window(Shell& shell)
+{
+    platform::WindowHost& windows = TRY(shell.capability<platform::WindowHost>());
+    return windows.create_window(platform::main_window_label);
+}
+
 } // namespace
 
 int run(int argc, char** argv)
@@ -132,12 +141,12 @@ int run(int argc, char** argv)
     std::unique_ptr<Shell> shell = std::move(*created);
     shell_for_handlers = shell.get();
 
-    if (auto window = shell->create_window(platform::main_window_label); !window)
+    if (auto window = create_main_window(*shell); !window)
         return fail(setup_failure_text(app_error_message(window.error())));
 
     // The services module loads on first use; a program without it ends here, not at its first
     // request.
-    if (auto missing = services_module_missing())
+    if (auto missing = program_module_missing(ServicesModuleTable::identity))
         return fail(setup_failure_text(*missing));
 
     ShellAppHandle app(*shell);

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/shell/window_theme.hpp"
+
 namespace brinkel {
 
 platform::ShellTheme shell_theme_of(ThemePreference theme)
@@ -25,7 +27,10 @@ Status ShellAppHandle::emit_to_all(std::string_view event_name, std::string json
 
 Status ShellAppHandle::set_theme(ThemePreference theme)
 {
-    shell_.post([&shell = shell_, chosen = shell_theme_of(theme)] { shell.set_theme(chosen); });
+    // Without a window theme the page applies the setting by itself.
+    auto windows = shell_.capability<platform::WindowTheme>();
+    if (windows)
+        shell_.post([&windows = windows->get(), chosen = shell_theme_of(theme)] { windows.set_theme(chosen); });
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "application/usecase/app_handle.hpp"
 #include "platform/shell/shell.hpp"
+#include "platform/shell/window_theme.hpp"
 
 namespace brinkel {
 

@@ -1,5 +1,7 @@
 #include "app/window_events.hpp"
 
+#include "platform/shell/window_host.hpp"
+
 namespace brinkel {
 
 using platform::CloseAction;
@@ -13,7 +15,8 @@ CloseAction on_main_window_event(platform::WindowEvent const& event, platform::S
         if (event.window_label != platform::main_window_label)
             return CloseAction::close;
         // A failed hide leaves the window shown, which is still better than closing it.
-        (void)shell.hide_window(event.window_label);
+        if (auto windows = shell.capability<platform::WindowHost>())
+            (void)windows->get().hide_window(event.window_label);
         return CloseAction::keep_open;
     case WindowEventKind::focus:
     case WindowEventKind::blur:
@@ -36,9 +39,12 @@ void on_second_instance(platform::Shell& shell, platform::SecondLaunch const&) {
 
 void show_main_window(platform::Shell& shell)
 {
+    auto windows = shell.capability<platform::WindowHost>();
+    if (!windows)
+        return;
     // Showing also brings a minimised window back on the shells we have.
-    (void)shell.show_window(platform::main_window_label);
-    (void)shell.focus_window(platform::main_window_label);
+    (void)windows->get().show_window(platform::main_window_label);
+    (void)windows->get().focus_window(platform::main_window_label);
 }
 
 } // namespace brinkel

@@ -16,8 +16,8 @@ using FocusFlagLookup = std::function<std::atomic<std::uint8_t>*()>;
 // The poll scheduler's focus flag; null while build watching is not managed yet.
 std::atomic<std::uint8_t>* focus_flag_of(PollingState const* polling);
 
-// Closing "main" (exactly that label) only hides it, so the program goes on in the tray;
-// every other window closes. A focus change of any window is recorded in the focus flag.
+// Closing "main" (exactly that label) only hides it, so the program goes on in the tray; every
+// other window closes. A focus change of any window is recorded in the focus flag.
 platform::CloseAction on_main_window_event(platform::WindowEvent const& event, platform::Shell& shell,
                                            FocusFlagLookup const& focus_flag);
 
@@ -25,7 +25,8 @@ platform::CloseAction on_main_window_event(platform::WindowEvent const& event, p
 // working directory are not used.
 void on_second_instance(platform::Shell& shell, platform::SecondLaunch const& launch);
 
-// Shows and focuses "main", each step's failure ignored; nothing when it does not exist.
+// Shows and focuses "main", each step's failure ignored; nothing when it does not exist or
+// the shell has no window host.
 void show_main_window(platform::Shell& shell);
 
 } // namespace brinkel

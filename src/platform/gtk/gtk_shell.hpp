@@ -8,6 +8,8 @@
 
 #include "platform/shell/page_source.hpp"
 #include "platform/shell/shell.hpp"
+#include "platform/shell/window_host.hpp"
+#include "platform/shell/window_theme.hpp"
 
 namespace brinkel::platform {
 
@@ -24,7 +26,7 @@ struct GtkShellOptions {
 // The desktop shell: GTK windows, each with a web view showing brinkel://app pages, the IPC
 // bridge as a user script and a script message handler, answers and events by evaluated script.
 // Create it, run it and destroy it on the thread that runs GTK.
-class GtkShell final : public Shell {
+class GtkShell final : public Shell, public WindowHost, public WindowTheme {
 public:
     // Fails when GTK cannot open a display. The page source must outlive the shell.
     static Result<std::unique_ptr<GtkShell>> create(PageSource const& pages, ShellHandlers handlers,
@@ -33,19 +35,23 @@ public:
     GtkShell(GtkShell const&) = delete;
     GtkShell& operator=(GtkShell const&) = delete;
 
-    bool window_exists(std::string_view label) const;
-    bool window_visible(std::string_view label) const;
-
     int run() override;
     void quit(int exit_code) override;
+    void emit(std::string_view event_name, std::string json_text) override;
+    void post(std::function<void()> task) override;
+    void deliver_second_launch(SecondLaunch launch) override;
+
+    // Real toplevels: showing one also brings it back from being minimised.
     Status create_window(std::string_view label) override;
     Status show_window(std::string_view label) override;
     Status hide_window(std::string_view label) override;
     Status focus_window(std::string_view label) override;
-    void emit(std::string_view event_name, std::string json_text) override;
+
+    // The toolkit's dark preference, which the web views follow.
     void set_theme(ShellTheme theme) override;
-    void post(std::function<void()> task) override;
-    void deliver_second_launch(SecondLaunch launch) override;
+
+    bool window_exists(std::string_view label) const;
+    bool window_visible(std::string_view label) const;
 
 private:
     struct Toolkit;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/shell/command_permissions.hpp"
+#include "platform/shell/window_host.hpp"
 
 namespace brinkel::platform {
 
@@ -17,19 +18,32 @@ IpcReply reply_of_status(Status const& status)
     return rejection(status.error().text());
 }
 
+struct WindowBuiltin {
+    std::string_view command;
+    Status (WindowHost::*step)(std::string_view label);
+};
+
+constexpr WindowBuiltin window_builtins[] = {
+    {"plugin:window|show", &WindowHost::show_window},
+    {"plugin:window|hide", &WindowHost::hide_window},
+    {"plugin:window|set_focus", &WindowHost::focus_window},
+};
+
 // The built-ins that mean something here; a page subscribes to events inside its bridge,
 // so listening needs nothing of the back end.
 IpcReply run_builtin(IpcCall const& call, Shell& shell)
 {
     std::string_view key = call.command;
-    if (key == "plugin:window|show")
-        return reply_of_status(shell.show_window(call.window_label));
-    if (key == "plugin:window|hide")
-        return reply_of_status(shell.hide_window(call.window_label));
-    if (key == "plugin:window|set_focus")
-        return reply_of_status(shell.focus_window(call.window_label));
     if (key == "plugin:event|listen" || key == "plugin:event|unlisten")
         return IpcReply{true, "null"};
+    for (auto const& builtin : window_builtins) {
+        if (builtin.command != key)
+            continue;
+        auto windows = shell.capability<WindowHost>();
+        if (!windows)
+            return rejection(windows.error().text());
+        return reply_of_status((windows->get().*builtin.step)(call.window_label));
+    }
     return rejection(command_not_found_text(key));
 }
 

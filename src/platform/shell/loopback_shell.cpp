@@ -289,8 +289,6 @@ void LoopbackShell::emit(std::string_view event_name, std::string json_text)
     events_.publish(format_server_sent_event(event_name, json_text));
 }
 
-void LoopbackShell::set_theme(ShellTheme theme) { theme_ = theme; }
-
 void LoopbackShell::post(std::function<void()> task) { loop_.post(std::move(task)); }
 
 void LoopbackShell::deliver_second_launch(SecondLaunch launch)

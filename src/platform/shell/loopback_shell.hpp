@@ -14,6 +14,7 @@
 #include "platform/shell/reply_board.hpp"
 #include "platform/shell/shell.hpp"
 #include "platform/shell/task_loop.hpp"
+#include "platform/shell/window_host.hpp"
 
 namespace httplib {
 class Server;
@@ -30,8 +31,9 @@ struct LoopbackOptions {
 
 // The shell for headless runs and browser tests: the same pages and bridge over HTTP on
 // 127.0.0.1, every API request carrying the per-run token, events as server-sent events.
-// Its windows are the pages a browser opened; it only keeps their state.
-class LoopbackShell final : public Shell {
+// Its windows are the pages a browser opened: it keeps their state, which the pages' window
+// built-ins and close events act on. Their theme is the page's own affair.
+class LoopbackShell final : public Shell, public WindowHost {
 public:
     static Result<std::unique_ptr<LoopbackShell>> create(LoopbackOptions options, ShellHandlers handlers,
                                                          PageSource const& pages);
@@ -42,18 +44,17 @@ public:
     // http://127.0.0.1:PORT/#token=TOKEN
     std::string url() const;
 
-    bool window_exists(std::string_view label) const;
-    bool window_visible(std::string_view label) const;
-    ShellTheme theme() const { return theme_.load(); }
-
-    int run() override;
-    void quit(int exit_code) override;
+    // Only the state: a browser's page cannot be hidden or focused from here.
     Status create_window(std::string_view label) override;
     Status show_window(std::string_view label) override;
     Status hide_window(std::string_view label) override;
     Status focus_window(std::string_view label) override;
+    bool window_exists(std::string_view label) const;
+    bool window_visible(std::string_view label) const;
+
+    int run() override;
+    void quit(int exit_code) override;
     void emit(std::string_view event_name, std::string json_text) override;
-    void set_theme(ShellTheme theme) override;
     void post(std::function<void()> task) override;
     void deliver_second_launch(SecondLaunch launch) override;
 
@@ -81,7 +82,6 @@ private:
     EventHub events_;
     std::shared_ptr<ReplyBoard> replies_ = std::make_shared<ReplyBoard>();
     std::thread server_thread_;
-    std::atomic<ShellTheme> theme_{ShellTheme::follow_system};
 
     struct WindowState {
         bool visible = false;

@@ -23,9 +23,6 @@ struct WindowEvent {
 // What the window-event handler decides about a close request; ignored for other events.
 enum class CloseAction { close, keep_open };
 
-// `follow_system` clears any fixed theme so the windows follow the desktop.
-enum class ShellTheme { follow_system, light, dark };
-
 // What a second launch hands to the running instance.
 struct SecondLaunch {
     std::string working_directory;
@@ -41,9 +38,17 @@ struct ShellHandlers {
     std::function<void(SecondLaunch const&)> second_launch;
 };
 
-// A desktop shell: windows with the embedded page, the IPC bridge and back-end events.
-// Window operations are for the loop thread; `quit`, `emit`, `post` and
-// `deliver_second_launch` may be called from any thread.
+// A capability a shell offers, or INTERNAL naming it when this shell has none.
+template <class Capability>
+using Reached = Result<std::reference_wrapper<Capability>>;
+
+AppError capability_not_available(std::string_view capability_name);
+
+// A desktop shell: the event loop, the IPC bridge and back-end events. Everything else it can
+// do (windows, their theme, ...) is a capability interface of its own with a
+// `capability_name`; a shell offers one by deriving from it, and every other shell answers
+// "not available" through `capability`. `quit`, `emit`, `post` and `deliver_second_launch`
+// may be called from any thread; capabilities are for the loop thread unless they say so.
 class Shell {
 public:
     virtual ~Shell() = default;
@@ -52,19 +57,21 @@ public:
     virtual int run() = 0;
     virtual void quit(int exit_code) = 0;
 
-    // Creates the window if it does not exist yet (only "main" and "tray-popover" are known).
-    virtual Status create_window(std::string_view label) = 0;
-    virtual Status show_window(std::string_view label) = 0;
-    virtual Status hide_window(std::string_view label) = 0;
-    virtual Status focus_window(std::string_view label) = 0;
-
     // Sends a back-end event (its payload as JSON text) to every window.
     virtual void emit(std::string_view event_name, std::string json_text) = 0;
-    virtual void set_theme(ShellTheme theme) = 0;
     virtual void post(std::function<void()> task) = 0;
 
     // Hands a second launch to `ShellHandlers::second_launch` on the loop thread.
     virtual void deliver_second_launch(SecondLaunch launch) = 0;
+
+    template <class Capability>
+    Reached<Capability> capability()
+    {
+        // A cross-cast: the capability is a sibling base of the concrete shell.
+        if (auto* offered = dynamic_cast<Capability*>(this))
+            return std::ref(*offered);
+        return std::unexpected(capability_not_available(Capability::capability_name));
+    }
 };
 
 } // namespace brinkel::platform

@@ -1,35 +1,25 @@
-#include <exception>
 #include <memory>
 #include <utility>
 
 #include "platform/gtk/gtk_shell.hpp"
 #include "platform/gtk/gtk_shell_module.hpp"
-#include "support/app_error.hpp"
-#include "support/diagnostics.hpp"
+#include "support/module_table.hpp"
 
 using namespace brinkel;
+using namespace brinkel::platform;
 
-extern "C" [[gnu::visibility("default")]] void brinkel_gtk_shell_v1(platform::GtkShellRequest* request,
-                                                                  platform::GtkShellAnswer* answer)
+namespace {
+
+Result<std::unique_ptr<Shell>> make_shell(PageSource const& pages, ShellHandlers handlers, GtkShellOptions options)
 {
-    // Nothing may unwind into the loader.
-    try {
-        if (request->interface_version != platform::gtk_shell_interface_version || request->pages == nullptr) {
-            answer->error = "the GTK shell module does not match the program";
-            return;
-        }
-        if (request->diagnostics)
-            install_diag_sink(std::make_shared<ForwardingDiagSink>(std::move(request->diagnostics)));
-        auto shell = platform::make_gtk_shell(*request->pages, std::move(request->handlers), std::move(request->options));
-        if (shell)
-            answer->shell = std::move(*shell);
-        else if (shell.error().kind() == AppErrorKind::internal)
-            answer->error = shell.error().text(); // the program wraps it as its own internal error
-        else
-            answer->error = app_error_message(shell.error());
-    } catch (std::exception const& failure) {
-        answer->error = failure.what();
-    } catch (...) {
-        answer->error = "the GTK shell module failed";
-    }
+    return run_module_factory(GtkShellModuleTable::identity.name, [&] {
+        return make_gtk_shell(pages, std::move(handlers), std::move(options));
+    });
 }
+
+} // namespace
+
+extern "C" [[gnu::visibility("default")]] GtkShellModuleTable const brinkel_module_table{
+    .header = module_table_header<GtkShellModuleTable>(),
+    .make_shell = &make_shell,
+};
