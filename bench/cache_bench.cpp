@@ -12,11 +12,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include "domain/in_memory_secret_store.hpp"
 #include "infrastructure/cache/cache_manager.hpp"
 #include "infrastructure/cache/pull_request_codecs.hpp"
 #include "infrastructure/cache/read_through.hpp"
 #include "support/utc_instant.hpp"
+#include "tests/support/doubles/in_memory_secret_store.hpp"
 
 namespace {
 

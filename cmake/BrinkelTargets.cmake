@@ -45,6 +45,8 @@ endfunction()
 function(brinkel_test name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${ARG_DIR}/*.cpp")
+  # The shared test doubles are a library of their own (brinkel_test_doubles), not tests.
+  list(FILTER sources EXCLUDE REGEX "/tests/support/doubles/")
   if(NOT sources)
     message(STATUS "${name}: no test sources yet")
     return()

@@ -6,18 +6,15 @@
 #include <vector>
 
 #include "domain/account.hpp"
+#include "domain/current_account_reader.hpp"
 #include "support/result.hpp"
 
 namespace brinkel {
 
 // Who is signed in, how they sign in and out, and which organisations and projects they see.
 // Blocking; safe to call from any worker thread.
-class AccountRepository {
+class AccountRepository : public CurrentAccountReader {
 public:
-    virtual ~AccountRepository() = default;
-
-    // Absent when nobody is signed in. Restores the stored sign-ins first, once per process.
-    virtual Result<std::optional<Account>> get_account() = 0;
     // Waits for the browser redirect (at most the sign-in time limit) or a cancel.
     virtual Result<Account> start_pkce_login(std::optional<std::string> tenant) = 0;
     virtual void cancel_pkce_login() = 0;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <mutex>
 
 namespace brinkel {
 
@@ -17,21 +16,6 @@ public:
 class SteadyMonotonicClock final : public MonotonicClock {
 public:
     MonotonicInstant now() const override;
-};
-
-// A monotonic clock for tests: stands still until advanced. Safe to use from several threads.
-class ManualMonotonicClock final : public MonotonicClock {
-public:
-    explicit ManualMonotonicClock(MonotonicInstant start = {});
-
-    MonotonicInstant now() const override;
-    // The test's promise: never earlier than the current instant.
-    void set(MonotonicInstant instant);
-    void advance(std::chrono::steady_clock::duration by);
-
-private:
-    mutable std::mutex mutex_;
-    MonotonicInstant now_;
 };
 
 } // namespace brinkel

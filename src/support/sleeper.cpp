@@ -1,6 +1,5 @@
 #include "support/sleeper.hpp"
 
-#include <algorithm>
 #include <thread>
 
 namespace brinkel {
@@ -9,41 +8,6 @@ void ThreadSleeper::sleep(std::chrono::milliseconds duration)
 {
     if (duration > std::chrono::milliseconds::zero())
         std::this_thread::sleep_for(duration);
-}
-
-RecordingSleeper::RecordingSleeper(ManualMonotonicClock* monotonic_clock, ManualWallClock* wall_clock)
-    : monotonic_clock_(monotonic_clock)
-    , wall_clock_(wall_clock)
-{
-}
-
-void RecordingSleeper::sleep(std::chrono::milliseconds duration)
-{
-    {
-        std::lock_guard lock(mutex_);
-        requests_.push_back(duration);
-    }
-    // A real sleep of a negative duration returns at once, so time does not run backwards here.
-    auto const elapsed = std::max(duration, std::chrono::milliseconds::zero());
-    if (monotonic_clock_)
-        monotonic_clock_->advance(elapsed);
-    if (wall_clock_)
-        wall_clock_->advance(elapsed);
-}
-
-std::vector<std::chrono::milliseconds> RecordingSleeper::requests() const
-{
-    std::lock_guard lock(mutex_);
-    return requests_;
-}
-
-std::chrono::milliseconds RecordingSleeper::total() const
-{
-    std::lock_guard lock(mutex_);
-    std::chrono::milliseconds sum{0};
-    for (auto const request : requests_)
-        sum += request;
-    return sum;
 }
 
 } // namespace brinkel

@@ -1,11 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <mutex>
-#include <vector>
-
-#include "support/monotonic_clock.hpp"
-#include "support/wall_clock.hpp"
 
 namespace brinkel {
 
@@ -19,25 +14,6 @@ public:
 class ThreadSleeper final : public Sleeper {
 public:
     void sleep(std::chrono::milliseconds duration) override;
-};
-
-// A sleeper for tests: returns at once, remembers each request and moves the linked
-// manual clocks forward by it, so code that sleeps and then reads the clock sees time pass.
-class RecordingSleeper final : public Sleeper {
-public:
-    explicit RecordingSleeper(ManualMonotonicClock* monotonic_clock = nullptr,
-                              ManualWallClock* wall_clock = nullptr);
-
-    void sleep(std::chrono::milliseconds duration) override;
-
-    std::vector<std::chrono::milliseconds> requests() const;
-    std::chrono::milliseconds total() const;
-
-private:
-    ManualMonotonicClock* monotonic_clock_;
-    ManualWallClock* wall_clock_;
-    mutable std::mutex mutex_;
-    std::vector<std::chrono::milliseconds> requests_;
 };
 
 } // namespace brinkel

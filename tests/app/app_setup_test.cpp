@@ -14,8 +14,8 @@
 #include "app/startup_failure.hpp"
 #include "application/usecase/comment_preset_service.hpp"
 #include "application/usecase/settings_service.hpp"
-#include "domain/in_memory_secret_store.hpp"
 #include "tests/app/recording_shell.hpp"
+#include "tests/support/doubles/in_memory_secret_store.hpp"
 #include "tests/tools/temp_dir.hpp"
 
 namespace brinkel {

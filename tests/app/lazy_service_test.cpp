@@ -7,7 +7,7 @@
 
 #include "app/lazy_service.hpp"
 #include "app/program_modules.hpp"
-#include "domain/in_memory_secret_store.hpp"
+#include "tests/support/doubles/in_memory_secret_store.hpp"
 
 namespace brinkel {
 namespace {

@@ -6,6 +6,9 @@
 #include "support/monotonic_clock.hpp"
 #include "support/sleeper.hpp"
 #include "support/wall_clock.hpp"
+#include "tests/support/doubles/manual_monotonic_clock.hpp"
+#include "tests/support/doubles/manual_wall_clock.hpp"
+#include "tests/support/doubles/recording_sleeper.hpp"
 
 namespace brinkel {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/capturing_sink.hpp"
 #include "support/diagnostics.hpp"
+#include "tests/support/doubles/capturing_sink.hpp"
 
 namespace brinkel {
 namespace {

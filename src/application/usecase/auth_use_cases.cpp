@@ -19,7 +19,7 @@ Result<Account> login_with_pat(AccountRepository& accounts, std::string_view org
     return accounts.login_with_pat(org, pat);
 }
 
-Result<std::optional<Account>> current_account(AccountRepository& accounts)
+Result<std::optional<Account>> current_account(CurrentAccountReader& accounts)
 {
     return accounts.get_account();
 }

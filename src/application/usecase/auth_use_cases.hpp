@@ -15,6 +15,6 @@ Result<Account> start_pkce_login(AccountRepository& accounts, std::optional<std:
 void cancel_pkce_login(AccountRepository& accounts);
 Result<Account> login_with_pat(AccountRepository& accounts, std::string_view org, std::string_view pat);
 // Who is signed in, if anyone; also what other areas ask to learn the user's id.
-Result<std::optional<Account>> current_account(AccountRepository& accounts);
+Result<std::optional<Account>> current_account(CurrentAccountReader& accounts);
 
 } // namespace brinkel

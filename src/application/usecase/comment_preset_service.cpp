@@ -5,7 +5,7 @@
 
 namespace brinkel {
 
-CommentPresetService::CommentPresetService(std::shared_ptr<AccountRepository> accounts,
+CommentPresetService::CommentPresetService(std::shared_ptr<CurrentAccountReader> accounts,
                                            std::shared_ptr<cache::CommentPresetStore> store)
     : accounts_(std::move(accounts)), store_(std::move(store))
 {

@@ -7,8 +7,8 @@
 
 #include "application/usecase/comment_preset_cache.hpp"
 #include "application/usecase/comment_preset_memory.hpp"
-#include "domain/account_repository.hpp"
 #include "domain/comment_preset.hpp"
+#include "domain/current_account_reader.hpp"
 #include "infrastructure/cache/comment_preset_store.hpp"
 #include "support/result.hpp"
 
@@ -18,19 +18,19 @@ namespace brinkel {
 // organisation, and a copy in memory answers while the cache database cannot.
 class CommentPresetService final : public CommentPresetMemory {
 public:
-    CommentPresetService(std::shared_ptr<AccountRepository> accounts, std::shared_ptr<cache::CommentPresetStore> store);
+    CommentPresetService(std::shared_ptr<CurrentAccountReader> accounts, std::shared_ptr<cache::CommentPresetStore> store);
 
     // Nobody signed in: the built-ins only. A list read from the database replaces the
     // memory's copy; one that is not (cache off or degraded) gives way to the memory's.
     Result<CommentPresetList> fetch_comment_presets() override;
     void clear_comment_preset_cache(std::optional<std::string_view> account_id) override;
 
-    AccountRepository& accounts() const { return *accounts_; }
+    CurrentAccountReader& accounts() const { return *accounts_; }
     cache::CommentPresetStore& store() const { return *store_; }
     CommentPresetCache& memory() { return memory_; }
 
 private:
-    std::shared_ptr<AccountRepository> accounts_;
+    std::shared_ptr<CurrentAccountReader> accounts_;
     std::shared_ptr<cache::CommentPresetStore> store_;
     CommentPresetCache memory_;
 };

@@ -1,35 +1,27 @@
 #include "application/usecase/pr_service.hpp"
 
-#include <algorithm>
 #include <chrono>
 #include <utility>
 
 #include "application/usecase/auth_use_cases.hpp"
 #include "application/usecase/input_checks.hpp"
+#include "domain/awaiting_vote.hpp"
 
 namespace brinkel {
 
-PrService::PrService(std::shared_ptr<PrRepository> repository, std::shared_ptr<AccountRepository> accounts,
+PrService::PrService(std::shared_ptr<PrListReader> repository, std::shared_ptr<CurrentAccountReader> accounts,
                      std::shared_ptr<WallClock const> clock)
     : repository_(std::move(repository)), accounts_(std::move(accounts)), clock_(std::move(clock))
 {
 }
 
-std::shared_ptr<PrService> new_pr_service(std::shared_ptr<PrRepository> repository,
-                                          std::shared_ptr<AccountRepository> accounts,
+std::shared_ptr<PrService> new_pr_service(std::shared_ptr<PrListReader> repository,
+                                          std::shared_ptr<CurrentAccountReader> accounts,
                                           std::shared_ptr<WallClock const> clock)
 {
     if (!clock)
         clock = std::make_shared<SystemWallClock>();
     return std::make_shared<PrService>(std::move(repository), std::move(accounts), std::move(clock));
-}
-
-bool awaits_vote_of(PullRequest const& pull_request, std::string_view user_id)
-{
-    return pull_request.status == PrStatus::active
-           && std::ranges::any_of(pull_request.reviewers, [&](PrReviewer const& reviewer) {
-                  return reviewer.id == user_id && reviewer.vote == ReviewerVote::no_vote;
-              });
 }
 
 Result<std::string> PrService::signed_in_user_id()

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "domain/account_repository.hpp"
-#include "domain/pr_repository.hpp"
+#include "domain/current_account_reader.hpp"
+#include "domain/pr_list_reader.hpp"
 #include "support/result.hpp"
 #include "support/utc_instant.hpp"
 #include "support/wall_clock.hpp"
@@ -27,15 +27,15 @@ struct PrSidebarCounts {
     UtcInstant counted_at{};
 };
 
-// The pull request use cases over the cache-backed repository. Arguments are checked in
+// The pull request list use cases over the cache-backed repository. Arguments are checked in
 // a fixed order and, once they pass, handed on exactly as received.
 class PrService {
 public:
-    PrService(std::shared_ptr<PrRepository> repository, std::shared_ptr<AccountRepository> accounts,
+    PrService(std::shared_ptr<PrListReader> repository, std::shared_ptr<CurrentAccountReader> accounts,
               std::shared_ptr<WallClock const> clock);
 
-    PrRepository& repository() const { return *repository_; }
-    AccountRepository& accounts() const { return *accounts_; }
+    PrListReader& repository() const { return *repository_; }
+    CurrentAccountReader& accounts() const { return *accounts_; }
 
     // The list is read before the account, so a cached list still answers ADO_UNAUTHORIZED
     // once nobody is signed in.
@@ -52,17 +52,14 @@ private:
     Result<SignedInPullRequests> fetch_for_user(std::string_view org, std::string_view project,
                                                 std::function<Result<std::vector<PullRequest>>()> const& fetch);
 
-    std::shared_ptr<PrRepository> repository_;
-    std::shared_ptr<AccountRepository> accounts_;
+    std::shared_ptr<PrListReader> repository_;
+    std::shared_ptr<CurrentAccountReader> accounts_;
     std::shared_ptr<WallClock const> clock_;
 };
 
 // Without a clock the system's is used.
-std::shared_ptr<PrService> new_pr_service(std::shared_ptr<PrRepository> repository,
-                                          std::shared_ptr<AccountRepository> accounts,
+std::shared_ptr<PrService> new_pr_service(std::shared_ptr<PrListReader> repository,
+                                          std::shared_ptr<CurrentAccountReader> accounts,
                                           std::shared_ptr<WallClock const> clock = nullptr);
-
-// Active, with a reviewer whose id is the user's byte for byte and who has not voted.
-bool awaits_vote_of(PullRequest const& pull_request, std::string_view user_id);
 
 } // namespace brinkel

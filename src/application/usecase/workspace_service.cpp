@@ -18,7 +18,7 @@ std::shared_ptr<WorkspaceService> new_workspace_service(std::shared_ptr<AccountR
     return std::make_shared<WorkspaceService>(std::move(accounts), std::move(selections));
 }
 
-Result<std::string> workspace_require_account_id(AccountRepository& accounts)
+Result<std::string> workspace_require_account_id(CurrentAccountReader& accounts)
 {
     auto account = TRY(accounts.get_account());
     if (!account)

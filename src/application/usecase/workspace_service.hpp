@@ -42,6 +42,6 @@ std::shared_ptr<WorkspaceService> new_workspace_service(std::shared_ptr<AccountR
                                                         std::shared_ptr<cache::WorkspaceSelectionStore> selections);
 
 // The signed-in account's id; ADO_UNAUTHORIZED when nobody is signed in.
-Result<std::string> workspace_require_account_id(AccountRepository& accounts);
+Result<std::string> workspace_require_account_id(CurrentAccountReader& accounts);
 
 } // namespace brinkel

@@ -8,29 +8,13 @@
 #include "application/usecase/pr_service.hpp"
 #include "lib/command_catalog.hpp"
 #include "support/rfc3339.hpp"
+#include "tests/support/doubles/fake_accounts.hpp"
+#include "tests/support/doubles/manual_wall_clock.hpp"
 
 namespace brinkel {
 namespace {
 
 std::unexpected<AppError> not_here() { return std::unexpected(AppError::internal("not expected here")); }
-
-class FakeAccounts final : public AccountRepository {
-public:
-    Result<std::optional<Account>> account = std::optional<Account>(Account{"me", "Kim", AuthMethod::pat, {}});
-    int calls = 0;
-
-    Result<std::optional<Account>> get_account() override
-    {
-        ++calls;
-        return account;
-    }
-    Result<Account> start_pkce_login(std::optional<std::string>) override { return not_here(); }
-    void cancel_pkce_login() override { }
-    Result<Account> login_with_pat(std::string_view, std::string_view) override { return not_here(); }
-    Result<std::vector<Organization>> list_organizations() override { return not_here(); }
-    Result<std::vector<OrganizationProject>> list_projects(std::string_view) override { return not_here(); }
-    Status logout(std::optional<std::string_view>) override { return not_here(); }
-};
 
 struct ListCall {
     std::string op;
@@ -40,7 +24,8 @@ struct ListCall {
     bool operator==(ListCall const&) const = default;
 };
 
-class FakePrs final : public PrRepository {
+// Only the lists: the list commands reach nothing else of the pull requests.
+class FakePrs final : public PrListReader {
 public:
     Result<std::vector<PullRequest>> answer = std::vector<PullRequest>{};
     std::vector<ListCall> calls;
@@ -57,20 +42,6 @@ public:
     }
 
     Result<std::vector<PullRequest>> list_repository_pull_requests(std::string_view, std::string_view, std::string_view, PrListFilter) override { return not_here(); }
-    Result<ReviewerIdentity> resolve_reviewer(std::string_view, std::string_view, std::string_view) override { return not_here(); }
-    Status verify_reviewer_session(ReviewerIdentity const&) override { return not_here(); }
-    Result<PullRequest> get_pull_request_for_batch(ReviewerIdentity const&, std::string_view, std::uint32_t) override { return not_here(); }
-    Status approve_pull_request(ReviewerIdentity const&, PullRequest const&) override { return not_here(); }
-    Result<PullRequest> get_pull_request(std::string_view, std::string_view, std::uint32_t) override { return not_here(); }
-    Result<PullRequest> get_pull_request_fresh(std::string_view, std::string_view, std::uint32_t) override { return not_here(); }
-    Result<CompletionReadiness> get_completion_readiness(std::string_view, std::string_view, std::string_view, std::uint32_t, std::string_view) override { return not_here(); }
-    Result<ChangedFileSet> list_changed_files(std::string_view, std::string_view, std::uint32_t) override { return not_here(); }
-    Result<FileDiff> get_file_diff(std::string_view, std::string_view, std::uint32_t, std::string_view) override { return not_here(); }
-    Status vote_pull_request(std::string_view, std::string_view, std::uint32_t, ReviewerVote) override { return not_here(); }
-    Status create_thread(std::string_view, std::string_view, std::uint32_t, std::string_view) override { return not_here(); }
-    Result<std::vector<PrThread>> list_threads(std::string_view, std::string_view, std::uint32_t) override { return not_here(); }
-    Status reply_to_thread(std::string_view, std::string_view, std::uint32_t, std::uint32_t, std::uint32_t, std::string_view) override { return not_here(); }
-    Result<CompletionResult> complete_pull_request(std::string_view, std::string_view, std::uint32_t, CompletionOptions const&) override { return not_here(); }
 };
 
 PullRequest pull_request(std::uint32_t id, PrStatus status, std::vector<PrReviewer> reviewers)
@@ -89,6 +60,7 @@ class PrListCommandsTest : public ::testing::Test {
 protected:
     PrListCommandsTest()
     {
+        accounts->account = std::optional<Account>(Account{"me", "Kim", AuthMethod::pat, {}});
         state.account = accounts;
         state.pr = new_pr_service(prs, accounts, clock);
     }
@@ -114,7 +86,7 @@ protected:
         return outcome || outcome.error().error() == nullptr ? "" : outcome.error().error()->message;
     }
 
-    std::shared_ptr<FakeAccounts> accounts = std::make_shared<FakeAccounts>();
+    std::shared_ptr<testing::FakeAccounts> accounts = std::make_shared<testing::FakeAccounts>();
     std::shared_ptr<FakePrs> prs = std::make_shared<FakePrs>();
     std::shared_ptr<ManualWallClock> clock = std::make_shared<ManualWallClock>();
     AppState state;
@@ -165,7 +137,7 @@ TEST_F(PrListCommandsTest, ArgumentChecksComeFirstInTheirOrder)
         }
     }
     EXPECT_TRUE(prs->calls.empty());
-    EXPECT_EQ(accounts->calls, 0);
+    EXPECT_EQ(accounts->get_account_calls, 0);
 
     auto const capitals = run("list_pull_requests", {{"org", "acme"}, {"project", "Web"}, {"filter", "ALL_ACTIVE"}});
     ASSERT_FALSE(capitals);
@@ -180,10 +152,10 @@ TEST_F(PrListCommandsTest, TheAccountIsAskedAfterTheList)
     EXPECT_EQ(prs->calls.size(), 1U);
 
     prs->answer = std::unexpected(AppError(AppErrorKind::network_offline));
-    accounts->calls = 0;
+    accounts->get_account_calls = 0;
     auto const offline = run("refresh_pull_requests", {{"org", "acme"}, {"project", "Web"}, {"filter", "all_active"}});
     EXPECT_EQ(code_of(offline), "NETWORK_OFFLINE");
-    EXPECT_EQ(accounts->calls, 0);
+    EXPECT_EQ(accounts->get_account_calls, 0);
 }
 
 TEST_F(PrListCommandsTest, TheSidebarCountsActivePullRequestsAndThoseAwaitingTheUser)

@@ -1,11 +1,9 @@
 #pragma once
 
-// A scripted account repository and the calling of one command body, for the sign-in and
-// workspace command tests.
+// A signed-in account and the calling of one command body, for the sign-in and workspace
+// command tests.
 
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,66 +17,9 @@
 #include "application/usecase/app_state.hpp"
 #include "lib/command_catalog.hpp"
 #include "domain/account_repository.hpp"
+#include "tests/support/doubles/fake_accounts.hpp"
 
 namespace brinkel::testing {
-
-class FakeAccounts final : public AccountRepository {
-public:
-    Result<std::optional<Account>> get_account() override
-    {
-        std::lock_guard lock(mutex);
-        ++get_account_calls;
-        if (!account_answers.empty()) {
-            auto answer = account_answers.front();
-            account_answers.pop_front();
-            return answer;
-        }
-        return account;
-    }
-    Result<Account> start_pkce_login(std::optional<std::string> tenant) override
-    {
-        std::lock_guard lock(mutex);
-        tenants.push_back(std::move(tenant));
-        return sign_in_result;
-    }
-    void cancel_pkce_login() override
-    {
-        std::lock_guard lock(mutex);
-        ++cancels;
-    }
-    Result<Account> login_with_pat(std::string_view org, std::string_view pat) override
-    {
-        std::lock_guard lock(mutex);
-        pat_logins.emplace_back(std::string(org), std::string(pat));
-        return sign_in_result;
-    }
-    Result<std::vector<Organization>> list_organizations() override
-    {
-        std::lock_guard lock(mutex);
-        return organizations;
-    }
-    Result<std::vector<OrganizationProject>> list_projects(std::string_view org) override
-    {
-        std::lock_guard lock(mutex);
-        project_requests.emplace_back(org);
-        return projects;
-    }
-    Status logout(std::optional<std::string_view>) override { return {}; }
-
-    std::mutex mutex;
-    Result<std::optional<Account>> account = std::optional<Account>();
-    // Answered first, one per get_account call, before `account`.
-    std::deque<Result<std::optional<Account>>> account_answers;
-    Result<Account> sign_in_result = Account{};
-    Result<std::vector<Organization>> organizations = std::vector<Organization>{};
-    Result<std::vector<OrganizationProject>> projects = std::vector<OrganizationProject>{};
-
-    int get_account_calls = 0;
-    int cancels = 0;
-    std::vector<std::optional<std::string>> tenants;
-    std::vector<std::pair<std::string, std::string>> pat_logins;
-    std::vector<std::string> project_requests;
-};
 
 inline Account dana(std::string id = "user-1")
 {

@@ -14,14 +14,15 @@
 #include "application/usecase/app_state.hpp"
 #include "application/usecase/comment_preset_service.hpp"
 #include "application/usecase/settings_service.hpp"
-#include "domain/in_memory_secret_store.hpp"
 #include "infrastructure/cache/cache_manager.hpp"
 #include "infrastructure/cache/comment_preset_store.hpp"
 #include "infrastructure/cache/json_preferences_store.hpp"
 #include "polling/polling_state.hpp"
-#include "support/capturing_sink.hpp"
 #include "support/wall_clock.hpp"
 #include "tests/application/commands/session_commands_support.hpp"
+#include "tests/support/doubles/capturing_sink.hpp"
+#include "tests/support/doubles/in_memory_secret_store.hpp"
+#include "tests/support/doubles/manual_wall_clock.hpp"
 #include "tests/tools/temp_dir.hpp"
 
 namespace brinkel {

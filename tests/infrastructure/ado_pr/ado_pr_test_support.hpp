@@ -10,9 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "infrastructure/ado/pull_requests/ado_pr_repository.hpp"
-#include "infrastructure/http/scripted_transport.hpp"
 #include "infrastructure/http/service_endpoints.hpp"
 #include "support/sleeper.hpp"
+#include "tests/support/doubles/recording_sleeper.hpp"
+#include "tests/support/doubles/scripted_transport.hpp"
 
 namespace brinkel::ado::testing {
 

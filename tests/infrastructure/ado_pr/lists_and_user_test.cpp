@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/infrastructure/ado_pr/ado_pr_test_support.hpp"
+#include "tests/support/doubles/recording_sleeper.hpp"
+#include "tests/support/doubles/scripted_transport.hpp"
 
 namespace brinkel::ado {
 namespace {

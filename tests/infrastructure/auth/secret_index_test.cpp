@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "domain/in_memory_secret_store.hpp"
 #include "infrastructure/auth/credential_store.hpp"
 #include "infrastructure/auth/secret_index.hpp"
 #include "tests/infrastructure/auth/fake_secret_items.hpp"
 #include "tests/infrastructure/auth/print_app_error.hpp"
+#include "tests/support/doubles/in_memory_secret_store.hpp"
 
 namespace brinkel::auth {
 namespace {

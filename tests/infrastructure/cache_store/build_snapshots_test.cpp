@@ -7,6 +7,7 @@
 
 #include "infrastructure/cache/build_snapshots.hpp"
 #include "tests/infrastructure/cache_store/cache_test_support.hpp"
+#include "tests/support/doubles/manual_wall_clock.hpp"
 
 namespace brinkel::cache {
 namespace {

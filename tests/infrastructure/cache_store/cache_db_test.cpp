@@ -16,6 +16,7 @@
 #include "infrastructure/cache/cache_schema.hpp"
 #include "support/sha256.hpp"
 #include "tests/infrastructure/cache_store/cache_test_support.hpp"
+#include "tests/support/doubles/manual_wall_clock.hpp"
 
 namespace brinkel::cache {
 namespace {

@@ -10,8 +10,9 @@
 
 #include "infrastructure/cache/cache_entries.hpp"
 #include "infrastructure/cache/cache_manager.hpp"
-#include "support/capturing_sink.hpp"
 #include "tests/infrastructure/cache_store/cache_test_support.hpp"
+#include "tests/support/doubles/capturing_sink.hpp"
+#include "tests/support/doubles/in_memory_secret_store.hpp"
 
 namespace brinkel::cache {
 namespace {

@@ -1,4 +1,5 @@
 #include "tests/infrastructure/cache_store/cache_test_support.hpp"
+#include "tests/support/doubles/manual_wall_clock.hpp"
 
 #include <array>
 #include <cstdlib>

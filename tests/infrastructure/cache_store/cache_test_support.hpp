@@ -14,12 +14,13 @@
 
 #include <sqlite3.h>
 
-#include "domain/in_memory_secret_store.hpp"
 #include "infrastructure/cache/cache_manager.hpp"
 #include "infrastructure/cache/payload_cipher.hpp"
 #include "infrastructure/cache/preferences_store.hpp"
-#include "tests/tools/temp_dir.hpp"
 #include "support/wall_clock.hpp"
+#include "tests/support/doubles/in_memory_secret_store.hpp"
+#include "tests/support/doubles/manual_wall_clock.hpp"
+#include "tests/tools/temp_dir.hpp"
 
 namespace brinkel::cache::testing {
 

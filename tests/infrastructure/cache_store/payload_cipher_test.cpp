@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "domain/in_memory_secret_store.hpp"
 #include "infrastructure/cache/payload_cipher.hpp"
 #include "support/base64.hpp"
 #include "tests/infrastructure/cache_store/cache_test_support.hpp"
+#include "tests/support/doubles/in_memory_secret_store.hpp"
 
 namespace brinkel::cache {
 namespace {

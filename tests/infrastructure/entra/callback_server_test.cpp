@@ -13,8 +13,9 @@
 #include "infrastructure/auth/entra_pkce/callback_server.hpp"
 #include "infrastructure/auth/entra_pkce/pkce_values.hpp"
 #include "infrastructure/auth/entra_pkce/token_exchange.hpp"
-#include "support/capturing_sink.hpp"
 #include "tests/infrastructure/entra/entra_test_support.hpp"
+#include "tests/support/doubles/capturing_sink.hpp"
+#include "tests/support/doubles/manual_monotonic_clock.hpp"
 
 namespace brinkel::auth {
 namespace {

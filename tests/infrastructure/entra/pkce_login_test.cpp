@@ -11,11 +11,13 @@
 #include "infrastructure/auth/entra_pkce/pkce_login.hpp"
 #include "infrastructure/auth/entra_pkce/pkce_values.hpp"
 #include "infrastructure/http/curl_transport.hpp"
-#include "infrastructure/http/scripted_transport.hpp"
-#include "support/capturing_sink.hpp"
 #include "tests/infrastructure/entra/browser_stand_ins.hpp"
 #include "tests/infrastructure/entra/entra_test_support.hpp"
 #include "tests/infrastructure/entra/fake_authority.hpp"
+#include "tests/support/doubles/capturing_sink.hpp"
+#include "tests/support/doubles/manual_monotonic_clock.hpp"
+#include "tests/support/doubles/manual_wall_clock.hpp"
+#include "tests/support/doubles/scripted_transport.hpp"
 
 namespace brinkel::auth {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "infrastructure/auth/entra_pkce/system_url_opener.hpp"
-#include "support/capturing_sink.hpp"
+#include "tests/support/doubles/capturing_sink.hpp"
 
 namespace brinkel::auth {
 namespace {

@@ -9,10 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "infrastructure/ado/client.hpp"
-#include "infrastructure/http/scripted_transport.hpp"
 #include "infrastructure/http/service_endpoints.hpp"
 #include "support/json/record.hpp"
 #include "support/sleeper.hpp"
+#include "tests/support/doubles/recording_sleeper.hpp"
+#include "tests/support/doubles/scripted_transport.hpp"
 
 namespace brinkel {
 

@@ -9,9 +9,11 @@
 #include "infrastructure/http/service_endpoints.hpp"
 #include "infrastructure/session/ado_account_repository.hpp"
 #include "infrastructure/session/auth_headers.hpp"
-#include "support/capturing_sink.hpp"
 #include "support/sleeper.hpp"
 #include "tests/infrastructure/session/session_test_support.hpp"
+#include "tests/support/doubles/capturing_sink.hpp"
+#include "tests/support/doubles/recording_sleeper.hpp"
+#include "tests/support/doubles/scripted_transport.hpp"
 
 namespace brinkel::session {
 namespace {

@@ -9,8 +9,8 @@
 #include "infrastructure/auth/secret_index.hpp"
 #include "infrastructure/auth/stored_credential.hpp"
 #include "infrastructure/session/auth_headers.hpp"
-#include "support/capturing_sink.hpp"
 #include "tests/infrastructure/session/session_test_support.hpp"
+#include "tests/support/doubles/capturing_sink.hpp"
 
 namespace brinkel::session {
 namespace {

@@ -7,11 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "domain/in_memory_secret_store.hpp"
 #include "infrastructure/cache/cache_keys.hpp"
 #include "infrastructure/cache/cached_account_repository.hpp"
 #include "infrastructure/cache/json_preferences_store.hpp"
 #include "tests/infrastructure/session/session_test_support.hpp"
+#include "tests/support/doubles/in_memory_secret_store.hpp"
+#include "tests/support/doubles/manual_wall_clock.hpp"
 
 namespace brinkel::cache {
 namespace {

@@ -15,9 +15,10 @@
 
 #include "domain/secret_store.hpp"
 #include "infrastructure/auth/entra_pkce/url_opener.hpp"
-#include "infrastructure/http/scripted_transport.hpp"
 #include "infrastructure/session/auth_session_manager.hpp"
 #include "support/wall_clock.hpp"
+#include "tests/support/doubles/manual_wall_clock.hpp"
+#include "tests/support/doubles/scripted_transport.hpp"
 
 namespace brinkel::session::testing {
 

@@ -12,7 +12,6 @@
 #include <httplib.h>
 
 #include "application/usecase/workspace_service.hpp"
-#include "domain/in_memory_secret_store.hpp"
 #include "infrastructure/cache/cached_account_repository.hpp"
 #include "infrastructure/cache/json_preferences_store.hpp"
 #include "infrastructure/http/curl_transport.hpp"
@@ -22,6 +21,9 @@
 #include "support/monotonic_clock.hpp"
 #include "support/sleeper.hpp"
 #include "tests/fake_ado/fake_ado_server.hpp"
+#include "tests/support/doubles/in_memory_secret_store.hpp"
+#include "tests/support/doubles/manual_wall_clock.hpp"
+#include "tests/support/doubles/recording_sleeper.hpp"
 #include "tests/tools/temp_dir.hpp"
 
 namespace brinkel::session {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "application/commands/payloads/list_helpers.hpp"
+#include "domain/awaiting_vote.hpp"
 #include "domain/white_space.hpp"
 #include "support/rfc3339.hpp"
 
@@ -18,15 +19,6 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower_char(x) == ascii_lower_char(y); });
-}
-
-bool awaits_vote_of(PullRequest const& pull_request, std::string_view user_id)
-{
-    if (pull_request.status != PrStatus::active)
-        return false;
-    return std::ranges::any_of(pull_request.reviewers, [&](PrReviewer const& reviewer) {
-        return reviewer.id == user_id && reviewer.vote == ReviewerVote::no_vote;
-    });
 }
 
 std::int8_t my_vote_of(PullRequest const& pull_request, std::string_view user_id)

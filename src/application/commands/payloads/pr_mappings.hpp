@@ -13,8 +13,7 @@
 
 namespace brinkel::commands {
 
-// Awaiting the user's vote: an active pull request on which a reviewer whose id is the
-// user's id byte for byte has not voted.
+// awaitingMyVote is awaits_vote_of (domain/awaiting_vote.hpp).
 PrListItemDto pr_list_item_from_record(PullRequest const& pull_request, std::string_view user_id);
 
 // myVote, unlike awaitingMyVote, finds the user's reviewer ignoring ASCII case.

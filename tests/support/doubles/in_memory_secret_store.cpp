@@ -1,4 +1,4 @@
-#include "domain/in_memory_secret_store.hpp"
+#include "tests/support/doubles/in_memory_secret_store.hpp"
 
 namespace brinkel {
 

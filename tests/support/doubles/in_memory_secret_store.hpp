@@ -11,8 +11,8 @@
 
 namespace brinkel {
 
-// A SecretStore held in a map, for tests and for runs that must not touch the user's
-// keyring. Thread-safe. A failure can be set to stand in for a store that refuses.
+// A SecretStore held in a map, so that no test touches the user's keyring.
+// Thread-safe. A failure can be set to stand in for a store that refuses.
 class InMemorySecretStore final : public SecretStore {
 public:
     Result<std::optional<std::string>> get_secret(std::string_view key) override;

@@ -1,4 +1,4 @@
-#include "support/capturing_sink.hpp"
+#include "tests/support/doubles/capturing_sink.hpp"
 
 namespace brinkel {
 

@@ -1,4 +1,4 @@
-#include "infrastructure/http/scripted_transport.hpp"
+#include "tests/support/doubles/scripted_transport.hpp"
 
 namespace brinkel::http {
 
