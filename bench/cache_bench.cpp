@@ -24,17 +24,17 @@ using PullRequests = std::vector<brinkel::PullRequest>;
 
 constexpr char const* list_key = "pr:list:acme:web:all";
 
-class AlwaysOn final : public brinkel::cache::PreferencesStore {
+class AlwaysOn final : public brinkel::PreferencesStore {
 public:
     std::optional<std::string> system_locale() const override { return std::nullopt; }
-    brinkel::cache::PersonalizationPreference personalization() const override { return {}; }
-    brinkel::Status set_personalization(brinkel::cache::PersonalizationPreference const&) override { return {}; }
+    brinkel::StoredPersonalization personalization() const override { return {}; }
+    brinkel::Status set_personalization(brinkel::StoredPersonalization const&) override { return {}; }
     bool cache_enabled() const override { return true; }
     brinkel::Status set_cache_enabled(bool) override { return {}; }
     std::optional<std::uint64_t> poll_interval_secs() const override { return std::nullopt; }
     brinkel::Status set_poll_interval_secs(std::optional<std::uint64_t>) override { return {}; }
-    std::vector<brinkel::cache::WatchTargetPref> watch_targets() const override { return {}; }
-    brinkel::Status set_watch_targets(std::vector<brinkel::cache::WatchTargetPref> const&) override { return {}; }
+    std::vector<brinkel::WatchTargetPref> watch_targets() const override { return {}; }
+    brinkel::Status set_watch_targets(std::vector<brinkel::WatchTargetPref> const&) override { return {}; }
 };
 
 PullRequests make_list(std::size_t count)

@@ -112,7 +112,7 @@ TEST_F(SetupTest, BuildsTheSettingsOverTheDataDirectoryAndAppliesTheStoredTheme)
     ASSERT_NE(polling.registry, nullptr);
     ASSERT_NE(polling.scheduler, nullptr);
     EXPECT_EQ(polling.registry->watch_targets(),
-              (std::vector<cache::WatchTargetPref>{{7, "main", true, false}, {9, std::nullopt, false, true}}));
+              (std::vector<WatchTargetPref>{{7, "main", true, false}, {9, std::nullopt, false, true}}));
     EXPECT_EQ(polling.scheduler->interval_override_secs.load(), 60u);
     EXPECT_EQ(polling.scheduler->focus_flag.load(), 1u);
     EXPECT_EQ(polling.scheduler->target, std::nullopt);
@@ -124,7 +124,7 @@ TEST_F(SetupTest, AFreshDataDirectoryGivesTheDefaults)
     ASSERT_TRUE(back_end.has_value()) << back_end.error();
     EXPECT_TRUE(std::filesystem::is_directory(data_dir()));
     EXPECT_EQ(shell.themes, std::vector{platform::ShellTheme::follow_system});
-    EXPECT_EQ((*back_end)->state.settings->cache_status(), (cache::CacheStatus{true, false, false}));
+    EXPECT_EQ((*back_end)->state.settings->cache_status(), (CacheStatus{true, false, false}));
     EXPECT_FALSE(std::filesystem::exists(data_dir() / "settings.json"));
     EXPECT_TRUE((*back_end)->polling.registry->watch_targets().empty());
     EXPECT_EQ((*back_end)->polling.scheduler->interval_override_secs.load(), 0u);

@@ -29,7 +29,7 @@ std::expected<SettingsService*, CommandFailure> settings_service(CommandCall con
     return settings;
 }
 
-cache::PersonalizationPreference stored_form(PersonalizationPreference const& preference)
+StoredPersonalization stored_form(PersonalizationPreference const& preference)
 {
     return {preference.locale, preference.theme, preference.editor_font, preference.editor_font_size_px,
             preference.editor_line_height};
@@ -42,7 +42,7 @@ commands::PersonalizationDto personalization_dto(AppliedPersonalization const& a
             applied.effective_locale};
 }
 
-commands::CacheStatusDto cache_status_dto(cache::CacheStatus const& status)
+commands::CacheStatusDto cache_status_dto(CacheStatus const& status)
 {
     return {status.enabled, status.stale, status.degraded};
 }
@@ -106,7 +106,7 @@ CommandOutcome set_watch_target_prefs_command(CommandCall const& call)
 {
     auto args = TRY(read_command_args<SetWatchTargetPrefsArgs>(call.args));
     SettingsService* settings = TRY(settings_service(call));
-    std::vector<cache::WatchTargetPref> targets;
+    std::vector<WatchTargetPref> targets;
     targets.reserve(args.targets.size());
     for (auto& target : args.targets)
         targets.push_back({target.pipeline_id, std::move(target.branch_filter), target.notify_on_success,

@@ -6,7 +6,7 @@
 namespace brinkel {
 
 CommentPresetService::CommentPresetService(std::shared_ptr<CurrentAccountReader> accounts,
-                                           std::shared_ptr<cache::CommentPresetStore> store)
+                                           std::shared_ptr<CommentPresetStore> store)
     : accounts_(std::move(accounts)), store_(std::move(store))
 {
 }

@@ -9,7 +9,7 @@
 #include "application/usecase/comment_preset_memory.hpp"
 #include "domain/comment_preset.hpp"
 #include "domain/current_account_reader.hpp"
-#include "infrastructure/cache/comment_preset_store.hpp"
+#include "domain/comment_preset_store.hpp"
 #include "support/result.hpp"
 
 namespace brinkel {
@@ -18,7 +18,7 @@ namespace brinkel {
 // organisation, and a copy in memory answers while the cache database cannot.
 class CommentPresetService final : public CommentPresetMemory {
 public:
-    CommentPresetService(std::shared_ptr<CurrentAccountReader> accounts, std::shared_ptr<cache::CommentPresetStore> store);
+    CommentPresetService(std::shared_ptr<CurrentAccountReader> accounts, std::shared_ptr<CommentPresetStore> store);
 
     // Nobody signed in: the built-ins only. A list read from the database replaces the
     // memory's copy; one that is not (cache off or degraded) gives way to the memory's.
@@ -26,12 +26,12 @@ public:
     void clear_comment_preset_cache(std::optional<std::string_view> account_id) override;
 
     CurrentAccountReader& accounts() const { return *accounts_; }
-    cache::CommentPresetStore& store() const { return *store_; }
+    CommentPresetStore& store() const { return *store_; }
     CommentPresetCache& memory() { return memory_; }
 
 private:
     std::shared_ptr<CurrentAccountReader> accounts_;
-    std::shared_ptr<cache::CommentPresetStore> store_;
+    std::shared_ptr<CommentPresetStore> store_;
     CommentPresetCache memory_;
 };
 

@@ -4,7 +4,7 @@
 
 namespace brinkel {
 
-std::string effective_locale_from_prefs(cache::PreferencesStore const& preferences)
+std::string effective_locale_from_prefs(PreferencesStore const& preferences)
 {
     auto const system_locale = preferences.system_locale();
     std::optional<std::string_view> system_view;

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "infrastructure/cache/preferences_store.hpp"
+#include "domain/preferences_store.hpp"
 
 namespace brinkel {
 
 // "ko" or "en": the stored language preference, or for `system` the operating system's.
-std::string effective_locale_from_prefs(cache::PreferencesStore const& preferences);
+std::string effective_locale_from_prefs(PreferencesStore const& preferences);
 
 } // namespace brinkel

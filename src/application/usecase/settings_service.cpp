@@ -21,8 +21,8 @@ bool is_offered_poll_interval(std::uint64_t seconds)
 
 } // namespace
 
-SettingsService::SettingsService(std::shared_ptr<cache::CacheControl> cache,
-                                 std::shared_ptr<cache::PreferencesStore> preferences,
+SettingsService::SettingsService(std::shared_ptr<CacheControl> cache,
+                                 std::shared_ptr<PreferencesStore> preferences,
                                  std::shared_ptr<CommentPresetMemory> presets)
     : cache_(std::move(cache)), preferences_(std::move(preferences)), presets_(std::move(presets))
 {
@@ -33,18 +33,18 @@ AppliedPersonalization SettingsService::personalization() const
     return AppliedPersonalization{preferences_->personalization(), effective_locale_from_prefs(*preferences_)};
 }
 
-cache::CacheStatus SettingsService::cache_status() const { return cache_->status(); }
+CacheStatus SettingsService::cache_status() const { return cache_->status(); }
 
 std::optional<std::uint64_t> SettingsService::poll_interval_secs() const { return preferences_->poll_interval_secs(); }
 
-std::vector<cache::WatchTargetPref> SettingsService::watch_targets() const { return preferences_->watch_targets(); }
+std::vector<WatchTargetPref> SettingsService::watch_targets() const { return preferences_->watch_targets(); }
 
 ThemePreference SettingsService::theme() const { return preferences_->personalization().theme; }
 
 Result<AppliedPersonalization> SettingsService::apply_personalization(
-    AppHandle& app, cache::PersonalizationPreference const& personalization)
+    AppHandle& app, StoredPersonalization const& personalization)
 {
-    if (!cache::is_allowed_font_size(personalization.editor_font_size_px))
+    if (!is_allowed_font_size(personalization.editor_font_size_px))
         return std::unexpected(AppError::ado_bad_request("personalization.fontSize"));
     TRY(preferences_->set_personalization(personalization));
     // The choice is saved; a window that will not switch keeps its look until the next start.
@@ -69,7 +69,7 @@ Status SettingsService::clear_cache(std::optional<std::string_view> org_name)
     return {};
 }
 
-Status SettingsService::set_watch_targets(std::vector<cache::WatchTargetPref> const& targets)
+Status SettingsService::set_watch_targets(std::vector<WatchTargetPref> const& targets)
 {
     return preferences_->set_watch_targets(targets);
 }

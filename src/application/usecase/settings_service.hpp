@@ -9,15 +9,15 @@
 
 #include "application/usecase/app_handle.hpp"
 #include "application/usecase/comment_preset_memory.hpp"
-#include "infrastructure/cache/cache_control.hpp"
-#include "infrastructure/cache/preferences_store.hpp"
+#include "domain/cache_control.hpp"
+#include "domain/preferences_store.hpp"
 #include "support/result.hpp"
 
 namespace brinkel {
 
 // A personalization as stored, with the language it resolves to.
 struct AppliedPersonalization {
-    cache::PersonalizationPreference personalization;
+    StoredPersonalization personalization;
     std::string effective_locale;
 
     bool operator==(AppliedPersonalization const&) const = default;
@@ -28,19 +28,19 @@ struct AppliedPersonalization {
 class SettingsService {
 public:
     // `presets` may be null: there is no preset memory to keep in step.
-    SettingsService(std::shared_ptr<cache::CacheControl> cache, std::shared_ptr<cache::PreferencesStore> preferences,
+    SettingsService(std::shared_ptr<CacheControl> cache, std::shared_ptr<PreferencesStore> preferences,
                     std::shared_ptr<CommentPresetMemory> presets);
 
     AppliedPersonalization personalization() const;
-    cache::CacheStatus cache_status() const;
+    CacheStatus cache_status() const;
     std::optional<std::uint64_t> poll_interval_secs() const;
-    std::vector<cache::WatchTargetPref> watch_targets() const;
+    std::vector<WatchTargetPref> watch_targets() const;
     ThemePreference theme() const;
 
     // Refuses a font size the editor does not offer, stores the rest, then applies the theme
     // to every window. Nothing changes when the store refuses.
     Result<AppliedPersonalization> apply_personalization(AppHandle& app,
-                                                         cache::PersonalizationPreference const& personalization);
+                                                         StoredPersonalization const& personalization);
 
     // Switching off first pulls the comment presets into memory while the database still
     // holds them; a failed pull leaves the switch as it was.
@@ -52,13 +52,13 @@ public:
     Status clear_cache(std::optional<std::string_view> org_name);
 
     // Stored as given: no check for duplicates or count.
-    Status set_watch_targets(std::vector<cache::WatchTargetPref> const& targets);
+    Status set_watch_targets(std::vector<WatchTargetPref> const& targets);
     // None is the automatic interval; a number must be one the settings view offers.
     Status set_poll_interval_secs(std::optional<std::uint64_t> seconds);
 
 private:
-    std::shared_ptr<cache::CacheControl> cache_;
-    std::shared_ptr<cache::PreferencesStore> preferences_;
+    std::shared_ptr<CacheControl> cache_;
+    std::shared_ptr<PreferencesStore> preferences_;
     std::shared_ptr<CommentPresetMemory> presets_;
 };
 

@@ -7,13 +7,13 @@
 namespace brinkel {
 
 WorkspaceService::WorkspaceService(std::shared_ptr<AccountRepository> accounts,
-                                   std::shared_ptr<cache::WorkspaceSelectionStore> selections)
+                                   std::shared_ptr<WorkspaceSelectionStore> selections)
     : accounts_(std::move(accounts)), selections_(std::move(selections)), workspace_lock_(std::make_shared<std::mutex>())
 {
 }
 
 std::shared_ptr<WorkspaceService> new_workspace_service(std::shared_ptr<AccountRepository> accounts,
-                                                        std::shared_ptr<cache::WorkspaceSelectionStore> selections)
+                                                        std::shared_ptr<WorkspaceSelectionStore> selections)
 {
     return std::make_shared<WorkspaceService>(std::move(accounts), std::move(selections));
 }
@@ -39,14 +39,14 @@ Result<std::vector<OrganizationProject>> WorkspaceService::list_projects(std::st
     return accounts_->list_projects(trimmed);
 }
 
-Result<std::optional<cache::WorkspaceSelection>> WorkspaceService::get_workspace_selection()
+Result<std::optional<WorkspaceSelection>> WorkspaceService::get_workspace_selection()
 {
     std::lock_guard lock(*workspace_lock_);
     auto const account_id = TRY(workspace_require_account_id(*accounts_));
     return selections_->get_workspace_selection(account_id);
 }
 
-Status WorkspaceService::set_workspace_selection(cache::WorkspaceSelectionInput const& selection)
+Status WorkspaceService::set_workspace_selection(UncheckedWorkspaceSelection const& selection)
 {
     auto const before = TRY(workspace_require_account_id(*accounts_));
     std::lock_guard lock(*workspace_lock_);

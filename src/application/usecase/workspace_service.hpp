@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "domain/account_repository.hpp"
-#include "infrastructure/cache/workspace_selection_store.hpp"
+#include "domain/workspace_selection_store.hpp"
 #include "support/result.hpp"
 
 namespace brinkel {
@@ -19,27 +19,27 @@ namespace brinkel {
 class WorkspaceService {
 public:
     WorkspaceService(std::shared_ptr<AccountRepository> accounts,
-                     std::shared_ptr<cache::WorkspaceSelectionStore> selections);
+                     std::shared_ptr<WorkspaceSelectionStore> selections);
 
     Result<std::vector<Organization>> list_organizations();
     // ADO_NOT_FOUND "Organization" for a name that is blank; the rest goes trimmed.
     Result<std::vector<OrganizationProject>> list_projects(std::string_view org);
-    Result<std::optional<cache::WorkspaceSelection>> get_workspace_selection();
+    Result<std::optional<WorkspaceSelection>> get_workspace_selection();
     // VOTE_CONFLICT when the signed-in account changed while waiting for the lock.
-    Status set_workspace_selection(cache::WorkspaceSelectionInput const& selection);
+    Status set_workspace_selection(UncheckedWorkspaceSelection const& selection);
 
     AccountRepository& accounts() const { return *accounts_; }
-    cache::WorkspaceSelectionStore& selections() const { return *selections_; }
+    WorkspaceSelectionStore& selections() const { return *selections_; }
     std::mutex& workspace_lock() const { return *workspace_lock_; }
 
 private:
     std::shared_ptr<AccountRepository> accounts_;
-    std::shared_ptr<cache::WorkspaceSelectionStore> selections_;
+    std::shared_ptr<WorkspaceSelectionStore> selections_;
     std::shared_ptr<std::mutex> workspace_lock_;
 };
 
 std::shared_ptr<WorkspaceService> new_workspace_service(std::shared_ptr<AccountRepository> accounts,
-                                                        std::shared_ptr<cache::WorkspaceSelectionStore> selections);
+                                                        std::shared_ptr<WorkspaceSelectionStore> selections);
 
 // The signed-in account's id; ADO_UNAUTHORIZED when nobody is signed in.
 Result<std::string> workspace_require_account_id(CurrentAccountReader& accounts);

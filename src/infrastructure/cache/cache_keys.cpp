@@ -1,95 +1,77 @@
 #include "infrastructure/cache/cache_keys.hpp"
 
-#include <array>
-
-#include "domain/white_space.hpp"
-#include "support/sha256.hpp"
+#include <fmt/format.h>
 
 namespace brinkel::cache {
 
 namespace {
 
-struct FamilyLifetime {
-    std::string_view prefix;
-    std::int64_t ttl_seconds;
-};
+// A row whose prefix an earlier row's prefix begins is never looked up itself, so its
+// keys get the earlier row's lifetime; that is only right while the two agree.
+constexpr bool shadowed_rows_agree()
+{
+    for (std::size_t later = 0; later < cache_family_rows.size(); ++later) {
+        for (std::size_t earlier = 0; earlier < later; ++earlier) {
+            auto const& shadow = cache_family_rows[earlier];
+            auto const& row = cache_family_rows[later];
+            if (row.prefix.starts_with(shadow.prefix)
+                && (row.storage != shadow.storage || row.ttl_seconds != shadow.ttl_seconds))
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(shadowed_rows_agree());
 
-// First match wins. "pr:detail:v2:" is shadowed by "pr:detail:", with the same lifetime.
-constexpr std::array family_lifetimes{
-    FamilyLifetime{"pr:list:", 60},
-    FamilyLifetime{"pr:detail:", 120},
-    FamilyLifetime{"pr:detail:v2:", 120},
-    FamilyLifetime{"pr:viewed:v1:", review_progress_ttl_seconds},
-    FamilyLifetime{"pr:diff:", 600},
-    FamilyLifetime{"build:list:", 30},
-    FamilyLifetime{"pipeline:list:", 30},
-    FamilyLifetime{"build:runs:", 30},
-    FamilyLifetime{"work-item:list:v1:", 60},
-    FamilyLifetime{"work-item:meta:v1:", work_item_metadata_ttl_seconds},
-    FamilyLifetime{"org:projects:", 86'400},
-};
+std::string prefixed_digest(CacheFamilyRow const& row, std::string_view digested)
+{
+    return std::string(row.prefix) + sha256_digest(digested);
+}
 
 } // namespace
 
 std::optional<std::int64_t> cache_ttl_for_key(std::string_view key)
 {
-    for (auto const& family : family_lifetimes) {
-        if (key.starts_with(family.prefix))
-            return family.ttl_seconds;
+    for (auto const& row : cache_family_rows) {
+        if (!key.starts_with(row.prefix))
+            continue;
+        if (row.storage != FamilyStorage::expiring)
+            return std::nullopt;
+        return row.ttl_seconds;
     }
     return std::nullopt;
 }
 
-void hex_encode_lower(std::span<std::uint8_t const> bytes, std::string& out)
+std::optional<std::string> organization_key_prefix(CacheFamilyRow const& row, std::string_view org_name)
 {
-    static constexpr char digits[] = "0123456789abcdef";
-    out.reserve(out.size() + bytes.size() * 2);
-    for (auto const byte : bytes) {
-        out.push_back(digits[byte >> 4]);
-        out.push_back(digits[byte & 0x0F]);
+    switch (row.org_reach) {
+    case OrgReach::name_prefix:
+        return fmt::format("{}{}:", row.prefix, org_name);
+    case OrgReach::whole_key:
+        return fmt::format("{}{}", row.prefix, org_name);
+    case OrgReach::name_digest:
+        return fmt::format("{}{}:", row.prefix, sha256_digest(organization_normal_form(org_name)));
+    case OrgReach::scope_digest:
+    case OrgReach::unscoped:
+    case OrgReach::not_fixed:
+        break;
     }
+    return std::nullopt;
 }
 
-std::string sha256_digest(std::string_view bytes)
+std::string pr_list_cache_key(std::string_view org, std::string_view project, PrListFilter filter)
 {
-    auto const digest = sha256(bytes);
-    std::string text;
-    hex_encode_lower(digest, text);
-    return text;
+    return fmt::format("{}{}:{}:{}", PrListFamily::row.prefix, org, project, word_of(filter));
 }
 
-std::string length_prefixed_fields(std::initializer_list<std::string_view> values)
+std::string pr_detail_cache_key(std::string_view org, std::string_view repo_id, std::uint32_t pr_id)
 {
-    std::string out;
-    for (auto const value : values) {
-        auto length = static_cast<std::uint64_t>(value.size());
-        for (int shift = 56; shift >= 0; shift -= 8)
-            out.push_back(static_cast<char>((length >> shift) & 0xFF));
-        out.append(value);
-    }
-    return out;
+    return fmt::format("{}{}:{}:{}", PrDetailFamily::row.prefix, org, repo_id, pr_id);
 }
 
-std::string organization_normal_form(std::string_view org_name)
+std::string pr_changed_files_cache_key(std::string_view org, std::string_view repo_id, std::uint32_t pr_id)
 {
-    std::string normal(trim_white_space(org_name));
-    for (char& c : normal) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return normal;
-}
-
-std::string repository_pins_key(std::string_view account_id, std::string_view org_id, std::string_view project_id)
-{
-    return "repository-pins:v1:" + sha256_digest(length_prefixed_fields({account_id, org_id, project_id}));
-}
-
-std::string work_item_scope_digest(std::string_view account_id, std::string_view org_name,
-                                   std::string_view project_id)
-{
-    auto const org = organization_normal_form(org_name);
-    return sha256_digest(length_prefixed_fields({account_id, org, project_id}));
+    return fmt::format("{}{}:{}:{}:files", PrChangedFilesFamily::row.prefix, org, repo_id, pr_id);
 }
 
 std::string pr_viewed_key(PrViewedKeyFields const& fields)
@@ -99,17 +81,39 @@ std::string pr_viewed_key(PrViewedKeyFields const& fields)
     auto const iteration_id = std::to_string(fields.iteration_id);
     auto const scope =
         length_prefixed_fields({fields.account_id, org, fields.project, fields.repo_id, pr_id, iteration_id});
-    return "pr:viewed:v1:" + sha256_digest(org) + ":" + sha256_digest(scope);
+    return pr_viewed_org_prefix(fields.org) + sha256_digest(scope);
 }
 
 std::string pr_viewed_org_prefix(std::string_view org_name)
 {
-    return "pr:viewed:v1:" + sha256_digest(organization_normal_form(org_name)) + ":";
+    return *organization_key_prefix(PrViewedFamily::row, org_name);
+}
+
+std::string work_item_scope_digest(std::string_view account_id, std::string_view org_name,
+                                   std::string_view project_id)
+{
+    auto const org = organization_normal_form(org_name);
+    return sha256_digest(length_prefixed_fields({account_id, org, project_id}));
+}
+
+std::string org_projects_key(std::string_view organization)
+{
+    return *organization_key_prefix(OrgProjectsFamily::row, organization);
+}
+
+std::string repository_pins_key(std::string_view account_id, std::string_view org_id, std::string_view project_id)
+{
+    return prefixed_digest(RepositoryPinsFamily::row, length_prefixed_fields({account_id, org_id, project_id}));
 }
 
 std::string comment_preset_storage_key(std::string_view account_id)
 {
-    return "comment:preset:v1:" + sha256_digest(length_prefixed_fields({account_id}));
+    return prefixed_digest(CommentPresetFamily::row, length_prefixed_fields({account_id}));
+}
+
+std::string workspace_selection_digest(std::string_view trimmed_account_id)
+{
+    return sha256_digest(length_prefixed_fields({WorkspaceSelectionFamily::row.prefix, trimmed_account_id}));
 }
 
 } // namespace brinkel::cache

@@ -17,11 +17,11 @@
 #include <shared_mutex>
 #include <string_view>
 
+#include "domain/cache_control.hpp"
+#include "domain/preferences_store.hpp"
 #include "domain/secret_store.hpp"
-#include "infrastructure/cache/cache_control.hpp"
 #include "infrastructure/cache/cache_db.hpp"
 #include "infrastructure/cache/cache_entries.hpp"
-#include "infrastructure/cache/preferences_store.hpp"
 #include "support/result.hpp"
 #include "support/wall_clock.hpp"
 

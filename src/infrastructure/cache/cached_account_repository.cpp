@@ -2,31 +2,11 @@
 
 #include <utility>
 
+#include "infrastructure/cache/cache_invalidation.hpp"
 #include "infrastructure/cache/cache_keys.hpp"
-#include "infrastructure/cache/cached_record_codecs.hpp"
-#include "infrastructure/cache/project_rows.hpp"
 #include "infrastructure/cache/read_through.hpp"
 
 namespace brinkel::cache {
-
-std::string org_projects_key(std::string_view organization)
-{
-    return std::string(org_projects_key_prefix) + std::string(organization);
-}
-
-std::optional<std::string> encode_project_list(std::span<OrganizationProject const> projects)
-{
-    return encode_row_list<ProjectRec>(projects, [](OrganizationProject const& project) {
-        return ProjectRec{.id = project.id, .name = project.name, .org_name = project.org_name};
-    });
-}
-
-std::optional<std::vector<OrganizationProject>> decode_project_list(std::string_view payload)
-{
-    return decode_row_list<ProjectRec>(payload, [](ProjectRec&& row) {
-        return OrganizationProject{.id = std::move(row.id), .name = std::move(row.name), .org_name = std::move(row.org_name)};
-    });
-}
 
 CachedAccountRepository::CachedAccountRepository(std::shared_ptr<AccountRepository> inner,
                                                  std::shared_ptr<CacheManager> cache)
@@ -62,9 +42,9 @@ Result<std::vector<Organization>> CachedAccountRepository::list_organizations()
 Result<std::vector<OrganizationProject>> CachedAccountRepository::list_projects(std::string_view org)
 {
     return read_through(
-        *cache_, org_projects_key(org), org, [&] { return inner_->list_projects(org); },
-        [](std::string_view payload) { return decode_project_list(payload); },
-        [](std::vector<OrganizationProject> const& projects) { return encode_project_list(projects); });
+        *cache_, OrgProjectsFamily::key(org), org, [&] { return inner_->list_projects(org); },
+        [](std::string_view payload) { return OrgProjectsFamily::decode(payload); },
+        [](std::vector<OrganizationProject> const& projects) { return OrgProjectsFamily::encode(projects); });
 }
 
 Status CachedAccountRepository::logout(std::optional<std::string_view> org)
@@ -75,20 +55,8 @@ Status CachedAccountRepository::logout(std::optional<std::string_view> org)
         cache_->set_stale(false);
         return {};
     }
-    forget_organization(*org);
+    forget_organization_rows(*cache_, *org);
     return {};
-}
-
-void CachedAccountRepository::forget_organization(std::string_view org)
-{
-    std::string const scoped = std::string(org) + ":";
-    // The families other caches write under the organisation's name; a failed deletion
-    // degrades the cache inside the manager and the rest still run.
-    for (std::string_view const family : {"pipeline:list:", "build:runs:", "pr:list:", "pr:detail:", "pr:detail:v2:"})
-        cache_->invalidate_prefix(std::string(family) + scoped);
-    cache_->invalidate_prefix(pr_viewed_org_prefix(org));
-    cache_->invalidate_prefix("build:list:" + scoped);
-    cache_->invalidate_key(org_projects_key(org));
 }
 
 } // namespace brinkel::cache

@@ -9,18 +9,9 @@
 
 #include "domain/account_repository.hpp"
 #include "infrastructure/cache/cache_manager.hpp"
+#include "infrastructure/cache/project_codecs.hpp"
 
 namespace brinkel::cache {
-
-inline constexpr std::string_view org_projects_key_prefix = "org:projects:";
-
-// "org:projects:" and the organisation exactly as passed.
-std::string org_projects_key(std::string_view organization);
-
-// The JSON list of ProjectRec rows in list order.
-std::optional<std::string> encode_project_list(std::span<OrganizationProject const> projects);
-// None when the payload does not read.
-std::optional<std::vector<OrganizationProject>> decode_project_list(std::string_view payload);
 
 // The account repository every service uses: project lists are read through the cache for
 // a day (a stored copy of any age stands in while offline), and a sign-out takes the
@@ -38,8 +29,6 @@ public:
     Status logout(std::optional<std::string_view> org) override;
 
 private:
-    void forget_organization(std::string_view org);
-
     std::shared_ptr<AccountRepository> inner_;
     std::shared_ptr<CacheManager> cache_;
 };

@@ -1,26 +1,9 @@
 #include "infrastructure/cache/cached_pr_repository.hpp"
 
-#include <fmt/format.h>
-
+#include "infrastructure/cache/cache_keys.hpp"
 #include "infrastructure/cache/fetch_settlement.hpp"
-#include "infrastructure/cache/pull_request_codecs.hpp"
 
 namespace brinkel::cache {
-
-std::string pr_list_cache_key(std::string_view org, std::string_view project, PrListFilter filter)
-{
-    return fmt::format("pr:list:{}:{}:{}", org, project, word_of(filter));
-}
-
-std::string pr_detail_cache_key(std::string_view org, std::string_view repo_id, std::uint32_t pr_id)
-{
-    return fmt::format("pr:detail:{}:{}:{}", org, repo_id, pr_id);
-}
-
-std::string pr_changed_files_cache_key(std::string_view org, std::string_view repo_id, std::uint32_t pr_id)
-{
-    return fmt::format("pr:detail:v2:{}:{}:{}:files", org, repo_id, pr_id);
-}
 
 CachedPrRepository::CachedPrRepository(std::shared_ptr<PrRepository> inner, std::shared_ptr<CacheManager> cache)
     : inner_(std::move(inner)), cache_(std::move(cache))
@@ -70,8 +53,8 @@ Result<std::vector<PullRequest>> CachedPrRepository::list_pull_requests(
     std::string_view org, std::string_view project, PrListFilter filter)
 {
     auto listed = guarded_read<std::vector<PullRequest>>(
-        org, pr_list_cache_key(org, project, filter), [&] { return inner_->list_pull_requests(org, project, filter); },
-        decode_pull_request_list, encode_pull_request_list);
+        org, PrListFamily::key(org, project, filter), [&] { return inner_->list_pull_requests(org, project, filter); },
+        PrListFamily::decode, PrListFamily::encode);
     if (listed) {
         cache_->put_setting("last_org", org);
         cache_->put_setting("last_project", project);
@@ -82,21 +65,21 @@ Result<std::vector<PullRequest>> CachedPrRepository::list_pull_requests(
 Result<std::vector<PullRequest>> CachedPrRepository::refresh_pull_requests(
     std::string_view org, std::string_view project, PrListFilter filter)
 {
-    invalidate_org_cache_prefixes(org, {pr_list_cache_key(org, project, filter)});
+    invalidate_org_cache_prefixes(org, {PrListFamily::key(org, project, filter)});
     return list_pull_requests(org, project, filter);
 }
 
 Result<PullRequest> CachedPrRepository::get_pull_request(std::string_view org, std::string_view repo_id, std::uint32_t pr_id)
 {
     return guarded_read<PullRequest>(
-        org, pr_detail_cache_key(org, repo_id, pr_id), [&] { return inner_->get_pull_request(org, repo_id, pr_id); },
-        decode_pull_request_detail, encode_pull_request_detail);
+        org, PrDetailFamily::key(org, repo_id, pr_id), [&] { return inner_->get_pull_request(org, repo_id, pr_id); },
+        PrDetailFamily::decode, PrDetailFamily::encode);
 }
 
 Result<PullRequest> CachedPrRepository::get_pull_request_fresh(
     std::string_view org, std::string_view repo_id, std::uint32_t pr_id)
 {
-    invalidate_org_cache_prefixes(org, {pr_detail_cache_key(org, repo_id, pr_id)});
+    invalidate_org_cache_prefixes(org, {PrDetailFamily::key(org, repo_id, pr_id)});
     return inner_->get_pull_request_fresh(org, repo_id, pr_id);
 }
 
@@ -104,16 +87,16 @@ Result<ChangedFileSet> CachedPrRepository::list_changed_files(
     std::string_view org, std::string_view repo_id, std::uint32_t pr_id)
 {
     return guarded_read<ChangedFileSet>(
-        org, pr_changed_files_cache_key(org, repo_id, pr_id),
-        [&] { return inner_->list_changed_files(org, repo_id, pr_id); }, decode_changed_file_set,
-        encode_changed_file_set);
+        org, PrChangedFilesFamily::key(org, repo_id, pr_id),
+        [&] { return inner_->list_changed_files(org, repo_id, pr_id); }, PrChangedFilesFamily::decode,
+        PrChangedFilesFamily::encode);
 }
 
 Status CachedPrRepository::invalidate_pull_requests(std::string_view org, std::optional<std::uint32_t> pr_id)
 {
-    std::string const list = fmt::format("pr:list:{}:", org);
-    std::string const detail = fmt::format("pr:detail:{}:", org);
-    std::string const files = fmt::format("pr:detail:v2:{}:", org);
+    std::string const list = *organization_key_prefix(PrListFamily::row, org);
+    std::string const detail = *organization_key_prefix(PrDetailFamily::row, org);
+    std::string const files = *organization_key_prefix(PrChangedFilesFamily::row, org);
     invalidate_org_cache_prefixes(org, {list, detail, files});
     return inner_->invalidate_pull_requests(org, pr_id);
 }

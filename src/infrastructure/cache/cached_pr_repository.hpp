@@ -69,9 +69,4 @@ private:
     std::unordered_map<std::string, std::uint64_t> org_generations_;
 };
 
-// "pr:list:{org}:{project}:{assigned|created|all}", every part as given.
-std::string pr_list_cache_key(std::string_view org, std::string_view project, PrListFilter filter);
-std::string pr_detail_cache_key(std::string_view org, std::string_view repo_id, std::uint32_t pr_id);
-std::string pr_changed_files_cache_key(std::string_view org, std::string_view repo_id, std::uint32_t pr_id);
-
 } // namespace brinkel::cache

@@ -1,7 +1,6 @@
 #include "infrastructure/cache/comment_preset_store.hpp"
 
 #include "infrastructure/cache/cache_keys.hpp"
-#include "infrastructure/cache/comment_preset_document.hpp"
 #include "domain/white_space.hpp"
 #include "support/rfc3339.hpp"
 
@@ -20,7 +19,7 @@ std::optional<std::vector<brinkel::CommentPreset>> usable_presets(CachedEntry co
 {
     if (entry.expired)
         return std::nullopt;
-    auto document = read_comment_preset_record(entry.payload);
+    auto document = CommentPresetFamily::decode(entry.payload);
     if (!document || document->schema_version != 1)
         return std::nullopt;
     std::vector<CommentPresetInput> inputs;
@@ -39,7 +38,7 @@ Result<StoredCommentPresets> CacheCommentPresetStore::load_comment_presets(std::
 {
     if (is_blank(account_id))
         return std::unexpected(AppError(AppErrorKind::ado_unauthorized));
-    auto const key = comment_preset_storage_key(account_id);
+    auto const key = CommentPresetFamily::key(account_id);
     auto entry = cache_->get(key);
     if (!entry)
         return StoredCommentPresets{{}, cache_->usable()};
@@ -62,8 +61,8 @@ Result<StoredCommentPresets> CacheCommentPresetStore::save_comment_presets(std::
     for (auto const& preset : valid)
         document.presets.push_back({preset.alias, preset.name, preset.body});
     document.updated_at = format_rfc3339_utc(std::chrono::time_point_cast<std::chrono::nanoseconds>(clock_->now()));
-    bool const persisted = cache_->put_persistent(comment_preset_storage_key(account_id), comment_preset_org_column,
-                                                  serialize_comment_preset_record(document));
+    bool const persisted = cache_->put_persistent(CommentPresetFamily::key(account_id), CommentPresetFamily::org_column,
+                                                  CommentPresetFamily::encode(document));
     return StoredCommentPresets{std::move(valid), persisted};
 }
 

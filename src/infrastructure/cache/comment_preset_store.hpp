@@ -1,35 +1,19 @@
 #pragma once
 
-// The signed-in account's custom comment presets, kept on the cache handle. A stored list
-// that is damaged, outdated or breaks the preset rules is deleted on its first read.
+// The comment presets kept on the cache handle. A stored list that is damaged, outdated
+// or breaks the preset rules is deleted on its first read.
 
 #include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
 
-#include "domain/comment_preset.hpp"
-#include "domain/comment_preset_rules.hpp"
+#include "domain/comment_preset_store.hpp"
 #include "infrastructure/cache/cache_manager.hpp"
 #include "support/result.hpp"
 #include "support/wall_clock.hpp"
 
 namespace brinkel::cache {
-
-struct StoredCommentPresets {
-    std::vector<brinkel::CommentPreset> presets;
-    bool persisted = false; // whether the list is really stored
-
-    bool operator==(StoredCommentPresets const&) const = default;
-};
-
-class CommentPresetStore {
-public:
-    virtual ~CommentPresetStore() = default;
-    virtual Result<StoredCommentPresets> load_comment_presets(std::string_view account_id) = 0;
-    virtual Result<StoredCommentPresets> save_comment_presets(std::string_view account_id,
-                                                              std::span<CommentPresetInput const> presets) = 0;
-};
 
 class CacheCommentPresetStore final : public CommentPresetStore {
 public:

@@ -70,13 +70,13 @@ std::optional<std::string> JsonPreferencesStore::system_locale() const
     return std::nullopt;
 }
 
-PersonalizationPreference JsonPreferencesStore::personalization() const
+StoredPersonalization JsonPreferencesStore::personalization() const
 {
     std::shared_lock lock(mutex_);
     return prefs_.personalization;
 }
 
-Status JsonPreferencesStore::set_personalization(PersonalizationPreference const& personalization)
+Status JsonPreferencesStore::set_personalization(StoredPersonalization const& personalization)
 {
     if (!is_allowed_font_size(personalization.editor_font_size_px))
         return std::unexpected(AppError::ado_bad_request("personalization.fontSize"));

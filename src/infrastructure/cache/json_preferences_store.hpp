@@ -13,15 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "infrastructure/cache/preferences_store.hpp"
+#include "domain/preferences_store.hpp"
+#include "domain/workspace_selection_store.hpp"
 #include "infrastructure/cache/prefs_document.hpp"
-#include "infrastructure/cache/workspace_selection_store.hpp"
 
 namespace brinkel::cache {
 
 // Reads one environment variable; null when it is not set.
 using EnvironmentReader = std::function<char const*(char const*)>;
 char const* read_process_environment(char const* name);
+
+// Trimmed of Unicode White_Space, 1 to 256 bytes, no C0 or C1 control character; else
+// ADO_BAD_REQUEST carrying "workspace " and the field's name.
+Result<std::string> validate_workspace_field(std::string_view text, std::string_view field_name);
 
 class JsonPreferencesStore final : public PreferencesStore, public WorkspaceSelectionStore {
 public:
@@ -37,8 +41,8 @@ public:
 
     // From LANGUAGE, LC_ALL, LC_MESSAGES and LANG, the first that names a language.
     std::optional<std::string> system_locale() const override;
-    PersonalizationPreference personalization() const override;
-    Status set_personalization(PersonalizationPreference const& personalization) override;
+    StoredPersonalization personalization() const override;
+    Status set_personalization(StoredPersonalization const& personalization) override;
     bool cache_enabled() const override;
     Status set_cache_enabled(bool enabled) override;
     std::optional<std::uint64_t> poll_interval_secs() const override;
@@ -47,7 +51,7 @@ public:
     Status set_watch_targets(std::vector<WatchTargetPref> const& targets) override;
 
     Result<std::optional<WorkspaceSelection>> get_workspace_selection(std::string_view account_id) const override;
-    Status set_workspace_selection(std::string_view account_id, WorkspaceSelectionInput const& input) override;
+    Status set_workspace_selection(std::string_view account_id, UncheckedWorkspaceSelection const& input) override;
     Status clear_workspace_selection(std::string_view account_id) override;
     Status clear_all_workspace_selections() override;
 

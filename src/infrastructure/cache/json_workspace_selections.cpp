@@ -44,15 +44,10 @@ Result<std::string> validate_workspace_field(std::string_view text, std::string_
     return std::string(trimmed);
 }
 
-std::string workspace_selection_digest(std::string_view trimmed_account_id)
-{
-    return sha256_digest(length_prefixed_fields({"workspace-selection:v1", trimmed_account_id}));
-}
-
 Result<std::optional<WorkspaceSelection>> JsonPreferencesStore::get_workspace_selection(std::string_view account_id) const
 {
     auto const account = TRY(validate_workspace_field(account_id, "account"));
-    auto const key = workspace_selection_digest(account);
+    auto const key = WorkspaceSelectionFamily::key(account);
     std::shared_lock lock(mutex_);
     auto const found = prefs_.workspace_selections.find(key);
     if (found == prefs_.workspace_selections.end() || found->second.schema_version != 1)
@@ -67,10 +62,10 @@ Result<std::optional<WorkspaceSelection>> JsonPreferencesStore::get_workspace_se
     return std::optional<WorkspaceSelection>{WorkspaceSelection{std::move(*organization), std::move(*project)}};
 }
 
-Status JsonPreferencesStore::set_workspace_selection(std::string_view account_id, WorkspaceSelectionInput const& input)
+Status JsonPreferencesStore::set_workspace_selection(std::string_view account_id, UncheckedWorkspaceSelection const& input)
 {
     auto const account = TRY(validate_workspace_field(account_id, "account"));
-    auto const key = workspace_selection_digest(account);
+    auto const key = WorkspaceSelectionFamily::key(account);
     WorkspaceSelection selection;
     selection.organization_id = TRY(validate_workspace_field(input.organization_id, "organization"));
     selection.project_id = TRY(validate_workspace_field(input.project_id, "project"));
@@ -90,7 +85,7 @@ Status JsonPreferencesStore::set_workspace_selection(std::string_view account_id
 Status JsonPreferencesStore::clear_workspace_selection(std::string_view account_id)
 {
     auto const account = TRY(validate_workspace_field(account_id, "account"));
-    auto const key = workspace_selection_digest(account);
+    auto const key = WorkspaceSelectionFamily::key(account);
     {
         std::shared_lock lock(mutex_);
         if (!prefs_.workspace_selections.contains(key))

@@ -41,9 +41,9 @@ std::uint8_t lenient_font_size(nlohmann::json const& personalization)
 
 } // namespace
 
-PersonalizationPreference deserialize_personalization_pref(nlohmann::json const& value)
+StoredPersonalization deserialize_personalization_pref(nlohmann::json const& value)
 {
-    PersonalizationPreference preference;
+    StoredPersonalization preference;
     if (!value.is_object())
         return preference;
     preference.locale = lenient_word<LocalePreference>(value, "locale");

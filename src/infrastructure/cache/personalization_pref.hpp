@@ -8,34 +8,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "domain/preference_enums.hpp"
+#include "domain/stored_personalization.hpp"
 #include "support/json/record.hpp"
 
 namespace brinkel::cache {
 
-struct PersonalizationPreference {
-    LocalePreference locale = LocalePreference::system;
-    ThemePreference theme = ThemePreference::system;
-    EditorFontPreference editor_font = EditorFontPreference::system_mono;
-    std::uint8_t editor_font_size_px = 12;
-    EditorLineHeight editor_line_height = EditorLineHeight::normal;
-
-    bool operator==(PersonalizationPreference const&) const = default;
-};
-
-// 11, 12, 13, 14 and 16: there is no 15.
-constexpr bool is_allowed_font_size(std::uint64_t size_px)
-{
-    return size_px == 11 || size_px == 12 || size_px == 13 || size_px == 14 || size_px == 16;
-}
-
 // Any JSON value in; a value that is not an object gives all five defaults.
-PersonalizationPreference deserialize_personalization_pref(nlohmann::json const& value);
+StoredPersonalization deserialize_personalization_pref(nlohmann::json const& value);
 
 // Field reader for the file: takes the member as one well-formed value of any shape.
 struct LenientPersonalization {
     template <class Source>
-    static bool read(Source& source, PersonalizationPreference& out)
+    static bool read(Source& source, StoredPersonalization& out)
     {
         nlohmann::json value;
         if (!source.read_value(value))
@@ -50,8 +34,8 @@ struct LenientPersonalization {
 namespace brinkel::json {
 
 template <>
-struct RecordTraits<cache::PersonalizationPreference> {
-    using R = cache::PersonalizationPreference;
+struct RecordTraits<StoredPersonalization> {
+    using R = StoredPersonalization;
     static constexpr std::string_view name = "PersonalizationPreference";
     static constexpr auto fields = std::tuple{
         field<&R::locale>("locale", Presence::defaulted),

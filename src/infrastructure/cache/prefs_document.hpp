@@ -11,20 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "domain/watch_target_pref.hpp"
 #include "infrastructure/cache/personalization_pref.hpp"
 #include "support/json/read_error.hpp"
 #include "support/json/record.hpp"
 
 namespace brinkel::cache {
-
-struct WatchTargetPref {
-    std::uint32_t pipeline_id = 0;
-    std::optional<std::string> branch_filter; // none watches every branch
-    bool notify_on_success = false;
-    bool notify_on_failure = false;
-
-    bool operator==(WatchTargetPref const&) const = default;
-};
 
 struct WorkspaceSelectionPref {
     std::uint8_t schema_version = 1; // read as any 0..255; only 1 is used
@@ -39,7 +31,7 @@ using WorkspaceSelections = std::map<std::string, WorkspaceSelectionPref>;
 
 // A default-constructed Prefs is what a new file holds.
 struct Prefs {
-    PersonalizationPreference personalization;
+    StoredPersonalization personalization;
     bool cache_enabled = true;
     std::optional<std::uint64_t> poll_interval_secs; // none: automatic
     std::vector<WatchTargetPref> watch_targets;
@@ -78,8 +70,8 @@ std::expected<Prefs, json::ReadError> read_prefs(std::string_view text);
 namespace brinkel::json {
 
 template <>
-struct RecordTraits<cache::WatchTargetPref> {
-    using R = cache::WatchTargetPref;
+struct RecordTraits<WatchTargetPref> {
+    using R = WatchTargetPref;
     static constexpr std::string_view name = "WatchTargetPref";
     static constexpr auto fields = std::tuple{
         field<&R::pipeline_id>("pipeline_id", Presence::required),

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "infrastructure/cache/cache_keys.hpp"
-#include "infrastructure/cache/repository_pins_document.hpp"
 #include "support/rfc3339.hpp"
 #include "support/utc_instant.hpp"
 
@@ -29,7 +28,7 @@ bool is_guid(std::string_view id)
 
 std::string key_of(RepositoryPinScope const& scope)
 {
-    return repository_pins_key(scope.account_id, scope.org_id, scope.project_id);
+    return RepositoryPinsFamily::key(scope.account_id, scope.org_id, scope.project_id);
 }
 
 } // namespace
@@ -63,7 +62,7 @@ RepositoryPins CacheRepositoryPinStore::load_repository_pins(RepositoryPinScope 
     if (!entry->has_value())
         return RepositoryPins{{}, true};
     // A damaged row stays where it is until the next save replaces it.
-    auto document = repository_pins::read_record((*entry)->payload);
+    auto document = RepositoryPinsFamily::decode((*entry)->payload);
     if (!document || document->schema_version != 1)
         return {};
     auto ids = normalize_repository_pin_ids(document->repository_ids);
@@ -80,7 +79,7 @@ bool CacheRepositoryPinStore::save_repository_pins(RepositoryPinScope const& sco
     repository_pins::Record document;
     document.repository_ids = std::move(*normal);
     document.updated_at = format_rfc3339_utc(std::chrono::time_point_cast<std::chrono::nanoseconds>(clock_->now()));
-    return cache_->put_persistent(key_of(scope), scope.org_name, repository_pins::serialize_record(document));
+    return cache_->put_persistent(key_of(scope), scope.org_name, RepositoryPinsFamily::encode(document));
 }
 
 } // namespace brinkel::cache

@@ -1,7 +1,6 @@
 #include "infrastructure/cache/review_progress_store.hpp"
 
 #include "infrastructure/cache/cache_keys.hpp"
-#include "infrastructure/cache/review_progress_document.hpp"
 #include "support/rfc3339.hpp"
 
 namespace brinkel::cache {
@@ -10,14 +9,14 @@ namespace {
 
 std::string storage_key(ReviewProgressKey const& key)
 {
-    return pr_viewed_key({key.account_id, key.org, key.project, key.repo_id, key.pr_id, key.iteration_id});
+    return PrViewedFamily::key({key.account_id, key.org, key.project, key.repo_id, key.pr_id, key.iteration_id});
 }
 
 std::optional<std::vector<std::string>> usable_paths(CachedEntry const& entry, std::uint32_t iteration_id)
 {
     if (entry.expired)
         return std::nullopt;
-    auto document = read_review_progress_record(entry.payload);
+    auto document = PrViewedFamily::decode(entry.payload);
     if (!document || document->schema_version != 1 || document->iteration_id != iteration_id)
         return std::nullopt;
     auto paths = normalize_viewed_paths(document->viewed_paths);
@@ -55,7 +54,7 @@ Result<ViewedPaths> CacheReviewProgressStore::save_review_progress(ReviewProgres
     document.viewed_paths = normal;
     document.updated_at = format_rfc3339_utc(std::chrono::time_point_cast<std::chrono::nanoseconds>(clock_->now()));
     auto const cache_key = storage_key(key);
-    cache_->put(cache_key, key.org, review_progress_ttl_seconds, serialize_review_progress_record(document));
+    cache_->put(cache_key, key.org, PrViewedFamily::row.ttl_seconds, PrViewedFamily::encode(document));
     bool const persisted = cache_->get(cache_key).has_value();
     return ViewedPaths{std::move(normal), persisted};
 }

@@ -7,16 +7,16 @@
 #include <gtest/gtest.h>
 
 #include "application/usecase/comment_preset_service.hpp"
-#include "infrastructure/cache/comment_preset_store.hpp"
+#include "domain/comment_preset_store.hpp"
 #include "tests/application/commands/session_commands_support.hpp"
 
 namespace brinkel {
 namespace {
 
 // Answers the scripted loads in order and records who was asked for.
-class ScriptedPresetStore final : public cache::CommentPresetStore {
+class ScriptedPresetStore final : public CommentPresetStore {
 public:
-    Result<cache::StoredCommentPresets> load_comment_presets(std::string_view account_id) override
+    Result<StoredCommentPresets> load_comment_presets(std::string_view account_id) override
     {
         loaded_accounts.emplace_back(account_id);
         if (loads.empty()) {
@@ -27,14 +27,14 @@ public:
         loads.pop_front();
         return answer;
     }
-    Result<cache::StoredCommentPresets> save_comment_presets(std::string_view,
+    Result<StoredCommentPresets> save_comment_presets(std::string_view,
                                                              std::span<CommentPresetInput const>) override
     {
         ADD_FAILURE() << "fetching never saves";
         return std::unexpected(AppError::internal("unscripted"));
     }
 
-    std::deque<Result<cache::StoredCommentPresets>> loads;
+    std::deque<Result<StoredCommentPresets>> loads;
     std::vector<std::string> loaded_accounts;
 };
 
@@ -111,7 +111,7 @@ TEST_F(CommentPresetServiceTest, TheMemoryFollowsTheDatabaseAndStandsInWhenItCan
 {
     struct Step {
         char const* name;
-        cache::StoredCommentPresets loaded;
+        StoredCommentPresets loaded;
         std::vector<std::string> listed_ids;
         std::optional<std::vector<CommentPreset>> remembered_after;
     };

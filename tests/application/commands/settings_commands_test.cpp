@@ -140,7 +140,7 @@ TEST_F(SettingsCommandsTest, AMissingPersonalizationKeyTakesItsDefault)
     EXPECT_EQ(*outcome, R"({"locale":"system","theme":"dark","editorFont":"system_mono","editorFontSizePx":12,)"
                         R"("editorLineHeight":"normal","effectiveLocale":"en"})");
     EXPECT_EQ(preferences->personalization(),
-              (cache::PersonalizationPreference{LocalePreference::system, ThemePreference::dark,
+              (StoredPersonalization{LocalePreference::system, ThemePreference::dark,
                                                 EditorFontPreference::system_mono, 12, EditorLineHeight::normal}));
     // What memory holds is what the file holds.
     auto reloaded = cache::JsonPreferencesStore::load(data_dir, no_environment);
@@ -343,7 +343,7 @@ TEST_F(SettingsCommandsTest, WatchTargetsAreStoredThenReplaceTheRunningList)
                                               R"({"pipelineId":7,"notifyOnSuccess":false,"notifyOnFailure":false}]})"));
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(*outcome, "null");
-    std::vector<cache::WatchTargetPref> const expected{
+    std::vector<WatchTargetPref> const expected{
         {7, "main", true, false}, {9, std::nullopt, false, true}, {7, std::nullopt, false, false}};
     EXPECT_EQ(polling.registry->watch_targets(), expected);
     EXPECT_EQ(cache::JsonPreferencesStore::load(data_dir, no_environment)->watch_targets(), expected);
@@ -355,7 +355,7 @@ TEST_F(SettingsCommandsTest, WatchTargetsAreStoredThenReplaceTheRunningList)
 
 TEST_F(SettingsCommandsTest, WatchTargetsThatAreNotStoredDoNotReachTheRunningList)
 {
-    std::vector<cache::WatchTargetPref> const running{{1, std::nullopt, true, true}};
+    std::vector<WatchTargetPref> const running{{1, std::nullopt, true, true}};
     replace_watch_targets(*polling.registry, running);
     nlohmann::json const one_target = nlohmann::json::parse(
         R"({"targets":[{"pipelineId":7,"branchFilter":null,"notifyOnSuccess":true,"notifyOnFailure":true}]})");

@@ -91,7 +91,7 @@ TEST(PrefsDocument, AbsentMembersTakeTheirDefaults)
 {
     auto prefs = read_prefs(R"({"cache_enabled":false,"watch_targets":[],"old_key":{"x":[1]}})");
     ASSERT_TRUE(prefs) << prefs.error().display();
-    EXPECT_EQ(prefs->personalization, PersonalizationPreference{});
+    EXPECT_EQ(prefs->personalization, StoredPersonalization{});
     EXPECT_FALSE(prefs->cache_enabled);
     EXPECT_FALSE(prefs->poll_interval_secs.has_value());
     EXPECT_TRUE(prefs->workspace_selections.empty());
@@ -163,12 +163,12 @@ TEST(PrefsDocument, DamagedWorkspaceSelectionsAreDroppedOneByOne)
 
 struct PersonalizationCase {
     char const* member;
-    PersonalizationPreference expected;
+    StoredPersonalization expected;
 };
 
 TEST(PrefsDocument, DamagedPersonalizationFallsBackMemberByMember)
 {
-    using P = PersonalizationPreference;
+    using P = StoredPersonalization;
     PersonalizationCase const cases[] = {
         {R"({"editorFontSizePx":15})", P{}},
         {R"({"editorFontSizePx":16})", P{.editor_font_size_px = 16}},
@@ -210,7 +210,7 @@ TEST(PrefsDocument, PersonalizationSentByTheFrontEndIsReadStrictly)
     };
     for (auto const& row : cases) {
         SCOPED_TRACE(row.input);
-        EXPECT_EQ(outcome<&json::read_json<PersonalizationPreference>>(row.input), row.expected);
+        EXPECT_EQ(outcome<&json::read_json<StoredPersonalization>>(row.input), row.expected);
     }
 }
 

@@ -46,6 +46,40 @@ TEST(CacheTtl, FamiliesByBytePrefix)
     }
 }
 
+// A builder that drifts from its row would write keys the lookup files under another
+// family, or that the organisation's invalidation misses.
+TEST(CacheFamilies, BuiltKeysBelongToTheirOwnRow)
+{
+    struct Row {
+        std::string_view family;
+        CacheFamilyRow row;
+        std::string key; // built for the organisation "Acme"
+    };
+    std::vector<Row> const rows = {
+        {"pr list", PrListFamily::row, PrListFamily::key("Acme", "web", PrListFilter::created)},
+        {"pr detail", PrDetailFamily::row, PrDetailFamily::key("Acme", "r", 7)},
+        {"pr changed files", PrChangedFilesFamily::row, PrChangedFilesFamily::key("Acme", "r", 7)},
+        {"pr viewed", PrViewedFamily::row, PrViewedFamily::key({"acct", "Acme", "web", "r", 7, 2})},
+        {"org projects", OrgProjectsFamily::row, OrgProjectsFamily::key("Acme")},
+        {"repository pins", RepositoryPinsFamily::row, RepositoryPinsFamily::key("acct", "org-id", "web")},
+        {"comment presets", CommentPresetFamily::row, CommentPresetFamily::key("acct")},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.family);
+        EXPECT_TRUE(row.key.starts_with(row.row.prefix));
+        auto const expected = row.row.storage == FamilyStorage::expiring ? std::optional(row.row.ttl_seconds) : std::nullopt;
+        EXPECT_EQ(cache_ttl_for_key(row.key), expected);
+        auto const reach = organization_key_prefix(row.row, "Acme");
+        if (row.row.org_reach == OrgReach::whole_key) {
+            EXPECT_EQ(reach, row.key);
+        } else if (reach) {
+            EXPECT_TRUE(row.key.starts_with(*reach));
+            EXPECT_FALSE(row.key.starts_with(*organization_key_prefix(row.row, "Acm")));
+        }
+    }
+    EXPECT_EQ(organization_key_prefix(RepositoryPinsFamily::row, "Acme"), std::nullopt);
+}
+
 TEST(CacheKeys, LengthPrefixesAreEightByteBigEndian)
 {
     // The workspace selection key of the account "abc", a value the settings file holds.

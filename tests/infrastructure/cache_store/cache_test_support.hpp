@@ -14,9 +14,9 @@
 
 #include <sqlite3.h>
 
+#include "domain/preferences_store.hpp"
 #include "infrastructure/cache/cache_manager.hpp"
 #include "infrastructure/cache/payload_cipher.hpp"
-#include "infrastructure/cache/preferences_store.hpp"
 #include "support/wall_clock.hpp"
 #include "tests/support/doubles/in_memory_secret_store.hpp"
 #include "tests/support/doubles/manual_wall_clock.hpp"
@@ -29,8 +29,8 @@ using brinkel::TempDir;
 class FakePreferences final : public PreferencesStore {
 public:
     std::optional<std::string> system_locale() const override { return std::nullopt; }
-    PersonalizationPreference personalization() const override { return {}; }
-    Status set_personalization(PersonalizationPreference const&) override { return {}; }
+    StoredPersonalization personalization() const override { return {}; }
+    Status set_personalization(StoredPersonalization const&) override { return {}; }
     bool cache_enabled() const override { return cache_enabled_.load(); }
     Status set_cache_enabled(bool enabled) override;
     std::optional<std::uint64_t> poll_interval_secs() const override { return std::nullopt; }

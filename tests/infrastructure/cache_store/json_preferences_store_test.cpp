@@ -125,14 +125,14 @@ TEST_F(PreferencesTest, FontSizeOutsideTheListIsRefusedFirst)
     auto store = JsonPreferencesStore::load(data_dir);
     for (std::uint8_t size : {0, 15, 17}) {
         SCOPED_TRACE(size);
-        PersonalizationPreference personalization;
+        StoredPersonalization personalization;
         personalization.editor_font_size_px = size;
         auto refused = store->set_personalization(personalization);
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error(), AppError::ado_bad_request("personalization.fontSize"));
     }
     EXPECT_FALSE(std::filesystem::exists(data_dir));
-    PersonalizationPreference large;
+    StoredPersonalization large;
     large.editor_font_size_px = 16;
     large.theme = ThemePreference::dark;
     ASSERT_TRUE(store->set_personalization(large));

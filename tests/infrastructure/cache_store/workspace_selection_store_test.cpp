@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "infrastructure/cache/cache_keys.hpp"
 #include "infrastructure/cache/json_preferences_store.hpp"
 #include "tests/infrastructure/cache_store/cache_test_support.hpp"
 
@@ -85,7 +86,7 @@ TEST_F(WorkspaceSelectionTest, TheFirstInvalidFieldIsReported)
     struct Row {
         char const* name;
         std::string account;
-        WorkspaceSelectionInput input;
+        UncheckedWorkspaceSelection input;
         std::string field;
     };
     std::vector<Row> const rows = {

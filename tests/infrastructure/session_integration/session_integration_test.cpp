@@ -206,7 +206,7 @@ TEST(SessionIntegration, PatSignInSurvivesARestartAndFindsTheWorkspace)
     auto const reread = new_workspace_service(program.accounts, cache::JsonPreferencesStore::load(data.path()));
     auto const selection = reread->get_workspace_selection();
     ASSERT_TRUE(selection.has_value() && selection->has_value());
-    EXPECT_EQ(**selection, (cache::WorkspaceSelection{"org-contoso", "p-1"}));
+    EXPECT_EQ(**selection, (WorkspaceSelection{"org-contoso", "p-1"}));
 }
 
 TEST(SessionIntegration, BrowserSignInRefreshesAndRestores)

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "infrastructure/cache/personalization_pref.hpp"
-#include "infrastructure/cache/prefs_document.hpp"
+#include "domain/stored_personalization.hpp"
+#include "domain/watch_target_pref.hpp"
 #include "support/result.hpp"
 
-namespace brinkel::cache {
+namespace brinkel {
 
 // Synchronous, safe to call from any thread. Getters answer copies.
 class PreferencesStore {
@@ -20,8 +20,8 @@ public:
 
     // The first of the operating system's preferred interface languages, as it names it.
     virtual std::optional<std::string> system_locale() const = 0;
-    virtual PersonalizationPreference personalization() const = 0;
-    virtual Status set_personalization(PersonalizationPreference const& personalization) = 0;
+    virtual StoredPersonalization personalization() const = 0;
+    virtual Status set_personalization(StoredPersonalization const& personalization) = 0;
     virtual bool cache_enabled() const = 0;
     virtual Status set_cache_enabled(bool enabled) = 0;
     virtual std::optional<std::uint64_t> poll_interval_secs() const = 0;
@@ -30,4 +30,4 @@ public:
     virtual Status set_watch_targets(std::vector<WatchTargetPref> const& targets) = 0;
 };
 
-} // namespace brinkel::cache
+} // namespace brinkel

@@ -7,7 +7,7 @@
 
 #include "support/result.hpp"
 
-namespace brinkel::cache {
+namespace brinkel {
 
 struct CacheStatus {
     bool enabled = false; // switched on and not degraded
@@ -28,4 +28,4 @@ public:
     virtual Status clear(std::optional<std::string_view> org_name) = 0;
 };
 
-} // namespace brinkel::cache
+} // namespace brinkel
