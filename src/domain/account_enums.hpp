@@ -23,10 +23,12 @@ template <>
 struct EnumTraits<AuthMethod> {
     static constexpr std::array<std::string_view, 3> words{"entra_device_code", "entra_pkce", "pat"};
 };
+static_assert(one_word_per_enumerator<AuthMethod>);
 
 template <>
 struct EnumTraits<CredentialKind> {
     static constexpr std::array<std::string_view, 2> words{"pat", "entra"};
 };
+static_assert(one_word_per_enumerator<CredentialKind>);
 
 } // namespace brinkel::json

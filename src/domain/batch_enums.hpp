@@ -29,5 +29,6 @@ struct EnumTraits<BatchItemStatus> {
     static constexpr std::array<std::string_view, 7> words{
         "queued", "approved", "alreadyApproved", "failed", "notSent", "skipped", "needsVerification"};
 };
+static_assert(one_word_per_enumerator<BatchItemStatus>);
 
 } // namespace brinkel::json

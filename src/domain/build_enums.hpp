@@ -65,31 +65,37 @@ template <>
 struct EnumTraits<BuildRunStatus> {
     static constexpr std::array<std::string_view, 4> words{"not_started", "in_progress", "completed", "canceling"};
 };
+static_assert(one_word_per_enumerator<BuildRunStatus>);
 
 template <>
 struct EnumTraits<BuildResult> {
     static constexpr std::array<std::string_view, 4> words{"succeeded", "failed", "canceled", "partially_succeeded"};
 };
+static_assert(one_word_per_enumerator<BuildResult>);
 
 template <>
 struct EnumTraits<PipelineQueueStatus> {
     static constexpr std::array<std::string_view, 4> words{"enabled", "paused", "disabled", "unknown"};
 };
+static_assert(one_word_per_enumerator<PipelineQueueStatus>);
 
 template <>
 struct EnumTraits<TimelineRecordKind> {
     static constexpr std::array<std::string_view, 3> words{"stage", "job", "task"};
 };
+static_assert(one_word_per_enumerator<TimelineRecordKind>);
 
 template <>
 struct EnumTraits<TimelineRecordState> {
     static constexpr std::array<std::string_view, 3> words{"pending", "in_progress", "completed"};
 };
+static_assert(one_word_per_enumerator<TimelineRecordState>);
 
 template <>
 struct EnumTraits<TimelineRecordResult> {
     static constexpr std::array<std::string_view, 6> words{
         "succeeded", "succeeded_with_issues", "failed", "canceled", "skipped", "abandoned"};
 };
+static_assert(one_word_per_enumerator<TimelineRecordResult>);
 
 } // namespace brinkel::json

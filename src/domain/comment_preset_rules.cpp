@@ -3,6 +3,7 @@
 #include <set>
 
 #include "domain/white_space.hpp"
+#include "support/ascii_case.hpp"
 
 namespace brinkel {
 
@@ -16,16 +17,6 @@ std::size_t code_points(std::string_view text)
             ++count;
     }
     return count;
-}
-
-std::string ascii_lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
 }
 
 bool valid_alias(std::string_view alias)

@@ -11,14 +11,4 @@ std::string unknown_word_message(std::string_view word, std::span<std::string_vi
     return fmt::format("unknown variant `{}`, expected {}", word, json::one_of(words));
 }
 
-std::string ascii_lower(std::string_view text)
-{
-    std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lowered;
-}
-
 } // namespace brinkel

@@ -68,7 +68,4 @@ constexpr std::optional<E> find_service_word(std::span<ServiceWord<E> const> tab
     return std::nullopt;
 }
 
-// ASCII lower case only: the service's words are ASCII, and other bytes stay as sent.
-std::string ascii_lower(std::string_view text);
-
 } // namespace brinkel

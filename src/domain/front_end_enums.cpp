@@ -2,17 +2,15 @@
 
 #include <cstddef>
 
+#include "domain/pr_repository_enums.hpp"
+
 namespace brinkel {
 
-namespace {
+// Each front-end member stands for the repository's member of the same code.
+static_assert(enumerator_count<PrFilterDto> == enumerator_count<PrListFilter>);
+static_assert(json::EnumTraits<MergeStrategyDto>::words == json::EnumTraits<MergeStrategy>::words);
 
-// Indexed by code, like the word tables.
-constexpr std::array<std::string_view, 3> filter_cache_words{"assigned", "created", "all"};
-constexpr std::array<std::string_view, 4> merge_strategy_service_words{"noFastForward", "squash", "rebase", "rebaseMerge"};
-
-} // namespace
-
-std::string_view pr_filter_cache_word(PrFilterDto filter) { return filter_cache_words[static_cast<std::size_t>(filter)]; }
+std::string_view pr_filter_cache_word(PrFilterDto filter) { return word_of(static_cast<PrListFilter>(filter)); }
 
 std::string_view merge_strategy_service_word(MergeStrategyDto strategy)
 {

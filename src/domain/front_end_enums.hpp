@@ -33,21 +33,25 @@ template <>
 struct EnumTraits<PrFilterDto> {
     static constexpr std::array<std::string_view, 3> words{"assigned_to_me", "created_by_me", "all_active"};
 };
+static_assert(one_word_per_enumerator<PrFilterDto>);
 
 template <>
 struct EnumTraits<VoteDto> {
     static constexpr std::array<std::string_view, 4> words{
         "approved", "approved_with_suggestions", "waiting_for_author", "rejected"};
 };
+static_assert(one_word_per_enumerator<VoteDto>);
 
 template <>
 struct EnumTraits<MergeStrategyDto> {
     static constexpr std::array<std::string_view, 4> words{"no_fast_forward", "squash", "rebase", "rebase_merge"};
 };
+static_assert(one_word_per_enumerator<MergeStrategyDto>);
 
 template <>
 struct EnumTraits<WorkItemAssignmentScopeDto> {
     static constexpr std::array<std::string_view, 3> words{"assigned_to_me", "unassigned", "all"};
 };
+static_assert(one_word_per_enumerator<WorkItemAssignmentScopeDto>);
 
 } // namespace brinkel::json

@@ -20,5 +20,6 @@ struct EnumTraits<PrCreationBlockedReason> {
     static constexpr std::array<std::string_view, 4> words{
         "same_ref", "repository_unavailable", "branch_missing", "no_new_commits"};
 };
+static_assert(one_word_per_enumerator<PrCreationBlockedReason>);
 
 } // namespace brinkel::json

@@ -1,5 +1,7 @@
 #include "domain/pull_request_enums.hpp"
 
+#include "support/ascii_case.hpp"
+
 namespace brinkel {
 
 namespace {

@@ -65,44 +65,52 @@ template <>
 struct EnumTraits<PrStatus> {
     static constexpr std::array<std::string_view, 3> words{"active", "completed", "abandoned"};
 };
+static_assert(one_word_per_enumerator<PrStatus>);
 
 template <>
 struct EnumTraits<ReviewerVote> {
     static constexpr std::array<std::string_view, 5> words{
         "approved", "approved_with_suggestions", "no_vote", "waiting_for_author", "rejected"};
 };
+static_assert(one_word_per_enumerator<ReviewerVote>);
 
 template <>
 struct EnumTraits<PrBuildStatus> {
     static constexpr std::array<std::string_view, 4> words{"none", "in_progress", "succeeded", "failed"};
 };
+static_assert(one_word_per_enumerator<PrBuildStatus>);
 
 template <>
 struct EnumTraits<PrMergeStatus> {
     static constexpr std::array<std::string_view, 6> words{
         "not_set", "queued", "conflicts", "succeeded", "rejected_by_policy", "failure"};
 };
+static_assert(one_word_per_enumerator<PrMergeStatus>);
 
 template <>
 struct EnumTraits<FileChangeType> {
     static constexpr std::array<std::string_view, 4> words{"add", "edit", "delete", "rename"};
 };
+static_assert(one_word_per_enumerator<FileChangeType>);
 
 template <>
 struct EnumTraits<DiffLineKind> {
     static constexpr std::array<std::string_view, 3> words{"added", "deleted", "context"};
 };
+static_assert(one_word_per_enumerator<DiffLineKind>);
 
 template <>
 struct EnumTraits<PrThreadStatus> {
     static constexpr std::array<std::string_view, 7> words{
         "active", "fixed", "wont_fix", "closed", "by_design", "pending", "unknown"};
 };
+static_assert(one_word_per_enumerator<PrThreadStatus>);
 
 template <>
 struct EnumTraits<PrCommentKind> {
     static constexpr std::array<std::string_view, 4> words{"text", "system", "code_change", "unknown"};
 };
+static_assert(one_word_per_enumerator<PrCommentKind>);
 
 template <>
 struct EnumTraits<PolicyBlockerKind> {
@@ -110,10 +118,12 @@ struct EnumTraits<PolicyBlockerKind> {
         "policy_running", "policy_rejected", "policy_broken", "conflict", "draft",
         "inactive", "missing_source_commit", "stale_source_commit", "unavailable"};
 };
+static_assert(one_word_per_enumerator<PolicyBlockerKind>);
 
 template <>
 struct EnumTraits<CompletionReadinessState> {
     static constexpr std::array<std::string_view, 4> words{"waiting", "ready", "blocked", "unknown"};
 };
+static_assert(one_word_per_enumerator<CompletionReadinessState>);
 
 } // namespace brinkel::json

@@ -37,16 +37,19 @@ template <>
 struct EnumTraits<WorkItemAssignmentScope> {
     static constexpr std::array<std::string_view, 3> words{"assigned_to_me", "unassigned", "all"};
 };
+static_assert(one_word_per_enumerator<WorkItemAssignmentScope>);
 
 template <>
 struct EnumTraits<WorkItemLinkKind> {
     static constexpr std::array<std::string_view, 2> words{"work_item", "external"};
 };
+static_assert(one_word_per_enumerator<WorkItemLinkKind>);
 
 template <>
 struct EnumTraits<WorkItemLinkStatus> {
     static constexpr std::array<std::string_view, 4> words{"ready", "unavailable", "different_project", "unsupported"};
 };
+static_assert(one_word_per_enumerator<WorkItemLinkStatus>);
 
 // work_item_assignment_scope_from_dto converts by code.
 static_assert(EnumTraits<WorkItemAssignmentScope>::words == EnumTraits<WorkItemAssignmentScopeDto>::words);

@@ -66,6 +66,7 @@ template <>
 struct EnumTraits<testing::Color> {
     static constexpr std::array<std::string_view, 3> words{"red", "green", "deep_blue"};
 };
+static_assert(one_word_per_enumerator<testing::Color>);
 
 template <>
 struct RecordTraits<testing::Project> {

@@ -9,6 +9,7 @@
 #include "application/commands/args/command_args.hpp"
 #include "application/commands/command_error.hpp"
 #include "support/app_error.hpp"
+#include "support/result.hpp"
 
 namespace brinkel {
 
@@ -55,7 +56,7 @@ private:
 
 // A body answers with its payload as compact JSON text, or fails. TRY works on argument
 // reads, use-case results and CommandError results alike.
-using CommandOutcome = std::expected<std::string, CommandFailure>;
+using CommandOutcome = Fallible<std::string, CommandFailure>;
 
 using CommandBody = CommandOutcome (*)(CommandCall const& call);
 

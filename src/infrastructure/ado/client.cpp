@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "infrastructure/http/service_endpoints.hpp"
+#include "support/percent_encoding.hpp"
 
 namespace brinkel::ado {
 namespace {
@@ -123,25 +124,7 @@ std::string ado_api_url(std::string_view scope, std::string_view path)
                        api_version);
 }
 
-std::string percent_encode_segment(std::string_view text)
-{
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (char const ch : text) {
-        auto const c = static_cast<unsigned char>(ch);
-        bool const unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
-                                || c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            out.push_back(ch);
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 0x0F]);
-        }
-    }
-    return out;
-}
+std::string percent_encode_segment(std::string_view text) { return percent_encode(text, unreserved_bytes); }
 
 Result<http::HttpResponse> ado_map_response_status(http::HttpResponse response)
 {

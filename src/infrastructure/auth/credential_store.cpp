@@ -5,7 +5,7 @@
 
 #include "infrastructure/auth/credential_chunks.hpp"
 #include "infrastructure/auth/credential_errors.hpp"
-#include "infrastructure/auth/utf8_check.hpp"
+#include "support/utf8.hpp"
 
 namespace brinkel::auth {
 namespace {

@@ -6,7 +6,7 @@
 #include <libsecret/secret.h>
 
 #include "infrastructure/auth/credential_errors.hpp"
-#include "infrastructure/auth/utf8_check.hpp"
+#include "support/utf8.hpp"
 
 namespace brinkel::auth {
 namespace {

@@ -3,10 +3,10 @@
 #include <tuple>
 
 #include "domain/enum_words.hpp"
-#include "infrastructure/auth/utf8_check.hpp"
 #include "support/json/record.hpp"
 #include "support/json/text_source.hpp"
 #include "support/json/writer.hpp"
+#include "support/utf8.hpp"
 
 namespace brinkel::auth {
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "infrastructure/cache/cache_keys.hpp"
+#include "support/ascii_case.hpp"
 #include "support/rfc3339.hpp"
 #include "support/utc_instant.hpp"
 
@@ -42,12 +43,7 @@ std::optional<std::vector<std::string>> normalize_repository_pin_ids(std::vector
     for (auto const& id : ids) {
         if (!is_guid(id))
             return std::nullopt;
-        std::string lower = id;
-        for (char& c : lower) {
-            if (c >= 'A' && c <= 'F')
-                c = static_cast<char>(c - 'A' + 'a');
-        }
-        normal.push_back(std::move(lower));
+        normal.push_back(ascii_lower(id)); // a GUID's only letters are A to F
     }
     std::sort(normal.begin(), normal.end());
     normal.erase(std::unique(normal.begin(), normal.end()), normal.end());

@@ -1,26 +1,25 @@
 #include "infrastructure/http/form_encoding.hpp"
 
+#include <cstddef>
 #include <string_view>
+
+#include "support/percent_encoding.hpp"
 
 namespace brinkel::http {
 namespace {
 
+// The WHATWG application/x-www-form-urlencoded set; a space alone becomes "+".
+constexpr KeptBytes form_kept_bytes = KeptBytes::alphanumerics_and("*-._");
+
 void append_form_component(std::string& out, std::string_view text)
 {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    for (char const ch : text) {
-        auto const c = static_cast<unsigned char>(ch);
-        bool const kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*'
-                          || c == '-' || c == '.' || c == '_';
-        if (kept) {
-            out.push_back(ch);
-        } else if (c == ' ') {
-            out.push_back('+');
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 0x0F]);
-        }
+    for (std::size_t start = 0;;) {
+        auto const space = text.find(' ', start);
+        append_percent_encoded(out, text.substr(start, space - start), form_kept_bytes);
+        if (space == std::string_view::npos)
+            return;
+        out.push_back('+');
+        start = space + 1;
     }
 }
 

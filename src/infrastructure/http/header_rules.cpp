@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "support/ascii_case.hpp"
+
 namespace brinkel::http {
 namespace {
 
@@ -13,11 +15,6 @@ bool is_token_char(unsigned char c)
         if (c == static_cast<unsigned char>(allowed))
             return true;
     return false;
-}
-
-unsigned char ascii_lower(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
 } // namespace
@@ -75,12 +72,7 @@ std::optional<std::uint64_t> parse_retry_after(std::string_view value)
 
 bool header_name_equals(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(static_cast<unsigned char>(a[i])) != ascii_lower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    return equals_ignoring_ascii_case(a, b);
 }
 
 } // namespace brinkel::http

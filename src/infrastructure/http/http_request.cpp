@@ -6,8 +6,7 @@ namespace brinkel::http {
 
 std::string_view http_method_name(HttpMethod method)
 {
-    static constexpr std::array<std::string_view, 5> names{"GET", "POST", "PUT", "PATCH", "DELETE"};
-    return names.at(static_cast<std::size_t>(method));
+    return http_method_names.at(static_cast<std::size_t>(method));
 }
 
 HttpRequest http_request(HttpMethod method, std::string url, std::optional<std::string> authorization)

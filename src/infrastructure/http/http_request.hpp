@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/enum_count.hpp"
+
 namespace brinkel::http {
 
 enum class HttpMethod : std::uint8_t {
@@ -20,6 +23,9 @@ enum class HttpMethod : std::uint8_t {
     patch,
     delete_, // "delete" is a keyword
 };
+
+inline constexpr std::array<std::string_view, 5> http_method_names{"GET", "POST", "PUT", "PATCH", "DELETE"};
+static_assert(http_method_names.size() == enumerator_count<HttpMethod>);
 
 // "GET", "POST", "PUT", "PATCH" or "DELETE".
 std::string_view http_method_name(HttpMethod method);

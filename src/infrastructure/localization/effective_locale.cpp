@@ -1,5 +1,7 @@
 #include "infrastructure/localization/effective_locale.hpp"
 
+#include "support/ascii_case.hpp"
+
 namespace brinkel::localization {
 
 namespace {
@@ -11,8 +13,7 @@ bool is_korean_language(std::string_view locale)
     // Three-letter codes such as kok (Konkani) must not pass for Korean.
     if (language.size() != 2)
         return false;
-    auto const lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(language[0]) == 'k' && lower(language[1]) == 'o';
+    return equals_ignoring_ascii_case(language, "ko");
 }
 
 } // namespace

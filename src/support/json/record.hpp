@@ -34,6 +34,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "support/enum_count.hpp"
 #include "support/json/read_error.hpp"
 #include "support/json/text_source.hpp"
 
@@ -56,6 +57,11 @@ concept DeclaredRecord = requires { RecordTraits<T>::name; RecordTraits<T>::fiel
 
 template <class T>
 concept DeclaredEnum = requires { EnumTraits<T>::words; };
+
+// Each word table is checked against its enumeration beside it: one word per member.
+template <DeclaredEnum E>
+inline constexpr bool one_word_per_enumerator =
+    EnumTraits<E>::words.size() == enumerator_count<E> && enumerator_count<E> < enum_count_detail::probed_codes;
 
 template <class T>
 struct ValueReader; // how a value of type T is read; specialised below

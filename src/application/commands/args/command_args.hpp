@@ -24,7 +24,7 @@ struct ArgumentFailure {
 };
 
 template <class T>
-using ArgResult = std::expected<T, ArgumentFailure>;
+using ArgResult = Fallible<T, ArgumentFailure>;
 
 // Marks a call that carried raw bytes instead of a JSON argument object.
 struct BytesPayload { };

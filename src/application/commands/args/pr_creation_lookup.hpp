@@ -40,6 +40,7 @@ template <>
 struct EnumTraits<PrCreationLookupKind> {
     static constexpr std::array<std::string_view, 2> words{"readiness", "attempt"};
 };
+static_assert(one_word_per_enumerator<PrCreationLookupKind>);
 
 template <>
 struct ValueReader<PrCreationLookupDto> {

@@ -53,6 +53,7 @@ template <>
 struct EnumTraits<commands::CompletionOutcome> {
     static constexpr std::array<std::string_view, 2> words{"completed", "queued"};
 };
+static_assert(one_word_per_enumerator<commands::CompletionOutcome>);
 
 template <>
 struct RecordTraits<commands::PolicyBlockerDto> {

@@ -7,19 +7,12 @@
 #include "application/commands/payloads/list_helpers.hpp"
 #include "domain/awaiting_vote.hpp"
 #include "domain/white_space.hpp"
+#include "support/ascii_case.hpp"
 #include "support/rfc3339.hpp"
 
 namespace brinkel::commands {
 
 namespace {
-
-char ascii_lower_char(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower_char(x) == ascii_lower_char(y); });
-}
 
 std::int8_t my_vote_of(PullRequest const& pull_request, std::string_view user_id)
 {

@@ -22,7 +22,7 @@ Result<ReviewerIdentity> AdoPrRepository::resolve_reviewer(
         = TRY(ado_send_once(config_, http::http_request(http::HttpMethod::get, profile_url(), authorized.header)));
     auto const profile = TRY(json::parse_response_body<ProfileResponse>(response.body));
     TRY(authorizer_->auth_check_session_generation(authorized.generation));
-    if (!ascii_iequal(profile.id, account_id))
+    if (!equals_ignoring_ascii_case(profile.id, account_id))
         return std::unexpected(unauthorized());
     std::string reviewer_id = profile.public_alias ? *profile.public_alias : profile.id;
     if (reviewer_id.empty())
@@ -48,7 +48,7 @@ Result<PullRequest> AdoPrRepository::get_pull_request_for_batch(
     auto const entry = TRY(json::parse_response_body<PullRequestEntry>(response.body));
     TRY(authorizer_->auth_check_session_generation(authorized.generation));
     PullRequest pr = pull_request_from_entry(reviewer.org, entry);
-    if (pr.id != pr_id || !ascii_iequal(pr.repo_id, repo_id) || !ascii_iequal(pr.project, reviewer.project))
+    if (pr.id != pr_id || !equals_ignoring_ascii_case(pr.repo_id, repo_id) || !equals_ignoring_ascii_case(pr.project, reviewer.project))
         return std::unexpected(AppError::ado_bad_request("PR 워크스페이스 확인"));
     return pr;
 }
@@ -64,7 +64,7 @@ Status AdoPrRepository::approve_pull_request(ReviewerIdentity const& reviewer, P
     request = http::http_request_set_json_body(std::move(request), {{"id", reviewer.reviewer_id}, {"vote", approved_vote}});
     auto const response = TRY(ado_send_once(config_, std::move(request)));
     auto const answer = TRY(json::parse_response_body<ReviewerEntry>(response.body));
-    if (!ascii_iequal(answer.id, reviewer.reviewer_id) || answer.vote != approved_vote)
+    if (!equals_ignoring_ascii_case(answer.id, reviewer.reviewer_id) || answer.vote != approved_vote)
         return std::unexpected(AppError::mapping_failed("승인 결과 확인"));
     return {};
 }

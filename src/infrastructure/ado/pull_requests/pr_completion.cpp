@@ -15,13 +15,7 @@ UtcInstant now() { return std::chrono::time_point_cast<std::chrono::nanoseconds>
 
 std::string_view merge_strategy_word(MergeStrategy strategy)
 {
-    switch (strategy) {
-    case MergeStrategy::no_fast_forward: return "noFastForward";
-    case MergeStrategy::squash: return "squash";
-    case MergeStrategy::rebase: return "rebase";
-    case MergeStrategy::rebase_merge: return "rebaseMerge";
-    }
-    return "noFastForward";
+    return merge_strategy_service_words[static_cast<std::size_t>(strategy)];
 }
 
 } // namespace
@@ -39,7 +33,7 @@ Result<CompletionReadiness> AdoPrRepository::get_completion_readiness(std::strin
     std::string_view project_id;
     if (entry.repository && entry.repository->project)
         project_id = trim_white_space(entry.repository->project->id);
-    if (!ascii_iequal(pr.project, project) || project_id.empty())
+    if (!equals_ignoring_ascii_case(pr.project, project) || project_id.empty())
         return unknown_readiness(pr.source_commit_id, now());
 
     std::string url = policy_evaluations_url(org, project, project_id, pr_id);

@@ -140,7 +140,7 @@ std::optional<std::string> batch_item_skip_reason(PullRequest const& pr, std::st
     if (pr.is_draft)
         return "초안 PR입니다";
     for (auto const& reviewer : pr.reviewers) {
-        if (ascii_iequal(reviewer.id, reviewer_id)) {
+        if (equals_ignoring_ascii_case(reviewer.id, reviewer_id)) {
             if (reviewer.vote == ReviewerVote::approved)
                 return "이미 승인했습니다";
             break;

@@ -53,7 +53,7 @@ Result<std::vector<PullRequest>> AdoPrRepository::list_repository_pull_requests(
         bool added = false;
         for (auto const& entry : page.value) {
             PullRequest pr = pull_request_from_entry(org, entry);
-            if (!ascii_iequal(pr.repo_id, repo_id))
+            if (!equals_ignoring_ascii_case(pr.repo_id, repo_id))
                 return std::unexpected(AppError::mapping_failed("repository PR scope"));
             if (seen.insert(pr.id).second) {
                 results.push_back(std::move(pr));

@@ -20,19 +20,7 @@ std::optional<std::string> non_empty(std::optional<CommitRef> const& commit)
     return commit->commit_id;
 }
 
-char ascii_lower_char(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 } // namespace
-
-bool ascii_iequal(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower_char(a[i]) != ascii_lower_char(b[i]))
-            return false;
-    return true;
-}
 
 std::string_view branch_name_from_ref(std::string_view ref)
 {

@@ -10,6 +10,7 @@
 #include "domain/pull_request.hpp"
 #include "infrastructure/ado/iteration_records.hpp"
 #include "infrastructure/ado/pull_request_records.hpp"
+#include "support/ascii_case.hpp"
 #include "support/utc_instant.hpp"
 
 namespace brinkel::ado {
@@ -23,8 +24,5 @@ std::optional<ChangedFile> changed_file_from_entry(ChangeEntry const& entry);
 
 // Every leading "refs/heads/" removed; another ref stays whole.
 std::string_view branch_name_from_ref(std::string_view ref);
-
-// Same length, ASCII letters compared without case, every other byte as is.
-bool ascii_iequal(std::string_view a, std::string_view b);
 
 } // namespace brinkel::ado

@@ -3,14 +3,14 @@
 #include <optional>
 #include <vector>
 
+#include "domain/white_space.hpp"
 #include "infrastructure/auth/entra_pkce/form_decoding.hpp"
 #include "infrastructure/auth/entra_pkce/oauth_error.hpp"
-#include "infrastructure/auth/entra_pkce/white_space_trim.hpp"
+#include "support/ascii_case.hpp"
 
 namespace brinkel::auth {
 namespace {
 
-using entra_detail::trim_unicode_white_space;
 
 std::vector<std::string_view> split(std::string_view text, std::string_view separator)
 {
@@ -25,18 +25,6 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
         pieces.push_back(text.substr(start, at - start));
         start = at + separator.size();
     }
-}
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i]))
-            return false;
-    return true;
 }
 
 // Looks at every byte, so the time taken does not tell how much of a guess was right.
@@ -59,8 +47,8 @@ std::optional<std::string_view> host_header(std::vector<std::string_view> const&
         std::size_t const colon = line.find(':');
         if (colon == std::string_view::npos)
             continue;
-        if (equals_ignoring_ascii_case(trim_unicode_white_space(line.substr(0, colon)), "host"))
-            return trim_unicode_white_space(line.substr(colon + 1));
+        if (equals_ignoring_ascii_case(trim_white_space(line.substr(0, colon)), "host"))
+            return trim_white_space(line.substr(colon + 1));
     }
     return std::nullopt;
 }

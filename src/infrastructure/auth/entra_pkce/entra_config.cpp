@@ -4,13 +4,12 @@
 
 #include <fmt/format.h>
 
-#include "infrastructure/auth/entra_pkce/white_space_trim.hpp"
+#include "domain/white_space.hpp"
 #include "infrastructure/http/utf8_lossy.hpp"
 
 namespace brinkel::auth {
 namespace {
 
-using entra_detail::trim_unicode_white_space;
 
 // A variable that is not set, or whose bytes are not text, counts as absent.
 std::optional<std::string_view> text_variable(char const* name)
@@ -84,14 +83,14 @@ bool is_acceptable_tenant(std::string_view tenant)
 Result<EntraConfig> load_entra_config(std::optional<std::string_view> requested_tenant)
 {
     std::string_view const client_id =
-        trim_unicode_white_space(text_variable(entra_client_id_variable).value_or(builtin_entra_client_id));
+        trim_white_space(text_variable(entra_client_id_variable).value_or(builtin_entra_client_id));
     if (client_id.empty())
         return std::unexpected(
             AppError::auth_not_configured(fmt::format("{} 가 설정되지 않았습니다", entra_client_id_variable)));
 
     std::string_view tenant = default_entra_tenant;
-    std::string_view const requested = trim_unicode_white_space(requested_tenant.value_or(std::string_view{}));
-    std::string_view const configured = trim_unicode_white_space(text_variable(entra_tenant_variable).value_or(""));
+    std::string_view const requested = trim_white_space(requested_tenant.value_or(std::string_view{}));
+    std::string_view const configured = trim_white_space(text_variable(entra_tenant_variable).value_or(""));
     if (!requested.empty())
         tenant = requested;
     else if (!configured.empty())

@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "support/ascii_case.hpp"
+
 namespace brinkel::auth {
 namespace {
 
@@ -38,11 +40,7 @@ bool is_one_of(std::string_view text, std::initializer_list<std::string_view> wo
 // "ce". So ASCII lower-casing finds exactly what Unicode lower-casing would.
 bool mentions_device_code(std::string_view description)
 {
-    std::string lowered(description);
-    for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return contains(lowered, "device code");
+    return contains(ascii_lower(description), "device code");
 }
 
 std::string_view string_member(nlohmann::json const& object, char const* name)

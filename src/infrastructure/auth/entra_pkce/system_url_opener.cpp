@@ -5,6 +5,7 @@
 #include <gio/gio.h>
 
 #include "infrastructure/auth/entra_pkce/entra_diagnostics.hpp"
+#include "support/ascii_case.hpp"
 #include "support/diagnostics.hpp"
 
 namespace brinkel::auth {
@@ -12,19 +13,7 @@ namespace {
 
 bool has_web_scheme(std::string_view url)
 {
-    auto const starts_with_ignoring_case = [&](std::string_view prefix) {
-        if (url.size() < prefix.size())
-            return false;
-        for (std::size_t i = 0; i < prefix.size(); ++i) {
-            char c = url[i];
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-            if (c != prefix[i])
-                return false;
-        }
-        return true;
-    };
-    return starts_with_ignoring_case("https://") || starts_with_ignoring_case("http://");
+    return starts_with_ignoring_ascii_case(url, "https://") || starts_with_ignoring_ascii_case(url, "http://");
 }
 
 Status browser_open_failed()

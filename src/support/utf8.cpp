@@ -1,9 +1,9 @@
-#include "infrastructure/auth/utf8_check.hpp"
+#include "support/utf8.hpp"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace brinkel::auth {
+namespace brinkel {
 
 bool is_valid_utf8(std::string_view bytes)
 {
@@ -40,4 +40,4 @@ bool is_valid_utf8(std::string_view bytes)
     return true;
 }
 
-} // namespace brinkel::auth
+} // namespace brinkel
