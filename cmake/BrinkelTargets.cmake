@@ -19,6 +19,28 @@ if(BRINKEL_TEST_HOOKS)
   target_compile_definitions(brinkel_options INTERFACE BRINKEL_TEST_HOOKS=1)
 endif()
 
+# brinkel_export_headers(<name> <dir relative to src> <recurse>)
+# A library offers only its own directory's headers, under their paths from src/, through a
+# tree of links of its own; a file that includes a header of a layer its library does not
+# name fails to compile.
+function(brinkel_export_headers name dir recurse)
+  set(src_root "${PROJECT_SOURCE_DIR}/src")
+  if(recurse)
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE "${src_root}" "${src_root}/${dir}/*.hpp")
+  else()
+    file(GLOB headers CONFIGURE_DEPENDS RELATIVE "${src_root}" "${src_root}/${dir}/*.hpp")
+  endif()
+  set(export_root "${PROJECT_BINARY_DIR}/include/${name}")
+  file(REMOVE_RECURSE "${export_root}")
+  foreach(header IN LISTS headers)
+    get_filename_component(header_dir "${export_root}/${header}" DIRECTORY)
+    file(MAKE_DIRECTORY "${header_dir}")
+    file(CREATE_LINK "${src_root}/${header}" "${export_root}/${header}" SYMBOLIC)
+  endforeach()
+  file(MAKE_DIRECTORY "${export_root}")
+  set(brinkel_export_root "${export_root}" PARENT_SCOPE)
+endfunction()
+
 # brinkel_library(<name> DIR <dir relative to src> [RECURSE] [DEPS <targets>...])
 # Every .cpp directly in the directory belongs to the library, so a subdirectory that is
 # a layer of its own needs its own library; RECURSE takes in the subdirectories too.
@@ -29,15 +51,16 @@ function(brinkel_library name)
   else()
     file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${ARG_DIR}/*.cpp")
   endif()
+  brinkel_export_headers(${name} "${ARG_DIR}" "${ARG_RECURSE}")
   if(NOT sources)
     # Headers only, so far.
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}/src")
+    target_include_directories(${name} INTERFACE "${brinkel_export_root}")
     target_link_libraries(${name} INTERFACE brinkel_options ${ARG_DEPS})
     return()
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_include_directories(${name} PUBLIC "${brinkel_export_root}")
   target_link_libraries(${name} PUBLIC brinkel_options ${ARG_DEPS})
 endfunction()
 

@@ -5,7 +5,7 @@
 
 #include "app/app_data_dir.hpp"
 #include "app/lazy_service.hpp"
-#include "app/services_module.hpp"
+#include "app/module_api/services_module.hpp"
 #include "app/startup_failure.hpp"
 #include "application/usecase/comment_preset_service.hpp"
 #include "application/usecase/pr_service.hpp"

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/program_modules.hpp"
-#include "platform/gtk/gtk_shell_module.hpp"
+#include "platform/shell/gtk_shell_module.hpp"
 
 namespace brinkel {
 

@@ -17,7 +17,7 @@
 #include "app/app_setup.hpp"
 #include "app/gtk_shell_factory.hpp"
 #include "app/program_modules.hpp"
-#include "app/services_module.hpp"
+#include "app/module_api/services_module.hpp"
 #include "app/shell_app_handle.hpp"
 #include "app/startup_failure.hpp"
 #include "app/stop_signals.hpp"

@@ -2,7 +2,7 @@
 #include <string>
 #include <utility>
 
-#include "app/services_module.hpp"
+#include "app/module_api/services_module.hpp"
 #include "infrastructure/auth/entra_pkce/system_url_opener.hpp"
 #include "infrastructure/auth/secret_service_store.hpp"
 #include "infrastructure/http/curl_transport.hpp"

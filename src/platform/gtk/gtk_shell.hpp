@@ -6,22 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/shell/gtk_shell_module.hpp"
 #include "platform/shell/page_source.hpp"
 #include "platform/shell/shell.hpp"
 #include "platform/shell/window_host.hpp"
 #include "platform/shell/window_theme.hpp"
 
 namespace brinkel::platform {
-
-struct GtkShellOptions {
-    // Where the web views keep storage and caches; WebKit's per-program default when empty.
-    std::filesystem::path website_data_directory;
-    // Confines the web processes with bubblewrap. Only tests in containers that cannot run it
-    // turn this off.
-    bool web_process_sandbox = true;
-    // Copies the pages' console messages to standard output, for test logs.
-    bool page_console_to_stdout = false;
-};
 
 // The desktop shell: GTK windows, each with a web view showing brinkel://app pages, the IPC
 // bridge as a user script and a script message handler, answers and events by evaluated script.

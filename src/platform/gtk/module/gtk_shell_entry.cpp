@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "platform/gtk/gtk_shell.hpp"
-#include "platform/gtk/gtk_shell_module.hpp"
+#include "platform/shell/gtk_shell_module.hpp"
 #include "support/module_table.hpp"
 
 using namespace brinkel;
