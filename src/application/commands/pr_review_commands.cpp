@@ -63,7 +63,8 @@ std::string review_progress_json(ReviewProgress progress)
         commands::ReviewProgressDto{progress.iteration_id, std::move(progress.viewed_paths), progress.persisted});
 }
 
-std::string const json_null = "null";
+// A command without a result answers JSON null.
+constexpr std::string_view json_null = "null";
 
 } // namespace
 
@@ -111,7 +112,7 @@ CommandOutcome comment_pull_request_command(CommandCall const& call)
     auto const args = TRY(read_command_args<CommentPullRequestArgs>(call.args));
     PrReviewService* service = TRY(review_service(call));
     TRY(service->comment_pull_request(args.org, args.repo_id, args.pr_id, args.content));
-    return json_null;
+    return std::string(json_null);
 }
 
 CommandOutcome reply_pr_thread_command(CommandCall const& call)
@@ -120,7 +121,7 @@ CommandOutcome reply_pr_thread_command(CommandCall const& call)
     PrReviewService* service = TRY(review_service(call));
     TRY(service->reply_pr_thread(args.org, args.repo_id, args.pr_id, args.thread_id, args.parent_comment_id,
                                  args.content));
-    return json_null;
+    return std::string(json_null);
 }
 
 CommandOutcome vote_pull_request_command(CommandCall const& call)
