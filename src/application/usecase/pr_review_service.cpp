@@ -40,14 +40,14 @@ bool is_full_commit_id(std::string_view text)
     return trimmed.size() == commit_id_length && std::ranges::all_of(trimmed, is_hex_digit);
 }
 
-PrReviewService::PrReviewService(std::shared_ptr<PrRepository> repository, std::shared_ptr<AccountRepository> accounts,
+PrReviewService::PrReviewService(std::shared_ptr<PrRepository> repository, std::shared_ptr<CurrentAccountReader> accounts,
                                  std::shared_ptr<WallClock const> clock)
     : repository_(std::move(repository)), accounts_(std::move(accounts)), clock_(std::move(clock))
 {
 }
 
 std::shared_ptr<PrReviewService> new_pr_review_service(std::shared_ptr<PrRepository> repository,
-                                                       std::shared_ptr<AccountRepository> accounts,
+                                                       std::shared_ptr<CurrentAccountReader> accounts,
                                                        std::shared_ptr<WallClock const> clock)
 {
     if (!clock)

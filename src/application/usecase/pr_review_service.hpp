@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "domain/account_repository.hpp"
+#include "domain/current_account_reader.hpp"
 #include "domain/pr_repository.hpp"
 #include "support/result.hpp"
 #include "support/utc_instant.hpp"
@@ -39,7 +39,7 @@ struct AppliedVote {
 // user makes drops the organisation's cached lists and details once it has succeeded.
 class PrReviewService {
 public:
-    PrReviewService(std::shared_ptr<PrRepository> repository, std::shared_ptr<AccountRepository> accounts,
+    PrReviewService(std::shared_ptr<PrRepository> repository, std::shared_ptr<CurrentAccountReader> accounts,
                     std::shared_ptr<WallClock const> clock);
 
     // The pull request is read before the account, so a cached detail still answers
@@ -79,7 +79,7 @@ private:
     void release_completion(CompletionKey const& key);
 
     std::shared_ptr<PrRepository> repository_;
-    std::shared_ptr<AccountRepository> accounts_;
+    std::shared_ptr<CurrentAccountReader> accounts_;
     std::shared_ptr<WallClock const> clock_;
     // Held only while the set is read or changed, never across a request.
     std::mutex completions_mutex_;
@@ -88,7 +88,7 @@ private:
 
 // Without a clock the system's is used.
 std::shared_ptr<PrReviewService> new_pr_review_service(std::shared_ptr<PrRepository> repository,
-                                                       std::shared_ptr<AccountRepository> accounts,
+                                                       std::shared_ptr<CurrentAccountReader> accounts,
                                                        std::shared_ptr<WallClock const> clock = nullptr);
 
 // 40 ASCII hex digits, either case, after trimming Unicode white space.

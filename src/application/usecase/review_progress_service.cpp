@@ -6,7 +6,7 @@
 
 namespace brinkel {
 
-ReviewProgressService::ReviewProgressService(std::shared_ptr<AccountRepository> accounts,
+ReviewProgressService::ReviewProgressService(std::shared_ptr<CurrentAccountReader> accounts,
                                              std::shared_ptr<cache::ReviewProgressStore> store)
     : accounts_(std::move(accounts)), store_(std::move(store))
 {

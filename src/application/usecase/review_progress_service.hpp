@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "domain/account_repository.hpp"
+#include "domain/current_account_reader.hpp"
 #include "domain/review_progress_rules.hpp"
 #include "infrastructure/cache/review_progress_store.hpp"
 #include "support/result.hpp"
@@ -25,7 +25,7 @@ struct ReviewProgress {
 // is sign-in, key, paths.
 class ReviewProgressService {
 public:
-    ReviewProgressService(std::shared_ptr<AccountRepository> accounts, std::shared_ptr<cache::ReviewProgressStore> store);
+    ReviewProgressService(std::shared_ptr<CurrentAccountReader> accounts, std::shared_ptr<cache::ReviewProgressStore> store);
 
     // No check here: the store makes it.
     Result<ReviewProgressKey> resolve_review_progress_key(std::string_view org, std::string_view project,
@@ -39,7 +39,7 @@ public:
         std::span<std::string const> viewed_paths);
 
 private:
-    std::shared_ptr<AccountRepository> accounts_;
+    std::shared_ptr<CurrentAccountReader> accounts_;
     std::shared_ptr<cache::ReviewProgressStore> store_;
 };
 
