@@ -8,13 +8,16 @@
 #include "app/module_api/services_module.hpp"
 #include "app/startup_failure.hpp"
 #include "application/usecase/comment_preset_service.hpp"
+#include "application/usecase/pr_review_service.hpp"
 #include "application/usecase/pr_service.hpp"
+#include "application/usecase/review_progress_service.hpp"
 #include "application/usecase/settings_service.hpp"
 #include "application/usecase/workspace_service.hpp"
 #include "infrastructure/ado/pull_requests/ado_pr_repository.hpp"
 #include "infrastructure/cache/cached_account_repository.hpp"
 #include "infrastructure/cache/cached_pr_repository.hpp"
 #include "infrastructure/cache/comment_preset_store.hpp"
+#include "infrastructure/cache/review_progress_store.hpp"
 #include "infrastructure/session/ado_account_repository.hpp"
 #include "infrastructure/session/auth_session_manager.hpp"
 #include "infrastructure/http/user_agent.hpp"
@@ -77,6 +80,9 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
     state.account = accounts;
     state.workspace = new_workspace_service(accounts, back_end->preferences);
     state.pr = new_pr_service(pull_requests, accounts);
+    state.pr_review = new_pr_review_service(pull_requests, accounts, clock);
+    state.review_progress = std::make_shared<ReviewProgressService>(
+        accounts, std::make_shared<cache::CacheReviewProgressStore>(back_end->cache, clock));
     state.comment_preset = std::make_shared<CommentPresetService>(
         accounts, std::make_shared<cache::CacheCommentPresetStore>(back_end->cache, clock));
     state.settings = std::make_shared<SettingsService>(back_end->cache, back_end->preferences, state.comment_preset);

@@ -2,22 +2,13 @@
 
 #include <set>
 
+#include "domain/text_length.hpp"
 #include "domain/white_space.hpp"
 #include "support/ascii_case.hpp"
 
 namespace brinkel {
 
 namespace {
-
-std::size_t code_points(std::string_view text)
-{
-    std::size_t count = 0;
-    for (char c : text) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++count;
-    }
-    return count;
-}
 
 bool valid_alias(std::string_view alias)
 {
@@ -74,11 +65,11 @@ Result<std::vector<CommentPreset>> validate_comment_presets(std::span<CommentPre
             return std::unexpected(AppError::mapping_failed("중복된 alias가 있습니다"));
 
         std::string_view const name = trim_white_space(preset.name);
-        if (name.empty() || code_points(name) > max_comment_preset_name_chars)
+        if (name.empty() || code_point_count(name) > max_comment_preset_name_chars)
             return std::unexpected(AppError::mapping_failed("이름은 1~40자여야 합니다"));
 
         std::string body = with_lf_breaks(preset.body);
-        if (is_blank(body) || code_points(body) > max_comment_preset_body_chars)
+        if (is_blank(body) || code_point_count(body) > max_comment_preset_body_chars)
             return std::unexpected(AppError::mapping_failed("본문은 1~2,000자여야 합니다"));
 
         valid.push_back({std::move(normal_alias), std::string(name), std::move(body)});

@@ -27,6 +27,7 @@
 #include "application/commands/payloads/work_item_link_payloads.hpp"
 #include "application/commands/payloads/work_item_payloads.hpp"
 #include "application/commands/pr_list_commands.hpp"
+#include "application/commands/pr_review_commands.hpp"
 #include "application/commands/settings_commands.hpp"
 #include "application/commands/system_commands.hpp"
 #include "application/commands/workspace_commands.hpp"
@@ -70,18 +71,18 @@ constexpr CommandRow catalog[] = {
     command<PullRequestListArgs, List<PrListItemDto>>("list_pull_requests", S, &list_pull_requests_command),
     command<PullRequestListArgs, List<PrListItemDto>>("refresh_pull_requests", S, &refresh_pull_requests_command),
     command<ProjectArgs, PrSidebarSummaryDto>("get_pr_sidebar_summary", S, &get_pr_sidebar_summary_command),
-    command<PullRequestArgs, PrDetailDto>("get_pull_request", S, nullptr),
-    command<PullRequestArgs, PrDetailDto>("get_pull_request_fresh", S, nullptr),
-    command<PullRequestArgs, ChangedFilesDto>("get_pull_request_files", S, nullptr),
-    command<PullRequestDiffArgs, FileDiffDto>("get_pull_request_diff", S, nullptr),
-    command<PullRequestArgs, PrThreadListDto>("list_pr_threads", S, nullptr),
-    command<CommentPullRequestArgs, NoPayload>("comment_pull_request", S, nullptr),
-    command<ReplyPrThreadArgs, NoPayload>("reply_pr_thread", S, nullptr),
-    command<VotePullRequestArgs, VoteResultDto>("vote_pull_request", S, nullptr),
-    command<CompletionReadinessArgs, CompletionReadinessDto>("get_pr_completion_readiness", S, nullptr),
-    command<CompletePullRequestArgs, CompletionResultDto>("complete_pull_request", S, nullptr),
-    command<ReviewProgressArgs, ReviewProgressDto>("get_pr_review_progress", S, nullptr),
-    command<SetReviewProgressArgs, ReviewProgressDto>("set_pr_review_progress", S, nullptr),
+    command<PullRequestArgs, PrDetailDto>("get_pull_request", S, &get_pull_request_command),
+    command<PullRequestArgs, PrDetailDto>("get_pull_request_fresh", S, &get_pull_request_fresh_command),
+    command<PullRequestArgs, ChangedFilesDto>("get_pull_request_files", S, &get_pull_request_files_command),
+    command<PullRequestDiffArgs, FileDiffDto>("get_pull_request_diff", S, &get_pull_request_diff_command),
+    command<PullRequestArgs, PrThreadListDto>("list_pr_threads", S, &list_pr_threads_command),
+    command<CommentPullRequestArgs, NoPayload>("comment_pull_request", S, &comment_pull_request_command),
+    command<ReplyPrThreadArgs, NoPayload>("reply_pr_thread", S, &reply_pr_thread_command),
+    command<VotePullRequestArgs, VoteResultDto>("vote_pull_request", S, &vote_pull_request_command),
+    command<CompletionReadinessArgs, CompletionReadinessDto>("get_pr_completion_readiness", S, &get_pr_completion_readiness_command),
+    command<CompletePullRequestArgs, CompletionResultDto>("complete_pull_request", S, &complete_pull_request_command),
+    command<ReviewProgressArgs, ReviewProgressDto>("get_pr_review_progress", S, &get_pr_review_progress_command),
+    command<SetReviewProgressArgs, ReviewProgressDto>("set_pr_review_progress", S, &set_pr_review_progress_command),
     command<PrepareBatchApprovalArgs, BatchSessionDto>("prepare_pr_batch_approval", S, nullptr),
     command<BatchItemArgs, BatchItemDto>("approve_pr_batch_item", S, nullptr),
     command<BatchItemArgs, BatchItemDto>("inspect_pr_batch_item", S, nullptr),

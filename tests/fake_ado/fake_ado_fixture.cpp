@@ -80,6 +80,11 @@ Result<FakeAdoFixture> parse_fake_ado_fixture(std::string_view json_text)
             return std::unexpected(fixture_error("a pull request needs a pullRequestId"));
         fixture.pull_requests.push_back(pull_request);
     }
+    if (auto const reviews = document.find("reviews"); reviews != document.end()) {
+        if (!reviews->is_object())
+            return std::unexpected(fixture_error("reviews is not an object by pull request id"));
+        fixture.reviews = *reviews;
+    }
     if (auto const extra = document.find("extra"); extra != document.end())
         fixture.extra = *extra;
     return fixture;

@@ -52,6 +52,12 @@ struct FakePat {
 //    "repositories": [{"id": "…", "name": "…", "project": "Web", "defaultBranch": "refs/heads/main"}],
 //    "pullRequests": [{"pullRequestId": 1, "repository": {"id": "…"}, …}]  in the service's
 //                     own shape; the fake fills in the repository's name and project,
+//    "reviews": {"7": {"iterations": 2,
+//                      "files": [{"path": "/src/a.ts", "changeType": "edit", "old": "…", "new": "…"}],
+//                      "threads": [… in the service's shape],
+//                      "policies": [… policy evaluations in the service's shape],
+//                      "completion": "conflicts"}}   all keys optional; "old" null for an
+//                     added file, "new" null for a deleted one,
 //    "extra": {…}}   kept whole for the routes of other areas
 struct FakeAdoFixture {
     FakeProfile profile;
@@ -60,6 +66,7 @@ struct FakeAdoFixture {
     std::vector<std::string> access_tokens;
     std::vector<FakeRepository> repositories;
     std::vector<nlohmann::json> pull_requests;
+    nlohmann::json reviews = nlohmann::json::object(); // by pull request id as text
     nlohmann::json extra = nlohmann::json::object();
 };
 

@@ -6,21 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "support/base64.hpp"
+#include "tests/fake_ado/fake_lookup.hpp"
 
 namespace brinkel::fake_ado {
 namespace {
-
-void answer_json(httplib::Response& response, nlohmann::json const& body, int status = 200)
-{
-    response.status = status;
-    response.set_content(body.dump(), "application/json");
-}
-
-void refuse(httplib::Response& response)
-{
-    response.status = 401;
-    response.set_content("", "text/plain");
-}
 
 bool api_version_ok(httplib::Request const& request)
 {
@@ -31,13 +20,11 @@ bool api_version_ok(httplib::Request const& request)
 
 FakeAdoServer::FakeAdoServer(FakeAdoFixture fixture) : fixture_(std::move(fixture))
 {
-    server_.set_pre_routing_handler([this](httplib::Request const& request, httplib::Response&) {
-        record(request);
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
+    // After routing, so that the body is read, and before the answer leaves.
+    server_.set_post_routing_handler([this](httplib::Request const& request, httplib::Response&) { record(request); });
     // A request no route knows is a request the fake lacks: say so where a test run shows it.
     server_.set_logger([](httplib::Request const& request, httplib::Response const& response) {
-        if (response.status == 404)
+        if (response.status == 404 && !response.has_header(known_not_found_header))
             std::fprintf(stderr, "fake_ado: 404 %s %s\n", request.method.c_str(), request.target.c_str());
     });
     server_.Get("/_apis/profile/profiles/me",
@@ -74,6 +61,7 @@ void FakeAdoServer::route(std::string method, std::string pattern, Handler handl
 void FakeAdoServer::start()
 {
     // Registered last, so the routes of other areas under an organisation win.
+    add_review_routes();
     add_git_routes();
     server_.Get(R"(/([^/_][^/]*)/_apis/projects)",
                 [this](auto const& request, auto& response) { projects(request, response); });

@@ -13,6 +13,15 @@
 // by reviewer, creator and status, with "$top"/"$skip" when asked. A test changes the data of a
 // running server through POST <base>/_fake/pullrequests (one pull request in the service's shape,
 // added or put in place of the one with its id); only callers on 127.0.0.1 may.
+// Review: one pull request's detail, iterations and their changes, file contents at the
+// source and target commits, threads (listed, opened, answered), the reviewer vote (PUT),
+// policy evaluations and the completion (PATCH, refused with 409 when the source commit is
+// not the current one). Each pull request gets a generated review (changed files in folders
+// with added and deleted lines, a discussion, passing policies) unless the fixture's
+// "reviews" names one. Writes are logged: GET <base>/_fake/writes lists every POST, PUT and
+// PATCH (DELETE clears the log); POST <base>/_fake/completion-conflicts with
+// {"pullRequestId": 7, "conflict": true} makes that pull request's completion answer a
+// merge conflict.
 // Requests no route answers get 404 and a line on stderr.
 
 #include <cstdint>
@@ -73,7 +82,12 @@ public:
     // belongs to no organisation, such as the profile).
     bool authorized(httplib::Request const& request, std::optional<std::string_view> organization) const;
 
+    // The next completion of the pull request answers a merge conflict while set.
+    void set_completion_conflict(std::uint64_t pr_id, bool conflict);
+
     std::vector<RecordedRequest> requests() const;
+    // The POST, PUT and PATCH requests to the services, in arrival order.
+    std::vector<RecordedRequest> writes() const;
     std::size_t count_requests(std::string_view path_prefix) const;
     void clear_requests();
 
@@ -92,6 +106,32 @@ private:
     void repositories(httplib::Request const& request, httplib::Response& response);
     void pull_requests(httplib::Request const& request, httplib::Response& response, bool of_repository);
     void control_pull_request(httplib::Request const& request, httplib::Response& response);
+    void add_review_routes();
+    // The pull request named by the path's organisation, repository and id; locked.
+    struct Located {
+        nlohmann::json* pull_request = nullptr;
+        FakeProject const* project = nullptr;
+        FakeRepository const* repository = nullptr;
+    };
+    Located locate_locked(httplib::Request const& request);
+    // Checks the version and the authorisation, finds the pull request and answers about
+    // it under the lock.
+    void serve_pull_request(httplib::Request const& request, httplib::Response& response,
+                            std::function<void(Located const&)> const& answer);
+    // The live review data of a pull request, made on first use; locked.
+    nlohmann::json& review_locked(nlohmann::json const& pull_request);
+    void pull_request_detail(httplib::Request const& request, httplib::Response& response);
+    void iterations(httplib::Request const& request, httplib::Response& response);
+    void changes(httplib::Request const& request, httplib::Response& response);
+    void item_content(httplib::Request const& request, httplib::Response& response);
+    void threads(httplib::Request const& request, httplib::Response& response);
+    void create_thread(httplib::Request const& request, httplib::Response& response);
+    void reply_to_thread(httplib::Request const& request, httplib::Response& response);
+    void put_reviewer(httplib::Request const& request, httplib::Response& response);
+    void policy_evaluations(httplib::Request const& request, httplib::Response& response);
+    void complete(httplib::Request const& request, httplib::Response& response);
+    void control_completion_conflict(httplib::Request const& request, httplib::Response& response);
+    void write_log(httplib::Request const& request, httplib::Response& response);
 
     httplib::Server server_;
     std::uint16_t port_ = 0;
@@ -100,6 +140,8 @@ private:
     mutable std::mutex mutex_;
     FakeAdoFixture fixture_;
     std::vector<RecordedRequest> requests_;
+    nlohmann::json reviews_ = nlohmann::json::object(); // by pull request id
+    std::set<std::uint64_t> completion_conflicts_;
     // Authorize requests seen, by the code handed out: the challenge and redirect address.
     struct PendingCode {
         std::string code;

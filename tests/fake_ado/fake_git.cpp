@@ -8,54 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/fake_ado/fake_ado_server.hpp"
+#include "tests/fake_ado/fake_lookup.hpp"
 
 namespace brinkel::fake_ado {
 namespace {
-
-void answer_json(httplib::Response& response, nlohmann::json const& body, int status = 200)
-{
-    response.status = status;
-    response.set_content(body.dump(), "application/json");
-}
-
-void answer_not_found(httplib::Response& response, char const* what)
-{
-    answer_json(response, nlohmann::json{{"message", what}}, 404);
-}
-
-bool iequal(std::string_view a, std::string_view b)
-{
-    return std::ranges::equal(a, b, [](char x, char y) {
-        auto const lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
-std::string text_at(nlohmann::json const& object, char const* key)
-{
-    auto const found = object.find(key);
-    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-FakeProject const* find_project(FakeAdoFixture const& fixture, std::string_view org, std::string_view project)
-{
-    for (auto const& organization : fixture.organizations) {
-        if (!iequal(organization.name, org))
-            continue;
-        for (auto const& candidate : organization.projects)
-            if (iequal(candidate.name, project) || iequal(candidate.id, project))
-                return &candidate;
-    }
-    return nullptr;
-}
-
-FakeRepository const* find_repository(FakeAdoFixture const& fixture, FakeProject const& project, std::string_view repo)
-{
-    for (auto const& candidate : fixture.repositories)
-        if (iequal(candidate.project, project.name) && (iequal(candidate.id, repo) || iequal(candidate.name, repo)))
-            return &candidate;
-    return nullptr;
-}
 
 std::optional<std::uint64_t> count_param(httplib::Request const& request, char const* name)
 {
@@ -88,11 +44,6 @@ bool matches(nlohmann::json const& pull_request, httplib::Request const& request
             return false;
     }
     return true;
-}
-
-std::uint64_t id_of(nlohmann::json const& pull_request)
-{
-    return pull_request.value("pullRequestId", std::uint64_t{0});
 }
 
 } // namespace
@@ -170,13 +121,7 @@ void FakeAdoServer::pull_requests(httplib::Request const& request, httplib::Resp
         FakeRepository const* repository = find_repository(fixture_, *project, repo_id);
         if (repository == nullptr || (only != nullptr && repository != only) || !matches(pull_request, request))
             continue;
-        nlohmann::json entry = pull_request;
-        entry["repository"] = {{"id", repository->id},
-                               {"name", repository->name},
-                               {"project", {{"id", project->id}, {"name", project->name}}}};
-        if (!entry.contains("status"))
-            entry["status"] = "active";
-        found.push_back(std::move(entry));
+        found.push_back(served_pull_request(pull_request, *project, *repository));
     }
     // Newest first, as the service lists them.
     std::ranges::sort(found, [](auto const& a, auto const& b) { return id_of(a) > id_of(b); });

@@ -9,6 +9,8 @@ namespace brinkel {
 class WorkspaceService;
 class SettingsService;
 class PrService;
+class PrReviewService;
+class ReviewProgressService;
 class CommentPresetService;
 
 // The one object through which every command reaches the back end. Built once at start-up
@@ -18,6 +20,8 @@ struct AppState {
     std::shared_ptr<AccountRepository> account;
     std::shared_ptr<WorkspaceService> workspace;
     std::shared_ptr<PrService> pr;
+    std::shared_ptr<PrReviewService> pr_review;
+    std::shared_ptr<ReviewProgressService> review_progress;
     std::shared_ptr<CommentPresetService> comment_preset;
     std::shared_ptr<SettingsService> settings;
 };

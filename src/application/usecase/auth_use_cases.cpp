@@ -24,4 +24,12 @@ Result<std::optional<Account>> current_account(CurrentAccountReader& accounts)
     return accounts.get_account();
 }
 
+Result<std::string> signed_in_account_id(CurrentAccountReader& accounts)
+{
+    auto account = TRY(current_account(accounts));
+    if (!account)
+        return std::unexpected(AppError(AppErrorKind::ado_unauthorized));
+    return std::move(account->id);
+}
+
 } // namespace brinkel

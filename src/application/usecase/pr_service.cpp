@@ -26,10 +26,7 @@ std::shared_ptr<PrService> new_pr_service(std::shared_ptr<PrListReader> reposito
 
 Result<std::string> PrService::signed_in_user_id()
 {
-    auto account = TRY(current_account(*accounts_));
-    if (!account)
-        return std::unexpected(AppError(AppErrorKind::ado_unauthorized));
-    return std::move(account->id);
+    return signed_in_account_id(*accounts_);
 }
 
 Result<SignedInPullRequests> PrService::fetch_for_user(std::string_view org, std::string_view project,

@@ -26,6 +26,21 @@ export async function startFakeAdo({ home, fixture }) {
       });
       if (response.status !== 204) throw new Error(`the fake refused the pull request: ${response.status} ${await response.text()}`);
     },
+    // Every POST, PUT and PATCH the program sent, oldest first: {method, path, query, body}.
+    async writes() {
+      const response = await fetch(`${base}/_fake/writes`);
+      if (!response.ok) throw new Error(`the fake did not list its writes: ${response.status}`);
+      return response.json();
+    },
+    // While on, completing the pull request answers a merge conflict.
+    async setCompletionConflict(pullRequestId, conflict) {
+      const response = await fetch(`${base}/_fake/completion-conflicts`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ pullRequestId, conflict }),
+      });
+      if (response.status !== 204) throw new Error(`the fake refused the switch: ${response.status} ${await response.text()}`);
+    },
     stderr: run.stderr,
     stop: () => stopProcess(run.child),
   };

@@ -1,0 +1,186 @@
+#include "application/usecase/pr_review_service.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "application/usecase/auth_use_cases.hpp"
+#include "application/usecase/input_checks.hpp"
+#include "domain/comment_content_rules.hpp"
+#include "domain/white_space.hpp"
+
+namespace brinkel {
+
+namespace {
+
+constexpr std::size_t commit_id_length = 40;
+
+bool is_hex_digit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+UtcInstant instant_of(WallClock const& clock)
+{
+    return std::chrono::time_point_cast<std::chrono::nanoseconds>(clock.now());
+}
+
+// The detail commands and the changes share these two checks.
+Status require_pull_request_scope(std::string_view org, std::string_view repo_id)
+{
+    TRY(require_not_blank(org, "org"));
+    return require_not_blank(repo_id, "repo_id");
+}
+
+} // namespace
+
+bool is_full_commit_id(std::string_view text)
+{
+    std::string_view const trimmed = trim_white_space(text);
+    return trimmed.size() == commit_id_length && std::ranges::all_of(trimmed, is_hex_digit);
+}
+
+PrReviewService::PrReviewService(std::shared_ptr<PrRepository> repository, std::shared_ptr<CurrentAccountReader> accounts,
+                                 std::shared_ptr<WallClock const> clock)
+    : repository_(std::move(repository)), accounts_(std::move(accounts)), clock_(std::move(clock))
+{
+}
+
+std::shared_ptr<PrReviewService> new_pr_review_service(std::shared_ptr<PrRepository> repository,
+                                                       std::shared_ptr<CurrentAccountReader> accounts,
+                                                       std::shared_ptr<WallClock const> clock)
+{
+    if (!clock)
+        clock = std::make_shared<SystemWallClock>();
+    return std::make_shared<PrReviewService>(std::move(repository), std::move(accounts), std::move(clock));
+}
+
+Result<SignedInPullRequest> PrReviewService::with_user_id(Result<PullRequest> read)
+{
+    auto pull_request = TRY(std::move(read));
+    auto user_id = TRY(signed_in_account_id(*accounts_));
+    return SignedInPullRequest{std::move(pull_request), std::move(user_id)};
+}
+
+void PrReviewService::forget_cached(std::string_view org, std::uint32_t pr_id)
+{
+    // Forgetting cached copies does not fail, and the change the user made has landed:
+    // an error here must not make them send it again.
+    (void)repository_->invalidate_pull_requests(org, pr_id);
+}
+
+Result<SignedInPullRequest> PrReviewService::get_pull_request(
+    std::string_view org, std::string_view repo_id, std::uint32_t pr_id)
+{
+    TRY(require_pull_request_scope(org, repo_id));
+    return with_user_id(repository_->get_pull_request(org, repo_id, pr_id));
+}
+
+Result<SignedInPullRequest> PrReviewService::get_pull_request_fresh(
+    std::string_view org, std::string_view repo_id, std::uint32_t pr_id)
+{
+    TRY(require_pull_request_scope(org, repo_id));
+    TRY(require_positive(pr_id, "pr_id"));
+    return with_user_id(repository_->get_pull_request_fresh(org, repo_id, pr_id));
+}
+
+Result<ChangedFileSet> PrReviewService::list_changed_files(
+    std::string_view org, std::string_view repo_id, std::uint32_t pr_id)
+{
+    TRY(require_pull_request_scope(org, repo_id));
+    return repository_->list_changed_files(org, repo_id, pr_id);
+}
+
+Result<FileDiff> PrReviewService::get_file_diff(
+    std::string_view org, std::string_view repo_id, std::uint32_t pr_id, std::string_view path)
+{
+    TRY(require_pull_request_scope(org, repo_id));
+    TRY(require_not_blank(path, "path"));
+    return repository_->get_file_diff(org, repo_id, pr_id, path);
+}
+
+Result<PrThreadListing> PrReviewService::list_threads(
+    std::string_view org, std::string_view repo_id, std::uint32_t pr_id)
+{
+    TRY(require_pull_request_scope(org, repo_id));
+    TRY(require_positive(pr_id, "pr_id"));
+    auto threads = TRY(repository_->list_threads(org, repo_id, pr_id));
+    return PrThreadListing{std::move(threads), instant_of(*clock_)};
+}
+
+Status PrReviewService::comment_pull_request(
+    std::string_view org, std::string_view repo_id, std::uint32_t pr_id, std::string_view content)
+{
+    TRY(require_pull_request_scope(org, repo_id));
+    std::string const comment = TRY(validate_comment_content(content));
+    TRY(repository_->create_thread(org, repo_id, pr_id, comment));
+    forget_cached(org, pr_id);
+    return {};
+}
+
+Status PrReviewService::reply_pr_thread(std::string_view org, std::string_view repo_id, std::uint32_t pr_id,
+                                        std::uint32_t thread_id, std::uint32_t parent_comment_id,
+                                        std::string_view content)
+{
+    TRY(require_pull_request_scope(org, repo_id));
+    TRY(require_positive(pr_id, "pr_id"));
+    TRY(require_positive(thread_id, "thread_id"));
+    TRY(require_positive(parent_comment_id, "parent_comment_id"));
+    std::string const reply = TRY(validate_comment_content(content));
+    TRY(repository_->reply_to_thread(org, repo_id, pr_id, thread_id, parent_comment_id, reply));
+    forget_cached(org, pr_id);
+    return {};
+}
+
+Result<AppliedVote> PrReviewService::vote_pull_request(
+    std::string_view org, std::string_view repo_id, std::uint32_t pr_id, ReviewerVote vote)
+{
+    TRY(require_pull_request_scope(org, repo_id));
+    TRY(repository_->vote_pull_request(org, repo_id, pr_id, vote));
+    forget_cached(org, pr_id);
+    return AppliedVote{vote, instant_of(*clock_)};
+}
+
+Result<CompletionReadiness> PrReviewService::get_completion_readiness(std::string_view org, std::string_view project,
+    std::string_view repo_id, std::uint32_t pr_id, std::string_view expected_source_commit_id)
+{
+    TRY(require_not_blank(org, "org"));
+    TRY(require_not_blank(project, "project"));
+    TRY(require_not_blank(repo_id, "repo_id"));
+    TRY(require_positive(pr_id, "pr_id"));
+    TRY(require_not_blank(expected_source_commit_id, "expected_source_commit_id"));
+    return repository_->get_completion_readiness(org, project, repo_id, pr_id, expected_source_commit_id);
+}
+
+bool PrReviewService::claim_completion(CompletionKey const& key)
+{
+    std::lock_guard lock(completions_mutex_);
+    return completions_in_progress_.insert(key).second;
+}
+
+void PrReviewService::release_completion(CompletionKey const& key)
+{
+    std::lock_guard lock(completions_mutex_);
+    completions_in_progress_.erase(key);
+}
+
+Result<CompletionResult> PrReviewService::complete_pull_request(
+    std::string_view org, std::string_view repo_id, std::uint32_t pr_id, CompletionOptions options)
+{
+    TRY(require_pull_request_scope(org, repo_id));
+    TRY(require_positive(pr_id, "pr_id"));
+    if (!is_full_commit_id(options.expected_source_commit_id))
+        return std::unexpected(AppError::mapping_failed("expected_source_commit_id"));
+    options.expected_source_commit_id = std::string(trim_white_space(options.expected_source_commit_id));
+
+    CompletionKey const key{std::string(org), std::string(repo_id), pr_id};
+    if (!claim_completion(key))
+        return std::unexpected(AppError(AppErrorKind::pr_complete_in_progress));
+    auto completed = repository_->complete_pull_request(org, repo_id, pr_id, options);
+    release_completion(key);
+    if (completed)
+        forget_cached(org, pr_id);
+    return completed;
+}
+
+} // namespace brinkel

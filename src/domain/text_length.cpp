@@ -1,0 +1,15 @@
+#include "domain/text_length.hpp"
+
+namespace brinkel {
+
+std::size_t code_point_count(std::string_view text)
+{
+    std::size_t count = 0;
+    for (char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace brinkel

@@ -1,0 +1,84 @@
+#include "tests/fake_ado/fake_lookup.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+namespace brinkel::fake_ado {
+
+void answer_json(httplib::Response& response, nlohmann::json const& body, int status)
+{
+    response.status = status;
+    response.set_content(body.dump(), "application/json");
+}
+
+void answer_not_found(httplib::Response& response, char const* what)
+{
+    answer_json(response, nlohmann::json{{"message", what}}, 404);
+    response.set_header(known_not_found_header, "1");
+}
+
+void refuse(httplib::Response& response)
+{
+    response.status = 401;
+    response.set_content("", "text/plain");
+}
+
+bool iequal(std::string_view a, std::string_view b)
+{
+    return std::ranges::equal(a, b, [](char x, char y) {
+        auto const lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+std::string text_at(nlohmann::json const& object, char const* key)
+{
+    auto const found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+std::uint64_t id_of(nlohmann::json const& pull_request)
+{
+    return pull_request.value("pullRequestId", std::uint64_t{0});
+}
+
+FakeProject const* find_project(FakeAdoFixture const& fixture, std::string_view org, std::string_view project)
+{
+    for (auto const& organization : fixture.organizations) {
+        if (!iequal(organization.name, org))
+            continue;
+        for (auto const& candidate : organization.projects)
+            if (iequal(candidate.name, project) || iequal(candidate.id, project))
+                return &candidate;
+    }
+    return nullptr;
+}
+
+FakeRepository const* find_repository(FakeAdoFixture const& fixture, FakeProject const& project, std::string_view repo)
+{
+    for (auto const& candidate : fixture.repositories)
+        if (iequal(candidate.project, project.name) && (iequal(candidate.id, repo) || iequal(candidate.name, repo)))
+            return &candidate;
+    return nullptr;
+}
+
+std::string merge_target_commit(nlohmann::json const& pull_request)
+{
+    std::string own = text_at(pull_request.value("lastMergeTargetCommit", nlohmann::json::object()), "commitId");
+    return own.empty() ? fmt::format("{:08x}{}", id_of(pull_request), std::string(32, 'b')) : own;
+}
+
+nlohmann::json served_pull_request(nlohmann::json pull_request, FakeProject const& project,
+                                   FakeRepository const& repository)
+{
+    pull_request["repository"] = {{"id", repository.id},
+                                  {"name", repository.name},
+                                  {"project", {{"id", project.id}, {"name", project.name}}}};
+    if (!pull_request.contains("status"))
+        pull_request["status"] = "active";
+    pull_request["lastMergeTargetCommit"] = {{"commitId", merge_target_commit(pull_request)}};
+    return pull_request;
+}
+
+} // namespace brinkel::fake_ado
