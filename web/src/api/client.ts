@@ -97,7 +97,7 @@ export const ApiClient = {
   getPullRequestFiles: (org: string, repoId: string, prId: Id) => call("get_pull_request_files", { org, repoId, prId }),
   getPullRequestDiff: (org: string, repoId: string, prId: Id, path: string) =>
     call("get_pull_request_diff", { org, repoId, prId, path }),
-  votePullRequest: (org: string, repoId: string, prId: Id, vote: number) => call("vote_pull_request", { org, repoId, prId, vote }),
+  votePullRequest: (org: string, repoId: string, prId: Id, vote: string) => call("vote_pull_request", { org, repoId, prId, vote }),
   completePullRequest: (org: string, repoId: string, prId: Id, options: unknown) =>
     call("complete_pull_request", { org, repoId, prId, options }),
   commentPullRequest: (org: string, repoId: string, prId: Id, content: string) =>

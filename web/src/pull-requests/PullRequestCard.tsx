@@ -12,6 +12,7 @@ export interface PullRequestCardProps {
   showReviewRequest: boolean;
   showRepository: boolean;
   onFocusItem: (key: string) => void;
+  onOpen: (item: PrListItemDto) => void;
 }
 
 export function cardAccessibleName(item: PrListItemDto, showRepository: boolean, showReviewRequest: boolean): string {
@@ -21,19 +22,29 @@ export function cardAccessibleName(item: PrListItemDto, showRepository: boolean,
   return showReviewRequest && item.awaitingMyVote ? base + translate("common.message.reviewRequested") : base;
 }
 
-export function PullRequestCard({ item, active, tabbable, showReviewRequest, showRepository, onFocusItem }: PullRequestCardProps) {
+export function PullRequestCard({ item, active, tabbable, showReviewRequest, showRepository, onFocusItem, onOpen }: PullRequestCardProps) {
   const key = prKey(item);
   const build = buildBadge(item.buildStatus);
   const repository = repositoryLabel(item);
   return (
     <li
+      role="button"
       tabIndex={tabbable ? 0 : -1}
       data-pr-key={key}
+      aria-keyshortcuts="Enter"
+      onClick={() => onOpen(item)}
+      onKeyDown={(event) => {
+        if (event.target !== event.currentTarget || (event.key !== "Enter" && event.key !== " ")) return;
+        event.preventDefault();
+        // The window's Enter handler would open it a second time.
+        event.stopPropagation();
+        onOpen(item);
+      }}
       aria-label={cardAccessibleName(item, showRepository, showReviewRequest)}
       aria-current={active ? "true" : undefined}
       onFocus={() => onFocusItem(key)}
       className={cn(
-        "flex flex-col gap-2 rounded-xl border border-card-border bg-card p-3 shadow-xs outline-none focus-visible:ring-2 focus-visible:ring-ring",
+        "flex cursor-pointer flex-col gap-2 rounded-xl border border-card-border bg-card p-3 shadow-xs outline-none focus-visible:ring-2 focus-visible:ring-ring",
         active && "border-primary-highlight/60",
       )}
     >

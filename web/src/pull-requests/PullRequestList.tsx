@@ -14,9 +14,10 @@ export interface PullRequestListProps {
   showRepository: boolean;
   activeKey: string | null;
   onActiveKey: (key: string) => void;
+  onOpen: (item: PrListItemDto) => void;
 }
 
-export function PullRequestList({ label, items, loading, errorText, emptyText, showReviewRequest, showRepository, activeKey, onActiveKey }: PullRequestListProps) {
+export function PullRequestList({ label, items, loading, errorText, emptyText, showReviewRequest, showRepository, activeKey, onActiveKey, onOpen }: PullRequestListProps) {
   if (loading) {
     return (
       <div role="status" aria-label={translate("common.message.loadingPrs")} className="flex flex-col gap-2">
@@ -50,6 +51,7 @@ export function PullRequestList({ label, items, loading, errorText, emptyText, s
             showReviewRequest={showReviewRequest}
             showRepository={showRepository}
             onFocusItem={onActiveKey}
+            onOpen={onOpen}
           />
         );
       })}

@@ -90,7 +90,7 @@ function show(client = testClient(), withSidebar = false) {
 
 const calls = (command: string) => invoke.mock.calls.filter(([name]) => name === command).map(([, args]) => args);
 const tab = (filter: PrListFilter) => screen.getByRole("tab", { name: new RegExp(`^${TAB_LABEL[filter]}`) });
-const cards = () => within(screen.getByRole("tabpanel")).queryAllByRole("listitem");
+const cards = () => within(screen.getByRole("tabpanel")).queryAllByRole("button").filter((el) => el.hasAttribute("data-pr-key"));
 
 beforeEach(() => {
   setLocale("en");
@@ -141,7 +141,7 @@ describe("reading the lists", () => {
     expect(calls("list_repository_pull_requests")).toEqual(FILTERS.map((filter) => ({ scope, repoId: "r1", filter })));
     expect(calls("list_pull_requests")).toEqual([]);
     expect(screen.getByRole("group", { name: "Repository: web" })).toBeTruthy();
-    expect(await screen.findAllByRole("listitem")).toHaveLength(4);
+    await waitFor(() => expect(cards()).toHaveLength(4));
   });
 
   it("shows the empty text of the chosen tab, and only a hint without a project", async () => {

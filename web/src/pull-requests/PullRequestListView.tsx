@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import type { PrListFilter } from "../api/types";
 import { formatDateTime } from "../i18n/formatters";
 import { useLocale } from "../i18n/locale-store";
@@ -8,11 +8,14 @@ import { useWorkspaceStore } from "../stores/workspace-store";
 import { Button } from "../ui/button";
 import { RefreshButton } from "../ui/refresh-button";
 import { FilterTabsList, FilterTabsTrigger, Tabs, TabsContent } from "../ui/tabs";
+import { PullRequestDetailView } from "./detail/PullRequestDetailView";
 import { PullRequestList } from "./PullRequestList";
 import { isPlainShortcut } from "./plain-shortcut";
 import { formatLastRefreshed, PR_FILTER_TABS, prKey } from "./pr-format";
 import { tabView } from "./tab-view";
 import { useAnnouncer } from "./use-announcer";
+import { useDetailHandover } from "./use-detail-handover";
+import { useDocumentVisible } from "./use-document-visible";
 import { usePrListSource, usePrLists } from "./use-pr-lists";
 import { useRefreshAllLists, type RefreshBanner } from "./use-refresh-all-lists";
 
@@ -20,19 +23,6 @@ interface ActiveItem {
   key: string | null;
   // Kept apart from the key so that the position survives when the item leaves the list.
   index: number;
-}
-
-function subscribeVisibility(notify: () => void): () => void {
-  document.addEventListener("visibilitychange", notify);
-  return () => document.removeEventListener("visibilitychange", notify);
-}
-
-function useDocumentVisible(): boolean {
-  return useSyncExternalStore(
-    subscribeVisibility,
-    () => document.visibilityState !== "hidden",
-    () => true,
-  );
 }
 
 export function PullRequestListView() {
@@ -56,9 +46,11 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
   const tab = useNavigationStore((s) => s.prTab);
   const repository = useNavigationStore((s) => s.prRepository);
   const generation = useNavigationStore((s) => s.prGeneration);
+  const selectedPr = useNavigationStore((s) => s.selectedPr);
+  const open = selectedPr !== null;
   const visible = useDocumentVisible();
   const source = usePrListSource(org, project, repository);
-  const queries = usePrLists(source, true, visible);
+  const queries = usePrLists(source, true, visible && !open);
   const tabs = queries.map((query) => tabView(query, repository !== null));
   const currentIndex = Math.max(0, PR_FILTER_TABS.findIndex((t) => t.filter === tab));
   const current = tabs[currentIndex];
@@ -70,7 +62,13 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
 
   // What is on screen, for work that must drop its answer once the screen moved on.
   const rendered = { accountId, org, project, generation, source, repository };
-  const { refreshAllLists, spinning } = useRefreshAllLists({ rendered, announce, setBanner, visible });
+  const { refreshAllLists, spinning } = useRefreshAllLists({ rendered, announce, setBanner, visible, open });
+  const handover = useDetailHandover({ source, announce, setBanner, refreshAllLists, open });
+  const openRef = useRef(open);
+  openRef.current = open;
+  const openItem = (item: (typeof items)[number]) => handover.openItem(item, tab, itemsRef.current);
+  const openItemRef = useRef(openItem);
+  openItemRef.current = openItem;
 
   // A new navigation generation (tab change, repository filter, view change) starts afresh.
   useEffect(() => {
@@ -98,9 +96,17 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       const key = event.key.toLowerCase();
-      if ((key !== "j" && key !== "k") || !isPlainShortcut(event, useNavigationStore.getState().paletteOpen)) return;
+      if (openRef.current || !["j", "k", "enter"].includes(key) || !isPlainShortcut(event, useNavigationStore.getState().paletteOpen)) return;
       const list = itemsRef.current;
       if (list.length === 0) return;
+      if (key === "enter") {
+        const item = list.find((candidate) => prKey(candidate) === activeRef.current.key);
+        if (item) {
+          event.preventDefault();
+          openItemRef.current(item);
+        }
+        return;
+      }
       event.preventDefault();
       const { key: activeKey, index } = activeRef.current;
       const at = list.findIndex((item) => prKey(item) === activeKey);
@@ -124,7 +130,21 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
   }, []);
 
   return (
-    <div className="flex flex-col gap-3">
+    <>
+      {selectedPr !== null && (
+        <PullRequestDetailView
+          key={handover.openSerial}
+          prId={selectedPr.prId}
+          repoId={selectedPr.repoId}
+          project={selectedPr.project}
+          onBack={handover.onBack}
+          onApproved={handover.onApproved}
+          onCompleted={handover.onCompleted}
+          announcement={announcement}
+          onAnnounce={announce}
+        />
+      )}
+    <div hidden={open} className="flex flex-col gap-3">
       {repository !== null && (
         <div
           ref={groupRef}
@@ -224,6 +244,7 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
                 showRepository={repository === null}
                 activeKey={active.key}
                 onActiveKey={focusItem}
+                onOpen={(item) => handover.openItem(item, filter, state.items)}
               />
             </TabsContent>
           );
@@ -234,5 +255,6 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
         {resolveText(announcement)}
       </div>
     </div>
+    </>
   );
 }

@@ -1,6 +1,6 @@
 const TEXT_FIELDS = "input, textarea, select, [contenteditable=''], [contenteditable='true'], [contenteditable='plaintext-only']";
 
-function insideTextField(node: EventTarget | Element | null): boolean {
+export function insideTextField(node: EventTarget | Element | null): boolean {
   return node instanceof Element && node.closest(TEXT_FIELDS) !== null;
 }
 

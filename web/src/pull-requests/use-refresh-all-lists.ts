@@ -9,7 +9,7 @@ import { PR_FILTER_TABS } from "./pr-format";
 import { isScopeChanged, refreshPrList, type PrListSource } from "./pr-list-reads";
 import { prSidebarSummaryQuery } from "./pr-queries";
 
-export type RefreshReason = "manual" | "sidebar" | "transition";
+export type RefreshReason = "manual" | "sidebar" | "back" | "transition";
 
 export const MANUAL_REFRESH_GAP_MS = 1_000;
 
@@ -30,9 +30,11 @@ interface Options {
   announce: (text: LazyText | null) => void;
   setBanner: (banner: RefreshBanner) => void;
   visible: boolean;
+  // A pull request is open: the summary refetches do not refresh the hidden lists.
+  open: boolean;
 }
 
-export function useRefreshAllLists({ rendered, announce, setBanner, visible }: Options) {
+export function useRefreshAllLists({ rendered, announce, setBanner, visible, open }: Options) {
   const client = useQueryClient();
   const renderedRef = useRef(rendered);
   renderedRef.current = rendered;
@@ -97,14 +99,14 @@ export function useRefreshAllLists({ rendered, announce, setBanner, visible }: O
   const hasSummary = summary.data !== undefined;
   const filtered = repository !== null;
   useEffect(() => {
-    if (!hasSummary || !visible || filtered) return;
+    if (!hasSummary || !visible || filtered || open) return;
     const own = ownSummaryRefetch.current;
     if (own !== null && summaryAt !== own) {
       ownSummaryRefetch.current = null;
       return;
     }
     void refreshRef.current("sidebar");
-  }, [summaryAt, hasSummary, visible, filtered, generation]);
+  }, [summaryAt, hasSummary, visible, filtered, generation, open]);
 
   return { refreshAllLists, spinning };
 }

@@ -1,0 +1,154 @@
+// @vitest-environment jsdom
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { QUERY_DEFAULTS } from "../../data/query-client";
+import { catalogs } from "../../i18n/catalogs";
+import { setLocale } from "../../i18n/locale-store";
+import { useWorkspaceStore } from "../../stores/workspace-store";
+import type { ChangedFilesDto, FileDiffDto, PrDetailDto } from "./review-types";
+
+type Handler = (args: Record<string, unknown>) => unknown;
+const handlers = new Map<string, Handler>();
+const invoke = vi.fn(async (command: string, args: Record<string, unknown> = {}) => {
+  const handler = handlers.get(command);
+  if (!handler) throw new Error(`unexpected command ${command}`);
+  return handler(args);
+});
+vi.mock("../../lib/bridge", () => ({
+  invoke: (command: string, args: Record<string, unknown>) => invoke(command, args),
+  listen: async () => () => {},
+}));
+
+const { PullRequestDetailView } = await import("./PullRequestDetailView");
+const msg = (key: string) => catalogs.en[`common.message.${key}`];
+
+const DETAIL: PrDetailDto = {
+  id: 7, title: "Fix login", author: "Dana Kim", sourceBranch: "feature/x", targetBranch: "main", status: "active",
+  buildStatus: "succeeded", approvedCount: 0, reviewerCount: 1, createdAt: "2026-12-15T06:00:00+00:00", repoId: "r1",
+  repositoryName: "web", project: "Web", webUrl: "https://example.invalid/pr/7", awaitingMyVote: true,
+  description: "Line one\nLine two", isDraft: false, sourceCommitId: "a".repeat(40), mergeStatus: "succeeded", myVote: 0,
+  reviewers: [{ id: "u1", displayName: "Lee Park", vote: "approved", isRequired: true }],
+};
+const FILES: ChangedFilesDto = {
+  iterationId: 3,
+  files: [
+    { path: "/src/app/b.ts", changeType: "edit", addedLines: 2, deletedLines: 1 },
+    { path: "/src/app/a.ts", changeType: "add", addedLines: 1, deletedLines: 0 },
+  ],
+};
+const DIFF: FileDiffDto = {
+  path: "/src/app/b.ts",
+  hunks: [{ oldStart: 4, newStart: 4, lines: [{ kind: "context", content: "keep" }, { kind: "deleted", content: "old" }, { kind: "added", content: "new" }] }],
+};
+
+beforeAll(() => {
+  setLocale("en");
+  // jsdom lays nothing out; the virtual list needs a viewport to draw rows into.
+  Object.defineProperty(HTMLElement.prototype, "clientHeight", { configurable: true, get: () => 600 });
+  Object.defineProperty(HTMLElement.prototype, "clientWidth", { configurable: true, get: () => 800 });
+});
+
+beforeEach(() => {
+  handlers.clear();
+  invoke.mockClear();
+  useWorkspaceStore.setState({ org: "contoso", project: "Web", accountId: "a1" });
+  handlers.set("get_pull_request", () => DETAIL);
+  handlers.set("get_account", () => ({ id: "a1", displayName: "Me", authMethod: "pat", organizations: [] }));
+  handlers.set("get_pull_request_files", () => FILES);
+  handlers.set("get_pull_request_diff", () => DIFF);
+  handlers.set("get_pr_review_progress", () => ({ iterationId: 3, viewedPaths: [], persisted: true }));
+  handlers.set("list_pr_threads", () => ({ threads: [], fetchedAt: new Date().toISOString() }));
+  handlers.set("get_pr_completion_readiness", () => ({ state: "ready", sourceCommitId: "a".repeat(40), blockers: [], checkedAt: "t1" }));
+});
+afterEach(cleanup);
+
+function show(overrides: Partial<{ onBack: () => void; onAnnounce: (text: unknown) => void }> = {}) {
+  const client = new QueryClient({ defaultOptions: { ...QUERY_DEFAULTS, queries: { ...QUERY_DEFAULTS.queries, retry: false } } });
+  const onBack = overrides.onBack ?? vi.fn();
+  render(
+    <QueryClientProvider client={client}>
+      <PullRequestDetailView prId={7} repoId="r1" project="Web" onBack={onBack} onApproved={async () => {}} onCompleted={async () => {}} announcement={null} onAnnounce={overrides.onAnnounce ?? (() => {})} />
+    </QueryClientProvider>,
+  );
+  return { onBack };
+}
+
+const space = () => fireEvent.keyDown(window, { key: " ", code: "Space" });
+const fileRow = (path: string) => document.querySelector<HTMLElement>(`[data-file-path='${path}']`)!;
+
+describe("pull request detail", () => {
+  it("shows the header, reviewers, the merged tree and the first sent file's numbered diff", async () => {
+    show();
+    expect(await screen.findByRole("heading", { name: "#7 Fix login" })).toHaveProperty("dataset.prDetailId", "7");
+    expect(screen.getByText("Lee Park")).toBeTruthy();
+    expect(screen.getByLabelText("Lee Park, required reviewer")).toBeTruthy();
+    expect(await screen.findByText("src/app")).toBeTruthy();
+    expect(screen.getByText(`${msg("changedFilesVariant2")}2${msg("reviewed")} 0 / 2`)).toBeTruthy();
+    await waitFor(() => expect(fileRow("/src/app/b.ts").getAttribute("aria-current")).toBe("true"));
+    const deleted = await screen.findByTestId("diff-line-deleted");
+    expect(deleted.textContent).toBe("5-old");
+    expect(screen.getByTestId("diff-line-added").textContent).toBe("5+new");
+    expect(screen.getByText("@@ -4 +4 @@")).toBeTruthy();
+  });
+
+  it("sends one save for two quick Space presses", async () => {
+    let finish: (value: unknown) => void = () => {};
+    handlers.set("set_pr_review_progress", () => new Promise((resolve) => (finish = resolve)));
+    show();
+    await waitFor(() => expect(fileRow("/src/app/b.ts")).toBeTruthy());
+    space();
+    space();
+    expect(invoke.mock.calls.filter(([command]) => command === "set_pr_review_progress")).toHaveLength(1);
+    expect(invoke).toHaveBeenCalledWith("set_pr_review_progress", expect.objectContaining({ iterationId: 3, viewedPaths: ["/src/app/b.ts"] }));
+    expect(fileRow("/src/app/b.ts").getAttribute("aria-pressed")).toBe("true");
+    await act(async () => finish({ iterationId: 3, viewedPaths: ["/src/app/b.ts"], persisted: true }));
+    expect(fileRow("/src/app/b.ts").getAttribute("aria-pressed")).toBe("true");
+  });
+
+  it("puts the marks back and shows the failure when a save fails", async () => {
+    handlers.set("get_pr_review_progress", () => ({ iterationId: 3, viewedPaths: ["/src/app/a.ts"], persisted: true }));
+    handlers.set("set_pr_review_progress", async () => {
+      throw { code: "MAPPING_FAILED", message: "refused", retryable: false, hint: null, messageKey: "" };
+    });
+    show();
+    await waitFor(() => expect(fileRow("/src/app/a.ts").getAttribute("aria-pressed")).toBe("true"));
+    space();
+    expect((await screen.findByRole("alert")).textContent).toBe("refused");
+    expect(fileRow("/src/app/b.ts").getAttribute("aria-pressed")).toBe("false");
+    expect(fileRow("/src/app/a.ts").getAttribute("aria-pressed")).toBe("true");
+  });
+
+  it("moves through files in the sent order with j and k, and ignores keys typed into the comment box", async () => {
+    const { onBack } = show();
+    await waitFor(() => expect(fileRow("/src/app/b.ts").getAttribute("aria-current")).toBe("true"));
+    fireEvent.keyDown(window, { key: "j" });
+    expect(fileRow("/src/app/a.ts").getAttribute("aria-current")).toBe("true");
+    fireEvent.keyDown(window, { key: "j" });
+    expect(fileRow("/src/app/a.ts").getAttribute("aria-current")).toBe("true");
+    const box = screen.getByLabelText(msg("comment"));
+    fireEvent.keyDown(box, { key: "k" });
+    fireEvent.keyDown(box, { key: "Escape" });
+    expect(fileRow("/src/app/a.ts").getAttribute("aria-current")).toBe("true");
+    expect(onBack).not.toHaveBeenCalled();
+    fireEvent.keyDown(window, { key: "Escape" });
+    expect(onBack).toHaveBeenCalledOnce();
+  });
+
+  it("approves with Control+Enter, and says so instead of voting again", async () => {
+    handlers.set("vote_pull_request", () => ({ prId: 7, appliedVote: "approved", updatedAt: "t" }));
+    show();
+    await screen.findByRole("heading", { name: "#7 Fix login" });
+    fireEvent.keyDown(window, { key: "Enter", ctrlKey: true });
+    await waitFor(() => expect(invoke).toHaveBeenCalledWith("vote_pull_request", { org: "contoso", repoId: "r1", prId: 7, vote: "approved" }));
+    cleanup();
+    invoke.mockClear();
+    handlers.set("get_pull_request", () => ({ ...DETAIL, myVote: 10 }));
+    const onAnnounce = vi.fn();
+    show({ onAnnounce });
+    await screen.findByRole("heading", { name: "#7 Fix login" });
+    fireEvent.keyDown(window, { key: "Enter", ctrlKey: true });
+    expect(onAnnounce).toHaveBeenCalledWith({ key: "common.message.alreadyApproved" });
+    expect(invoke.mock.calls.filter(([command]) => command === "vote_pull_request")).toHaveLength(0);
+  });
+});

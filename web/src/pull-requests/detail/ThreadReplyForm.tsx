@@ -1,0 +1,98 @@
+import { useMutation } from "@tanstack/react-query";
+import { useEffect, useRef, useState } from "react";
+import { ApiClient } from "../../api/client";
+import { toCommandError } from "../../api/command-error";
+import { lazyText, translate, type LazyText } from "../../i18n/text";
+import { Button } from "../../ui/button";
+import { cn } from "../../ui/cn";
+import { codePointLength, TEXT_LIMIT } from "./review-labels";
+import type { PrThreadDto } from "./review-types";
+
+export interface ThreadReplyFormProps {
+  place: { org: string; repoId: string; prId: number };
+  thread: PrThreadDto;
+  contextKey: string;
+  currentContextKey: () => string;
+  onStaleContext: (contextKey: string) => void;
+  onPosted: () => void;
+  onClose: () => void;
+  onAnnounce: (text: LazyText) => void;
+}
+
+export function ThreadReplyForm({ place, thread, contextKey, currentContextKey, onStaleContext, onPosted, onClose, onAnnounce }: ThreadReplyFormProps) {
+  const [draft, setDraft] = useState("");
+  const sending = useRef(false);
+  const areaRef = useRef<HTMLTextAreaElement>(null);
+  const mutation = useMutation({
+    mutationFn: (content: string) => ApiClient.replyPrThread(place.org, place.repoId, place.prId, thread.id, thread.rootCommentId, content),
+  });
+  useEffect(() => areaRef.current?.focus(), []);
+
+  const trimmed = draft.trim();
+  const length = codePointLength(trimmed);
+  const refused = trimmed === "" || length > TEXT_LIMIT;
+
+  const send = async () => {
+    if (refused || sending.current || mutation.isPending) return;
+    sending.current = true;
+    try {
+      await mutation.mutateAsync(trimmed);
+      if (currentContextKey() !== contextKey) return onStaleContext(contextKey);
+      setDraft("");
+      onAnnounce(lazyText("common.message.replyPosted"));
+      onClose();
+      onPosted();
+    } catch {
+      if (currentContextKey() !== contextKey) return onStaleContext(contextKey);
+      onAnnounce(lazyText("common.message.couldNotPostTheReplyYourDraftIsPreserved"));
+    } finally {
+      sending.current = false;
+    }
+  };
+
+  const onKeyDown = (event: React.KeyboardEvent<HTMLTextAreaElement>) => {
+    if (event.nativeEvent.isComposing || event.key === "Process") return;
+    if (event.key === "Escape") {
+      event.preventDefault();
+      event.stopPropagation();
+      onClose();
+    } else if (event.key === "Enter" && (event.ctrlKey || event.metaKey) && !event.altKey) {
+      event.preventDefault();
+      event.stopPropagation();
+      if (!event.repeat) void send();
+    }
+  };
+
+  const id = `thread-reply-${thread.id}`;
+  return (
+    <div className="flex flex-col gap-1.5">
+      <label htmlFor={id} className="text-xs font-medium">
+        {translate("common.message.reply")}
+      </label>
+      <textarea
+        ref={areaRef}
+        id={id}
+        value={draft}
+        onChange={(event) => setDraft(event.target.value)}
+        onKeyDown={onKeyDown}
+        placeholder={translate("common.message.writeAReply")}
+        rows={3}
+        className="w-full rounded-md border border-input bg-background px-2 py-1.5 text-sm outline-none focus-visible:ring-2 focus-visible:ring-ring"
+      />
+      {mutation.isError && (
+        <p role="alert" className="text-xs text-destructive-text">
+          {toCommandError(mutation.error).message}
+        </p>
+      )}
+      <div className="flex items-center gap-2">
+        <span className={cn("text-xs text-subtle-foreground", length > TEXT_LIMIT && "text-destructive-text")}>{`${length}/${TEXT_LIMIT}`}</span>
+        <Button variant="ghost" size="sm" className="ml-auto" onClick={onClose}>
+          {translate("common.message.cancel")}
+        </Button>
+        <Button size="sm" disabled={refused || mutation.isPending} onClick={() => void send()}>
+          {translate("common.message.sendReply")}
+        </Button>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,63 @@
+import { useEffect, useRef, useState } from "react";
+import { translate } from "../../i18n/text";
+import { Button } from "../../ui/button";
+import { cn } from "../../ui/cn";
+import { VOTES } from "./review-labels";
+import type { VoteWord } from "./review-types";
+
+const APPROVE_ANIMATION_MS = 600;
+
+function approveKeyHint(): string {
+  return /mac|iphone|ipad/i.test(navigator.platform) ? "⌘⏎" : "Ctrl+⏎";
+}
+
+export interface VoteButtonsProps {
+  currentVote: number;
+  onVote: (vote: VoteWord) => void;
+  pending: boolean;
+  pendingVote: VoteWord | null;
+}
+
+export function VoteButtons({ currentVote, onVote, pending, pendingVote }: VoteButtonsProps) {
+  const [rippling, setRippling] = useState(false);
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  useEffect(() => () => void (timer.current !== null && clearTimeout(timer.current)), []);
+
+  return (
+    <div role="group" aria-label={translate("common.message.vote")} className="flex flex-wrap gap-2">
+      {VOTES.map((vote) => {
+        const current = vote.code === currentVote;
+        const text = current ? translate("common.message.valueCompleted", { p0: translate(vote.label) }) : translate(vote.label);
+        const approve = vote.word === "approved";
+        return (
+          <Button
+            key={vote.word}
+            size="sm"
+            variant={vote.variant}
+            aria-label={text}
+            aria-pressed={current}
+            disabled={current || pending}
+            data-pending={pendingVote === vote.word ? "true" : undefined}
+            aria-keyshortcuts={approve ? "Meta+Enter Control+Enter" : undefined}
+            className={cn(approve && "font-bold shadow-md", approve && (rippling || pendingVote === "approved") && "animate-approve")}
+            onClick={() => {
+              if (approve && !current) {
+                setRippling(true);
+                if (timer.current !== null) clearTimeout(timer.current);
+                timer.current = setTimeout(() => setRippling(false), APPROVE_ANIMATION_MS);
+              }
+              onVote(vote.word);
+            }}
+          >
+            {text}
+            {approve && (
+              <kbd aria-hidden="true" className="text-[10px] opacity-80">
+                {approveKeyHint()}
+              </kbd>
+            )}
+          </Button>
+        );
+      })}
+    </div>
+  );
+}
