@@ -152,8 +152,8 @@ test("the three filters show the workspace's pull requests, and a refresh shows 
     await expectTabs(page, after);
     const allActive = page.getByRole("tab", { name: tabName(TABS[2], after.all_active.length), exact: true });
     await allActive.click();
-    await page.getByRole("listitem", { name: `${cardName(added)}${text("en", "common.message.reviewRequested")}`, exact: true }).waitFor();
-    await page.getByRole("listitem", { name: cardName(retitled) }).waitFor();
+    await page.getByRole("button", { name: `${cardName(added)}${text("en", "common.message.reviewRequested")}`, exact: true }).waitFor();
+    await page.getByRole("button", { name: cardName(retitled) }).waitFor();
   });
 });
 

@@ -7,7 +7,7 @@
 namespace brinkel {
 
 ReviewProgressService::ReviewProgressService(std::shared_ptr<CurrentAccountReader> accounts,
-                                             std::shared_ptr<cache::ReviewProgressStore> store)
+                                             std::shared_ptr<ReviewProgressStore> store)
     : accounts_(std::move(accounts)), store_(std::move(store))
 {
 }

@@ -9,7 +9,7 @@
 
 #include "domain/current_account_reader.hpp"
 #include "domain/review_progress_rules.hpp"
-#include "infrastructure/cache/review_progress_store.hpp"
+#include "domain/review_progress_store.hpp"
 #include "support/result.hpp"
 
 namespace brinkel {
@@ -25,7 +25,7 @@ struct ReviewProgress {
 // is sign-in, key, paths.
 class ReviewProgressService {
 public:
-    ReviewProgressService(std::shared_ptr<CurrentAccountReader> accounts, std::shared_ptr<cache::ReviewProgressStore> store);
+    ReviewProgressService(std::shared_ptr<CurrentAccountReader> accounts, std::shared_ptr<ReviewProgressStore> store);
 
     // No check here: the store makes it.
     Result<ReviewProgressKey> resolve_review_progress_key(std::string_view org, std::string_view project,
@@ -40,7 +40,7 @@ public:
 
 private:
     std::shared_ptr<CurrentAccountReader> accounts_;
-    std::shared_ptr<cache::ReviewProgressStore> store_;
+    std::shared_ptr<ReviewProgressStore> store_;
 };
 
 } // namespace brinkel

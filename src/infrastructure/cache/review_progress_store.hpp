@@ -1,6 +1,6 @@
 #pragma once
 
-// The files ticked off as viewed in one pull request iteration, kept on the cache handle
+// The viewed files of a pull request iteration, kept on the cache handle
 // for 90 days after the last save. A stored list that is damaged, of another iteration or
 // breaks the path rules is deleted on its first read.
 
@@ -10,26 +10,15 @@
 #include <vector>
 
 #include "domain/review_progress_rules.hpp"
+#include "domain/review_progress_store.hpp"
 #include "infrastructure/cache/cache_manager.hpp"
 #include "support/result.hpp"
 #include "support/wall_clock.hpp"
 
 namespace brinkel::cache {
 
-struct ViewedPaths {
-    std::vector<std::string> paths;
-    bool persisted = false; // whether the list is really stored
-
-    bool operator==(ViewedPaths const&) const = default;
-};
-
-class ReviewProgressStore {
-public:
-    virtual ~ReviewProgressStore() = default;
-    virtual Result<ViewedPaths> load_review_progress(ReviewProgressKey const& key) = 0;
-    // The list replaces the iteration's earlier list entirely.
-    virtual Result<ViewedPaths> save_review_progress(ReviewProgressKey const& key, std::span<std::string const> paths) = 0;
-};
+using brinkel::ReviewProgressStore;
+using brinkel::ViewedPaths;
 
 class CacheReviewProgressStore final : public ReviewProgressStore {
 public:

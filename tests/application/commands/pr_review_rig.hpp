@@ -17,6 +17,7 @@
 #include "application/usecase/app_state.hpp"
 #include "application/usecase/pr_review_service.hpp"
 #include "application/usecase/review_progress_service.hpp"
+#include "infrastructure/cache/cache_keys.hpp"
 #include "infrastructure/cache/cached_pr_repository.hpp"
 #include "infrastructure/cache/review_progress_store.hpp"
 #include "tests/application/commands/session_commands_support.hpp"
