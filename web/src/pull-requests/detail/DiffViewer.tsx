@@ -28,7 +28,14 @@ export function DiffViewer({ diff, activeHunk }: { diff: FileDiffDto; activeHunk
   const after = items.length > 0 ? virtualizer.getTotalSize() - items[items.length - 1].end : 0;
 
   return (
-    <div ref={scrollRef} data-testid="diff-scroll" className="max-h-[70vh] overflow-auto rounded-lg border border-border">
+    // The box needs a height of its own: sized by its rows, it would start at zero and the
+    // virtualiser would then show none.
+    <div
+      ref={scrollRef}
+      data-testid="diff-scroll"
+      className="overflow-auto rounded-lg border border-border"
+      style={{ height: `min(70vh, ${virtualizer.getTotalSize() + 2}px)` }}
+    >
       <table className="editor-text w-max min-w-full border-collapse">
         <tbody>
           {before > 0 && <tr aria-hidden="true" style={{ height: before }} />}
