@@ -16,6 +16,9 @@ packages=(
   libglib2.0-dev
   # the desktop shell's windows and web views
   libgtk-3-dev libwebkit2gtk-4.1-dev
+  # build notifications through the desktop's notification service; its integration test
+  # records the calls with a small service on a private bus
+  libnotify-dev python3-gi python3-dbus
   # Unicode case folding, White_Space and UTF-16 lengths
   libicu-dev
   # the desktop shell's smoke test runs under a virtual display

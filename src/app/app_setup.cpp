@@ -4,17 +4,22 @@
 #include <utility>
 
 #include "app/app_data_dir.hpp"
+#include "app/build_watching.hpp"
 #include "app/lazy_service.hpp"
 #include "app/module_api/services_module.hpp"
 #include "app/startup_failure.hpp"
 #include "application/usecase/comment_preset_service.hpp"
+#include "application/usecase/pipeline_service.hpp"
 #include "application/usecase/pr_review_service.hpp"
 #include "application/usecase/pr_service.hpp"
 #include "application/usecase/review_progress_service.hpp"
 #include "application/usecase/settings_service.hpp"
 #include "application/usecase/workspace_service.hpp"
+#include "infrastructure/ado/builds/ado_build_repository.hpp"
 #include "infrastructure/ado/pull_requests/ado_pr_repository.hpp"
+#include "infrastructure/cache/build_snapshot_store.hpp"
 #include "infrastructure/cache/cached_account_repository.hpp"
+#include "infrastructure/cache/cached_build_repository.hpp"
 #include "infrastructure/cache/cached_pr_repository.hpp"
 #include "infrastructure/cache/comment_preset_store.hpp"
 #include "infrastructure/cache/review_progress_store.hpp"
@@ -22,6 +27,7 @@
 #include "infrastructure/session/auth_session_manager.hpp"
 #include "infrastructure/http/user_agent.hpp"
 #include "support/diagnostics.hpp"
+#include "support/monotonic_clock.hpp"
 #include "support/sleeper.hpp"
 #include "support/wall_clock.hpp"
 
@@ -39,6 +45,16 @@ ado::AdoClientConfig ado_client(std::shared_ptr<http::HttpTransport> const& tran
 {
     return ado::AdoClientConfig{transport, std::make_shared<ThreadSleeper>(), ado_max_retries};
 }
+
+// The sign-in's browser opener, offered to the link commands.
+class BrowserLinkOpener final : public LinkOpener {
+public:
+    explicit BrowserLinkOpener(std::shared_ptr<auth::UrlOpener> opener) : opener_(std::move(opener)) { }
+    Status open_link(std::string_view url) override { return opener_->open_url(url); }
+
+private:
+    std::shared_ptr<auth::UrlOpener> opener_;
+};
 
 } // namespace
 
@@ -62,8 +78,9 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
         back_end->secrets = lazy_module_service(&ServicesModuleTable::make_secret_store, std::string(secret_user_name),
                                                 std::string(secret_service_prefix));
 
-    auto session = session::new_auth_session_manager(back_end->transport, back_end->secrets,
-                                                     lazy_module_service(&ServicesModuleTable::make_url_opener));
+    auto url_opener = lazy_module_service(&ServicesModuleTable::make_url_opener);
+    auto session = session::new_auth_session_manager(back_end->transport, back_end->secrets, url_opener);
+    back_end->link_opener = std::make_shared<BrowserLinkOpener>(url_opener);
 
     auto const clock = std::make_shared<SystemWallClock>();
     back_end->preferences = cache::JsonPreferencesStore::load(data_dir, inputs.environment);
@@ -75,6 +92,8 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
         std::make_shared<session::AdoAccountRepository>(ado_client(back_end->transport), session), back_end->cache);
     auto pull_requests = std::make_shared<cache::CachedPrRepository>(
         std::make_shared<ado::AdoPrRepository>(ado_client(back_end->transport), session), back_end->cache);
+    auto builds = std::make_shared<cache::CachedBuildRepository>(
+        std::make_shared<ado::AdoBuildRepository>(ado_client(back_end->transport), session), back_end->cache);
 
     AppState& state = back_end->state;
     state.account = accounts;
@@ -86,6 +105,7 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
     state.comment_preset = std::make_shared<CommentPresetService>(
         accounts, std::make_shared<cache::CacheCommentPresetStore>(back_end->cache, clock));
     state.settings = std::make_shared<SettingsService>(back_end->cache, back_end->preferences, state.comment_preset);
+    state.pipeline = std::make_shared<PipelineService>(builds);
 
     // A window that will not take the theme keeps the desktop's.
     (void)app.set_theme(back_end->preferences->personalization().theme);
@@ -95,9 +115,16 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
     PollingState& polling = back_end->polling;
     polling.registry = std::make_shared<WatchRegistry>();
     register_initial_watch_targets(polling.registry, back_end->preferences->watch_targets());
-    // BUILD WATCHING: the build status tracker is made here, and the poll loop starts over
-    // this scheduler.
+    auto notifier = inputs.notifier;
+    if (!notifier)
+        notifier = lazy_module_service(&ServicesModuleTable::make_notifier, std::string(product_name));
+    back_end->build_watcher = new_build_status_tracker(builds,
+        std::make_shared<DesktopBuildNotifier>(back_end->preferences, std::move(notifier)), polling.registry,
+        std::make_shared<AppBuildStatusEmitter>(app), std::make_shared<cache::CacheBuildSnapshotStore>(back_end->cache));
     polling.scheduler = new_poll_scheduler(back_end->preferences->poll_interval_secs());
+    back_end->poll_loop = spawn_poll_scheduler(
+        {polling.scheduler, back_end->build_watcher, std::make_shared<ThreadSleeper>(),
+         std::make_shared<SteadyMonotonicClock>()});
     return back_end;
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/program_modules.hpp"
+#include "domain/notifier.hpp"
 #include "domain/secret_store.hpp"
 #include "infrastructure/auth/entra_pkce/url_opener.hpp"
 #include "infrastructure/http/http_transport.hpp"
@@ -46,6 +47,15 @@ template <>
 class Forwarding<auth::UrlOpener> : public ForwardingTo<auth::UrlOpener> {
 public:
     Status open_url(std::string_view url) override { return TRY(target())->open_url(url); }
+};
+
+template <>
+class Forwarding<Notifier> : public ForwardingTo<Notifier> {
+public:
+    Status show_notification(std::string_view title, std::string_view body) override
+    {
+        return TRY(target())->show_notification(title, body);
+    }
 };
 
 template <class Interface>

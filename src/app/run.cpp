@@ -156,6 +156,7 @@ int run(int argc, char** argv)
     context.app_state = &(*back_end)->state;
     context.polling_state = &(*back_end)->polling;
     context.app = &app;
+    context.link_opener = (*back_end)->link_opener.get();
     workers.emplace(worker_count());
     dispatcher.emplace(bindings, context, *workers);
 
@@ -169,6 +170,7 @@ int run(int argc, char** argv)
     }
     // Later launches find no listener and start on their own; tasks still running finish
     // before the shell and the back end they use go away.
+    (*back_end)->poll_loop.reset();
     instance.first.reset();
     workers->stop();
     workers->join();

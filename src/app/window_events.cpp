@@ -21,18 +21,18 @@ CloseAction on_main_window_event(platform::WindowEvent const& event, platform::S
     case WindowEventKind::focus:
     case WindowEventKind::blur:
         // The last focus event of any window counts, not the main window's own focus.
-        if (std::atomic<std::uint8_t>* flag = focus_flag ? focus_flag() : nullptr)
-            flag->store(event.kind == WindowEventKind::focus ? 1 : 0, std::memory_order_relaxed);
+        if (PollScheduler* scheduler = focus_flag ? focus_flag() : nullptr)
+            record_window_focus(*scheduler, event.kind == WindowEventKind::focus);
         return CloseAction::close;
     }
     return CloseAction::close;
 }
 
-std::atomic<std::uint8_t>* focus_flag_of(PollingState const* polling)
+PollScheduler* focus_flag_of(PollingState const* polling)
 {
     if (polling == nullptr || !polling->scheduler)
         return nullptr;
-    return &polling->scheduler->focus_flag;
+    return polling->scheduler.get();
 }
 
 void on_second_instance(platform::Shell& shell, platform::SecondLaunch const&) { show_main_window(shell); }

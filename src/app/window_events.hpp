@@ -9,15 +9,16 @@
 
 namespace brinkel {
 
-// The poll loop's focus flag (1 focused, 0 not), or null while build watching has not
-// started: focus changes before then are dropped.
-using FocusFlagLookup = std::function<std::atomic<std::uint8_t>*()>;
+// The poll loop's scheduler, or null while build watching has not started: focus changes
+// before then are dropped.
+using FocusFlagLookup = std::function<PollScheduler*()>;
 
-// The poll scheduler's focus flag; null while build watching is not managed yet.
-std::atomic<std::uint8_t>* focus_flag_of(PollingState const* polling);
+// Null while build watching is not managed yet.
+PollScheduler* focus_flag_of(PollingState const* polling);
 
 // Closing "main" (exactly that label) only hides it, so the program goes on in the tray; every
-// other window closes. A focus change of any window is recorded in the focus flag.
+// other window closes. A focus change of any window is recorded in the scheduler's focus
+// flag, which wakes the sleeping poll loop to re-plan its wait.
 platform::CloseAction on_main_window_event(platform::WindowEvent const& event, platform::Shell& shell,
                                            FocusFlagLookup const& focus_flag);
 

@@ -26,6 +26,7 @@
 #include "application/commands/payloads/tray_payloads.hpp"
 #include "application/commands/payloads/work_item_link_payloads.hpp"
 #include "application/commands/payloads/work_item_payloads.hpp"
+#include "application/commands/pipeline_commands.hpp"
 #include "application/commands/pr_list_commands.hpp"
 #include "application/commands/pr_review_commands.hpp"
 #include "application/commands/settings_commands.hpp"
@@ -89,14 +90,14 @@ constexpr CommandRow catalog[] = {
     command<CloseBatchApprovalArgs, NoPayload>("close_pr_batch_approval", S, nullptr),
     command<NoArgs, CommentPresetListDto>("get_comment_presets", S, nullptr),
     command<SetCommentPresetsArgs, CommentPresetListDto>("set_comment_presets", S, nullptr),
-    command<ProjectArgs, List<PipelineDto>>("list_pipelines", S, nullptr),
-    command<ListPipelineRunsArgs, List<BuildDto>>("list_pipeline_runs", S, nullptr),
-    command<ListBuildsArgs, List<BuildDto>>("list_builds", S, nullptr),
-    command<BuildArgs, BuildTimelineDto>("get_build_timeline", S, nullptr),
-    command<FailureLogPreviewArgs, BuildLogPreviewDto>("get_failure_log_preview", S, nullptr),
-    command<BuildArgs, BuildDto>("requeue_build", S, nullptr),
-    command<BuildArgs, NoPayload>("delete_build", S, nullptr),
-    command<SetWatchTargetsArgs, NoPayload>("set_watch_targets", P, nullptr),
+    command<ProjectArgs, List<PipelineDto>>("list_pipelines", S, &list_pipelines_command),
+    command<ListPipelineRunsArgs, List<BuildDto>>("list_pipeline_runs", S, &list_pipeline_runs_command),
+    command<ListBuildsArgs, List<BuildDto>>("list_builds", S, &list_builds_command),
+    command<BuildArgs, BuildTimelineDto>("get_build_timeline", S, &get_build_timeline_command),
+    command<FailureLogPreviewArgs, BuildLogPreviewDto>("get_failure_log_preview", S, &get_failure_log_preview_command),
+    command<BuildArgs, BuildDto>("requeue_build", S, &requeue_build_command),
+    command<BuildArgs, NoPayload>("delete_build", S, &delete_build_command),
+    command<SetWatchTargetsArgs, NoPayload>("set_watch_targets", P, &set_watch_targets_command),
     command<UrlArgs, NoPayload>("open_external", none, nullptr),
     command<WorkItemListArgs, WorkItemListDto>("list_work_items", S, nullptr),
     command<WorkItemListArgs, WorkItemListDto>("refresh_work_items", S, nullptr),

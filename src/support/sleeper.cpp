@@ -10,4 +10,9 @@ void ThreadSleeper::sleep(std::chrono::milliseconds duration)
         std::this_thread::sleep_for(duration);
 }
 
+WakeReasons ThreadSleeper::sleep_until_woken(std::chrono::milliseconds duration, WakeSignal& wake)
+{
+    return wake.wait_until(std::chrono::steady_clock::now() + duration);
+}
+
 } // namespace brinkel

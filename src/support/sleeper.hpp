@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "support/wake_signal.hpp"
+
 namespace brinkel {
 
 // Waiting, injected so that back-offs and poll intervals run instantly under test.
@@ -9,11 +11,15 @@ class Sleeper {
 public:
     virtual ~Sleeper() = default;
     virtual void sleep(std::chrono::milliseconds duration) = 0;
+    // Sleeps up to `duration`, or less when `wake` is raised; the reasons raised, none when
+    // the whole time passed.
+    virtual WakeReasons sleep_until_woken(std::chrono::milliseconds duration, WakeSignal& wake) = 0;
 };
 
 class ThreadSleeper final : public Sleeper {
 public:
     void sleep(std::chrono::milliseconds duration) override;
+    WakeReasons sleep_until_woken(std::chrono::milliseconds duration, WakeSignal& wake) override;
 };
 
 } // namespace brinkel

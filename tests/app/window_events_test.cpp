@@ -51,8 +51,8 @@ TEST(WindowEvents, AFailedHideStillKeepsTheMainWindow)
 TEST(WindowEvents, TheFlagHoldsTheLastFocusEventOfAnyWindow)
 {
     RecordingShell shell;
-    std::atomic<std::uint8_t> flag{1};
-    FocusFlagLookup const lookup = [&] { return &flag; };
+    auto const scheduler = new_poll_scheduler(std::nullopt);
+    FocusFlagLookup const lookup = [&] { return scheduler.get(); };
     struct Step {
         char const* label;
         WindowEventKind kind;
@@ -68,8 +68,12 @@ TEST(WindowEvents, TheFlagHoldsTheLastFocusEventOfAnyWindow)
     for (auto const& step : steps) {
         SCOPED_TRACE(std::string(step.label) + (step.kind == WindowEventKind::focus ? " focus" : " blur"));
         EXPECT_EQ(on_main_window_event(WindowEvent{step.label, step.kind}, shell, lookup), CloseAction::close);
-        EXPECT_EQ(flag.load(), step.flag_after);
+        EXPECT_EQ(scheduler->focus_flag.load(), step.flag_after);
+        // Each change wakes the loop once.
+        EXPECT_EQ(scheduler->wake.take(), static_cast<WakeReasons>(WakeReason::focus));
     }
+    on_main_window_event(WindowEvent{"main", WindowEventKind::focus}, shell, lookup);
+    EXPECT_EQ(scheduler->wake.take(), 0u);
     EXPECT_TRUE(shell.calls.empty());
 }
 

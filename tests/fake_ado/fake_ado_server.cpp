@@ -63,6 +63,7 @@ void FakeAdoServer::start()
     // Registered last, so the routes of other areas under an organisation win.
     add_review_routes();
     add_git_routes();
+    add_build_routes();
     server_.Get(R"(/([^/_][^/]*)/_apis/projects)",
                 [this](auto const& request, auto& response) { projects(request, response); });
     port_ = static_cast<std::uint16_t>(server_.bind_to_any_port("127.0.0.1"));

@@ -19,9 +19,10 @@
 // not the current one). Each pull request gets a generated review (changed files in folders
 // with added and deleted lines, a discussion, passing policies) unless the fixture's
 // "reviews" names one. Writes are logged: GET <base>/_fake/writes lists every POST, PUT and
-// PATCH (DELETE clears the log); POST <base>/_fake/completion-conflicts with
+// PATCH and DELETE (DELETE of the log itself clears it); POST <base>/_fake/completion-conflicts with
 // {"pullRequestId": 7, "conflict": true} makes that pull request's completion answer a
 // merge conflict.
+// Builds: see fake_builds.cpp.
 // Requests no route answers get 404 and a line on stderr.
 
 #include <cstdint>
@@ -86,7 +87,7 @@ public:
     void set_completion_conflict(std::uint64_t pr_id, bool conflict);
 
     std::vector<RecordedRequest> requests() const;
-    // The POST, PUT and PATCH requests to the services, in arrival order.
+    // The POST, PUT, PATCH and DELETE requests to the services, in arrival order.
     std::vector<RecordedRequest> writes() const;
     std::size_t count_requests(std::string_view path_prefix) const;
     void clear_requests();
@@ -132,6 +133,11 @@ private:
     void complete(httplib::Request const& request, httplib::Response& response);
     void control_completion_conflict(httplib::Request const& request, httplib::Response& response);
     void write_log(httplib::Request const& request, httplib::Response& response);
+    void add_build_routes();
+    // The fixture's "builds" part, made an object on first use; locked.
+    nlohmann::json& builds_locked();
+    nlohmann::json const* find_run_locked(std::uint64_t id);
+    bool build_request_ok(httplib::Request const& request, httplib::Response& response);
 
     httplib::Server server_;
     std::uint16_t port_ = 0;

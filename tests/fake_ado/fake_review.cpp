@@ -101,7 +101,7 @@ std::vector<RecordedRequest> FakeAdoServer::writes() const
     std::lock_guard lock(mutex_);
     std::vector<RecordedRequest> out;
     for (auto const& request : requests_)
-        if ((request.method == "POST" || request.method == "PUT" || request.method == "PATCH")
+        if ((request.method == "POST" || request.method == "PUT" || request.method == "PATCH" || request.method == "DELETE")
             && !request.path.starts_with("/_fake/"))
             out.push_back(request);
     return out;

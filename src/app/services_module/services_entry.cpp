@@ -6,6 +6,7 @@
 #include "infrastructure/auth/entra_pkce/system_url_opener.hpp"
 #include "infrastructure/auth/secret_service_store.hpp"
 #include "infrastructure/http/curl_transport.hpp"
+#include "infrastructure/notifications/libnotify_notifier.hpp"
 #include "support/module_table.hpp"
 
 using namespace brinkel;
@@ -35,6 +36,13 @@ Result<std::shared_ptr<auth::UrlOpener>> make_url_opener()
     });
 }
 
+Result<std::shared_ptr<Notifier>> make_notifier(std::string app_name)
+{
+    return run_module_factory(module_name, [&]() -> Result<std::shared_ptr<Notifier>> {
+        return TRY(notifications::LibnotifyNotifier::create(app_name));
+    });
+}
+
 } // namespace
 
 extern "C" [[gnu::visibility("default")]] ServicesModuleTable const brinkel_module_table{
@@ -42,4 +50,5 @@ extern "C" [[gnu::visibility("default")]] ServicesModuleTable const brinkel_modu
     .make_transport = &make_transport,
     .make_secret_store = &make_secret_store,
     .make_url_opener = &make_url_opener,
+    .make_notifier = &make_notifier,
 };

@@ -16,6 +16,7 @@ namespace brinkel {
 struct AppState;
 struct PollingState;
 class AppHandle;
+class LinkOpener;
 
 // The values the shell hands a command besides its JSON arguments; never the front end's.
 // A pointer is null while its state is not managed yet.
@@ -23,6 +24,8 @@ struct CommandContext {
     AppState* app_state = nullptr;
     PollingState* polling_state = nullptr;
     AppHandle* app = nullptr;
+    // The desktop's browser opener; not a managed state, so no shell value names it.
+    LinkOpener* link_opener = nullptr;
 };
 
 // One call as a command body sees it.

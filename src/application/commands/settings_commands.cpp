@@ -122,9 +122,7 @@ CommandOutcome set_poll_interval_command(CommandCall const& call)
     auto args = TRY(read_command_args<SetPollIntervalArgs>(call.args));
     SettingsService* settings = TRY(settings_service(call));
     TRY(settings->set_poll_interval_secs(args.seconds));
-    // Not woken: the loop takes the new interval at its next sleep.
-    call.context.polling_state->scheduler->interval_override_secs.store(args.seconds.value_or(0),
-                                                                        std::memory_order_relaxed);
+    set_poll_interval_override(*call.context.polling_state->scheduler, args.seconds.value_or(0));
     return std::string("null");
 }
 

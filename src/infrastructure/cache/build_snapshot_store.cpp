@@ -18,4 +18,12 @@ Status CacheBuildSnapshotStore::save_build_snapshot(BuildSnapshot const& snapsho
     return upsert_build_snapshot(*db, snapshot);
 }
 
+Status CacheBuildSnapshotStore::forget_build_snapshots(std::span<std::uint32_t const> build_ids)
+{
+    auto db = cache_->connection();
+    if (!db || build_ids.empty())
+        return {};
+    return delete_build_snapshots(*db, build_ids);
+}
+
 } // namespace brinkel::cache

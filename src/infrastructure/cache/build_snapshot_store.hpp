@@ -6,18 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "domain/build_snapshot_store.hpp"
 #include "infrastructure/cache/build_snapshots.hpp"
 #include "infrastructure/cache/cache_manager.hpp"
 #include "support/result.hpp"
 
 namespace brinkel::cache {
-
-class BuildSnapshotStore {
-public:
-    virtual ~BuildSnapshotStore() = default;
-    virtual Result<std::vector<BuildSnapshot>> load_build_snapshots() = 0;
-    virtual Status save_build_snapshot(BuildSnapshot const& snapshot) = 0;
-};
 
 // With the cache switched off or degraded, loads answer nothing and saves write nothing;
 // database errors are passed on and do not degrade the cache.
@@ -27,6 +21,7 @@ public:
 
     Result<std::vector<BuildSnapshot>> load_build_snapshots() override;
     Status save_build_snapshot(BuildSnapshot const& snapshot) override;
+    Status forget_build_snapshots(std::span<std::uint32_t const> build_ids) override;
 
 private:
     std::shared_ptr<CacheManager> cache_;

@@ -47,6 +47,17 @@ Status upsert_build_snapshot(CacheDb& db, BuildSnapshot const& snapshot)
     return {};
 }
 
+Status delete_build_snapshots(CacheDb& db, std::span<std::uint32_t const> build_ids)
+{
+    auto lock = TRY(lock_cache_db(db));
+    for (auto const build_id : build_ids) {
+        auto statement = TRY(lock.connection().prepare_cached(delete_build_snapshot_sql));
+        TRY(statement.bind_int64(1, build_id));
+        TRY(statement.step());
+    }
+    return {};
+}
+
 Result<std::vector<BuildSnapshot>> load_build_snapshots(CacheDb& db)
 {
     auto lock = TRY(lock_cache_db(db));

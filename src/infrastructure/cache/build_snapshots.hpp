@@ -5,27 +5,19 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
-#include "domain/build_enums.hpp"
+#include "domain/build_snapshot_store.hpp"
 #include "infrastructure/cache/cache_db.hpp"
 #include "infrastructure/cache/sqlite.hpp"
 #include "support/result.hpp"
 
 namespace brinkel::cache {
 
-struct BuildSnapshot {
-    std::uint32_t build_id = 0;
-    std::uint32_t pipeline_id = 0;
-    BuildRunStatus status = BuildRunStatus::not_started;
-    std::optional<BuildResult> result;
-    bool notified = false;
-
-    bool operator==(BuildSnapshot const&) const = default;
-};
-
 // notified_at becomes now when the snapshot is marked notified, NULL otherwise.
 Status upsert_build_snapshot(CacheDb& db, BuildSnapshot const& snapshot);
+Status delete_build_snapshots(CacheDb& db, std::span<std::uint32_t const> build_ids);
 // In the order SQLite returns the rows; the first row that does not read fails the whole.
 Result<std::vector<BuildSnapshot>> load_build_snapshots(CacheDb& db);
 

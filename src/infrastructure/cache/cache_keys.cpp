@@ -64,6 +64,21 @@ std::string pr_list_cache_key(std::string_view org, std::string_view project, Pr
     return fmt::format("{}{}:{}:{}", PrListFamily::row.prefix, org, project, word_of(filter));
 }
 
+std::string pipeline_list_cache_key(std::string_view org, std::string_view project)
+{
+    return fmt::format("{}{}:{}", PipelineListFamily::row.prefix, org, project);
+}
+
+std::string build_runs_cache_key(std::string_view org, std::string_view project, std::uint32_t pipeline_id)
+{
+    return fmt::format("{}{}:{}:{}", BuildRunsFamily::row.prefix, org, project, pipeline_id);
+}
+
+std::string build_list_cache_key(std::string_view org, std::string_view project, std::optional<std::string_view> branch)
+{
+    return fmt::format("{}{}:{}:{}", BuildListFamily::row.prefix, org, project, branch.value_or("*"));
+}
+
 std::string pr_detail_cache_key(std::string_view org, std::string_view repo_id, std::uint32_t pr_id)
 {
     return fmt::format("{}{}:{}:{}", PrDetailFamily::row.prefix, org, repo_id, pr_id);

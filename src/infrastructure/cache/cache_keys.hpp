@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "domain/pr_repository_enums.hpp"
+#include "infrastructure/cache/list_codecs.hpp"
 #include "infrastructure/cache/cache_key_digests.hpp"
 #include "infrastructure/cache/comment_preset_document.hpp"
 #include "infrastructure/cache/project_codecs.hpp"
@@ -65,6 +66,12 @@ std::string pr_viewed_key(PrViewedKeyFields const& fields);
 std::string work_item_scope_digest(std::string_view account_id, std::string_view org_name,
                                    std::string_view project_id);
 
+// The prefix, "{org}:{project}", then the pipeline id or the branch ("*" for every branch),
+// every text as given.
+std::string pipeline_list_cache_key(std::string_view org, std::string_view project);
+std::string build_runs_cache_key(std::string_view org, std::string_view project, std::uint32_t pipeline_id);
+std::string build_list_cache_key(std::string_view org, std::string_view project, std::optional<std::string_view> branch);
+
 // The prefix and the organisation exactly as passed.
 std::string org_projects_key(std::string_view organization);
 
@@ -113,14 +120,23 @@ struct PrDiffFamily {
 
 struct BuildListFamily {
     static constexpr CacheFamilyRow row{"build:list:", FamilyStorage::expiring, 30, OrgReach::name_prefix};
+    static constexpr auto key = &build_list_cache_key;
+    static constexpr auto encode = &encode_build_list;
+    static constexpr auto decode = &decode_build_list;
 };
 
 struct PipelineListFamily {
     static constexpr CacheFamilyRow row{"pipeline:list:", FamilyStorage::expiring, 30, OrgReach::name_prefix};
+    static constexpr auto key = &pipeline_list_cache_key;
+    static constexpr auto encode = &encode_pipeline_list;
+    static constexpr auto decode = &decode_pipeline_list;
 };
 
 struct BuildRunsFamily {
     static constexpr CacheFamilyRow row{"build:runs:", FamilyStorage::expiring, 30, OrgReach::name_prefix};
+    static constexpr auto key = &build_runs_cache_key;
+    static constexpr auto encode = &encode_build_list;
+    static constexpr auto decode = &decode_build_list;
 };
 
 // Keys continue with work_item_scope_digest and ":".

@@ -44,6 +44,8 @@ inline constexpr std::string_view upsert_build_snapshot_sql =
     "               result = excluded.result,\n"
     "               notified_at = excluded.notified_at";
 
+inline constexpr std::string_view delete_build_snapshot_sql = "DELETE FROM build_snapshot WHERE build_id = ?1";
+
 inline constexpr std::string_view select_build_snapshots_sql =
     "SELECT build_id, pipeline_id, status, result, notified_at FROM build_snapshot";
 

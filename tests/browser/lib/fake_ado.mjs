@@ -26,7 +26,16 @@ export async function startFakeAdo({ home, fixture }) {
       });
       if (response.status !== 204) throw new Error(`the fake refused the pull request: ${response.status} ${await response.text()}`);
     },
-    // Every POST, PUT and PATCH the program sent, oldest first: {method, path, query, body}.
+    // Adds a build run (in the service's shape) or replaces the one with its id.
+    async putBuild(run) {
+      const response = await fetch(`${base}/_fake/builds`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify(run),
+      });
+      if (response.status !== 204) throw new Error(`the fake refused the run: ${response.status} ${await response.text()}`);
+    },
+    // Every POST, PUT, PATCH and DELETE the program sent, oldest first: {method, path, query, body}.
     async writes() {
       const response = await fetch(`${base}/_fake/writes`);
       if (!response.ok) throw new Error(`the fake did not list its writes: ${response.status}`);

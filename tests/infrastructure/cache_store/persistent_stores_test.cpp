@@ -27,6 +27,22 @@ TEST(BuildSnapshotStore, SavesAndLoadsThroughTheCache)
     EXPECT_EQ(*loaded, std::vector<BuildSnapshot>{snapshot});
 }
 
+TEST(BuildSnapshotStore, ForgottenBuildsLeaveTheTable)
+{
+    testing::ManagerRig rig;
+    CacheBuildSnapshotStore store(rig.manager);
+    for (std::uint32_t id = 1; id <= 4; ++id)
+        ASSERT_TRUE(store.save_build_snapshot({id, 2, BuildRunStatus::completed, BuildResult::succeeded, false}));
+    std::vector<std::uint32_t> const forgotten{1, 3, 9};
+    ASSERT_TRUE(store.forget_build_snapshots(forgotten));
+    auto loaded = store.load_build_snapshots();
+    ASSERT_TRUE(loaded);
+    std::vector<std::uint32_t> ids;
+    for (auto const& snapshot : *loaded)
+        ids.push_back(snapshot.build_id);
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{2, 4}));
+}
+
 TEST(BuildSnapshotStore, SwitchedOffItLoadsNothingAndSavesNothing)
 {
     testing::ManagerRig rig;

@@ -24,6 +24,17 @@ void RecordingSleeper::sleep(std::chrono::milliseconds duration)
         wall_clock_->advance(elapsed);
 }
 
+WakeReasons RecordingSleeper::sleep_until_woken(std::chrono::milliseconds duration, WakeSignal& wake)
+{
+    if (WakeReasons const raised = wake.take()) {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(duration);
+        return raised;
+    }
+    sleep(duration);
+    return 0;
+}
+
 std::vector<std::chrono::milliseconds> RecordingSleeper::requests() const
 {
     std::lock_guard lock(mutex_);

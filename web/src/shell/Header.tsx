@@ -1,4 +1,6 @@
+import { useQuery } from "@tanstack/react-query";
 import type { AccountDto } from "../api/types";
+import { pipelineOverviewQuery } from "../pipelines/pipeline-queries";
 import { useNavigationStore } from "../stores/navigation-store";
 import { useWorkspaceStore } from "../stores/workspace-store";
 import { WorkspaceSelector } from "../workspace/WorkspaceSelector";
@@ -9,13 +11,23 @@ export function initials(displayName: string): string {
   return Array.from(displayName.trim()).slice(0, 2).join("").toUpperCase() || "ME";
 }
 
+// Observes the pipelines view's overview; the header never fetches it itself.
+function usePipelineCount(wanted: boolean): number | undefined {
+  const accountId = useWorkspaceStore((s) => s.accountId);
+  const org = useWorkspaceStore((s) => s.org) ?? "";
+  const project = useWorkspaceStore((s) => s.project) ?? "";
+  const overview = useQuery({ ...pipelineOverviewQuery(accountId, org, project, false), enabled: false });
+  return wanted ? overview.data?.length : undefined;
+}
+
 function ViewHeading() {
   const view = useNavigationStore((s) => s.view);
   const workItemScope = useNavigationStore((s) => s.workItemAssignmentScope);
   const project = useWorkspaceStore((s) => s.project);
+  const pipelineCount = usePipelineCount(view === "pipeline");
   // A view not built yet has nothing under it to title.
   if (!isViewBuilt(view)) return null;
-  const { title, description } = headerTexts({ view, project, workItemScope });
+  const { title, description } = headerTexts({ view, project, workItemScope, pipelineCount });
   return (
     <>
       <h1 id="workspace-view-heading" className="truncate text-sm font-semibold">

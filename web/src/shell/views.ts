@@ -1,4 +1,5 @@
 import type { ComponentType } from "react";
+import { PipelinesView } from "../pipelines/PipelinesView";
 import { PullRequestListView } from "../pull-requests/PullRequestListView";
 import type { ViewId } from "../stores/navigation-store";
 
@@ -15,7 +16,7 @@ export interface ShellViews {
 export const shellViews: ShellViews = {
   pullRequests: PullRequestListView,
   repositorySidebarSection: null,
-  others: {},
+  others: { pipeline: PipelinesView },
 };
 
 export function isViewBuilt(view: ViewId): boolean {

@@ -1,0 +1,35 @@
+#include "infrastructure/notifications/libnotify_notifier.hpp"
+
+#include <libnotify/notify.h>
+
+namespace brinkel::notifications {
+
+Result<std::shared_ptr<LibnotifyNotifier>> LibnotifyNotifier::create(std::string const& app_name)
+{
+    if (!notify_is_initted() && !notify_init(app_name.c_str()))
+        return std::unexpected(AppError::internal("libnotify could not start"));
+    return std::shared_ptr<LibnotifyNotifier>(new LibnotifyNotifier());
+}
+
+LibnotifyNotifier::~LibnotifyNotifier() = default;
+
+Status LibnotifyNotifier::show_notification(std::string_view title, std::string_view body)
+{
+    std::string const title_text(title);
+    std::string const body_text(body);
+    NotifyNotification* notification = notify_notification_new(title_text.c_str(), body_text.c_str(), nullptr);
+    if (notification == nullptr)
+        return std::unexpected(AppError::internal("libnotify made no notification"));
+    GError* error = nullptr;
+    gboolean const shown = notify_notification_show(notification, &error);
+    g_object_unref(notification);
+    if (!shown) {
+        std::string cause = error != nullptr ? error->message : "the notification was not shown";
+        if (error != nullptr)
+            g_error_free(error);
+        return std::unexpected(AppError::internal(std::move(cause)));
+    }
+    return {};
+}
+
+} // namespace brinkel::notifications

@@ -1,0 +1,184 @@
+import assert from "node:assert/strict";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { startBrinkel } from "./lib/brinkel.mjs";
+import { launchBrowser, openPage } from "./lib/browser.mjs";
+import { startFakeAdo } from "./lib/fake_ado.mjs";
+import { forgetSignIns } from "./lib/keyring.mjs";
+import { startNotificationRecorder } from "./lib/notifications.mjs";
+import { makeFixture, ORG, PAT, PROJECT } from "./lib/pr_fixture.mjs";
+import { makeHome } from "./lib/processes.mjs";
+import { text } from "./lib/texts.mjs";
+import { chooseWorkspace, submitPat } from "./lib/workspace.mjs";
+
+// 52 characters of base32, the shape of a personal access token.
+const PLANTED_PAT = "k7x2m4q9w3e5r6t7y2u3i4o5p6a7s2d3f4g5h6j7k2l3z4x5c6v7";
+
+function run(id, definition, status, result, extra = {}) {
+  return {
+    id,
+    buildNumber: `2026.${id}`,
+    status,
+    ...(result ? { result } : {}),
+    sourceBranch: "refs/heads/main",
+    sourceVersion: `c0ffee${id}`,
+    startTime: "2026-11-02T09:00:00Z",
+    ...(status === "completed" ? { finishTime: "2026-11-02T09:04:05Z" } : {}),
+    definition,
+    ...extra,
+  };
+}
+
+const API = { id: 1, name: "api-ci" };
+const WEB = { id: 2, name: "web-deploy" };
+
+function record(id, parentId, type, name, state, result, extra = {}) {
+  return { id, ...(parentId ? { parentId } : {}), type, name, state, ...(result ? { result } : {}), ...extra };
+}
+
+function buildsFixture() {
+  return {
+    definitions: [
+      { ...API, path: "\\Services", queueStatus: "enabled" },
+      { ...WEB, path: "\\", queueStatus: "enabled" },
+    ],
+    runs: [
+      run(101, API, "completed", "succeeded"),
+      run(102, API, "completed", "failed"),
+      run(201, WEB, "inProgress", null),
+    ],
+    timelines: {
+      102: [
+        record("s-build", null, "Stage", "Build", "completed", "failed", { order: 1 }),
+        record("j-linux", "s-build", "Job", "Linux", "completed", "failed", { order: 1 }),
+        record("t-tests", "j-linux", "Task", "Run tests", "completed", "failed", { order: 2, log: { id: 5 } }),
+        record("t-restore", "j-linux", "Task", "Restore", "completed", "succeeded", { order: 1 }),
+      ],
+      201: [
+        record("s-deploy", null, "Stage", "Deploy", "inProgress", null, { order: 1 }),
+        record("j-ship", "s-deploy", "Job", "Ship", "inProgress", null, { order: 1 }),
+      ],
+    },
+    logs: {
+      102: {
+        5: ["Starting tests", "connecting with password=hunter2 to db", `using token ${PLANTED_PAT}`, "1 test failed"].join("\n"),
+      },
+    },
+  };
+}
+
+let browser;
+
+before(async () => {
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+});
+
+// Collects the `build-status-changed` events the page's own connection receives.
+async function listenForBuildEvents(page, token) {
+  await page.evaluate(async (bearer) => {
+    window.__buildEvents = [];
+    const response = await fetch("/events?window=main", { headers: { Authorization: `Bearer ${bearer}` } });
+    const reader = response.body.getReader();
+    const decoder = new TextDecoder();
+    let buffer = "";
+    (async () => {
+      for (;;) {
+        const { value, done } = await reader.read();
+        if (done) return;
+        buffer += decoder.decode(value, { stream: true });
+        let end;
+        while ((end = buffer.indexOf("\n\n")) >= 0) {
+          const frame = buffer.slice(0, end);
+          buffer = buffer.slice(end + 2);
+          const event = /^event: (.*)$/m.exec(frame)?.[1];
+          const data = /^data: (.*)$/m.exec(frame)?.[1];
+          if (event === "build-status-changed" && data) window.__buildEvents.push(JSON.parse(data));
+        }
+      }
+    })();
+  }, token);
+}
+
+test("pipelines: latest results, history, stages, a masked failure log, one rerun and a watched failure", async () => {
+  forgetSignIns();
+  const home = makeHome();
+  const fixture = { ...makeFixture([]), extra: { builds: buildsFixture() } };
+  const fake = await startFakeAdo({ home: home.dir, fixture });
+  const recorder = await startNotificationRecorder(join(home.dir, "notifications.jsonl"));
+  let brinkel;
+  let opened;
+  try {
+    brinkel = await startBrinkel({ home: home.dir, endpoints: fake.endpoints });
+    opened = await openPage(browser, brinkel.pageUrl());
+    const { page } = opened;
+    await listenForBuildEvents(page, brinkel.token);
+    await submitPat(page, "en", { org: ORG, pat: PAT });
+    await chooseWorkspace(page, "en", { org: ORG, project: PROJECT });
+    await page.locator("#workspace-sidebar").getByRole("button", { name: "Pipelines" }).click();
+
+    // The overview: each pipeline with its latest result, the running one with its current stage.
+    const apiCard = page.locator('[data-testid="pipeline-card"][data-pipeline-id="1"]');
+    const webCard = page.locator('[data-testid="pipeline-card"][data-pipeline-id="2"]');
+    await apiCard.getByTestId("run-state").filter({ hasText: text("en", "common.message.failed") }).waitFor();
+    await webCard.getByTestId("run-state").filter({ hasText: text("en", "common.message.running") }).waitFor();
+    await webCard.getByRole("status", { name: text("en", "common.message.currentStageValue", { p0: "Deploy › Ship" }) }).waitFor();
+    assert.equal(await page.getByRole("heading", { level: 1 }).textContent(), "Pipelines");
+
+    // The run history and the failed run's stage tree.
+    await page.getByRole("button", { name: `api-ci ${text("en", "common.message.detailsVariant2")}` }).click();
+    const runs = page.getByTestId("run-card");
+    await runs.first().waitFor();
+    assert.deepEqual(await runs.evaluateAll((cards) => cards.map((card) => card.dataset.runId)), ["102", "101"]);
+    const failed = page.locator('[data-testid="run-card"][data-run-id="102"]');
+    await failed.getByRole("button", { name: text("en", "common.message.runStages") }).click();
+    const task = failed.locator('[data-record-id="t-tests"]');
+    await task.getByTestId("stage-state").filter({ hasText: text("en", "common.message.failed") }).waitFor();
+    await task.getByRole("button", { name: text("en", "common.message.viewErrorLog") }).click();
+    const lines = task.getByTestId("failure-log-lines");
+    await lines.waitFor();
+    const shown = await lines.textContent();
+    assert.match(shown, /password=\[REDACTED\]/);
+    assert.match(shown, /using token \[REDACTED\]/);
+    assert.ok(!shown.includes("hunter2"), shown);
+    assert.ok(!shown.includes(PLANTED_PAT), shown);
+    await task.getByText(text("en", "common.message.credentialRedactionApplied"), { exact: false }).waitFor();
+
+    // Rerun: exactly one POST, and the new run shows in the history.
+    const before = (await fake.writes()).length;
+    await failed.getByRole("button", { name: text("en", "common.message.rerunValue", { p0: "api-ci" }) }).click();
+    await page.locator('[data-testid="run-card"][data-run-id="202"]').waitFor({ timeout: 30_000 });
+    const posts = (await fake.writes()).slice(before).filter((write) => write.method === "POST");
+    assert.equal(posts.length, 1, JSON.stringify(posts));
+    assert.equal(posts[0].path, `/${ORG}/${PROJECT}/_apis/build/builds`);
+    assert.deepEqual(JSON.parse(posts[0].body).definition, { id: 1 });
+
+    // The watched running build fails on the service: the poll loop tells the page and the desktop.
+    // A fixed interval keeps the wait short whether or not the headless window counts as focused.
+    assert.equal((await brinkel.ipc("set_poll_interval", { seconds: 30 })).status, 200);
+    await fake.putBuild(run(201, WEB, "completed", "failed"));
+    await page.waitForFunction(
+      () => window.__buildEvents.some((event) => event.id === 201 && event.result === "failed"),
+      null,
+      { timeout: 120_000 },
+    );
+    const calls = recorder.calls().filter((call) => call.summary.includes("web-deploy"));
+    assert.deepEqual(
+      calls.map((call) => call.summary),
+      ["Build failed · web-deploy"],
+    );
+  } catch (error) {
+    if (brinkel) error.message += `\n--- brinkel stderr ---\n${brinkel.stderr().slice(-4000)}`;
+    error.message += `\n--- fake stderr ---\n${fake.stderr().slice(-2000)}`;
+    throw error;
+  } finally {
+    await opened?.close();
+    await brinkel?.stop();
+    await fake.stop();
+    recorder.stop();
+    home.remove();
+  }
+});

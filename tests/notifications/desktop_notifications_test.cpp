@@ -1,0 +1,184 @@
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/build_watching.hpp"
+#include "infrastructure/notifications/libnotify_notifier.hpp"
+#include "polling/poll_loop.hpp"
+#include "tests/polling/polling_test_support.hpp"
+#include "tests/support/doubles/capturing_sink.hpp"
+#include "tests/support/doubles/fake_build_repository.hpp"
+#include "tests/tools/temp_dir.hpp"
+
+extern char** environ;
+
+namespace brinkel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class EnglishPreferences final : public PreferencesStore {
+public:
+    std::optional<std::string> system_locale() const override { return std::nullopt; }
+    StoredPersonalization personalization() const override
+    {
+        StoredPersonalization stored;
+        stored.locale = LocalePreference::en;
+        return stored;
+    }
+    Status set_personalization(StoredPersonalization const&) override { return {}; }
+    bool cache_enabled() const override { return true; }
+    Status set_cache_enabled(bool) override { return {}; }
+    std::optional<std::uint64_t> poll_interval_secs() const override { return std::nullopt; }
+    Status set_poll_interval_secs(std::optional<std::uint64_t>) override { return {}; }
+    std::vector<WatchTargetPref> watch_targets() const override { return {}; }
+    Status set_watch_targets(std::vector<WatchTargetPref> const&) override { return {}; }
+};
+
+// The recorder script on this process's session bus, ended with the test.
+class Recorder {
+public:
+    explicit Recorder(std::string const& record_path)
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ready[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, ready[0]);
+        std::string const script = std::getenv("BRINKEL_NOTIFICATION_RECORDER");
+        std::string python = "/usr/bin/python3";
+        char* argv[] = {python.data(), const_cast<char*>(script.c_str()), const_cast<char*>(record_path.c_str()), nullptr};
+        if (posix_spawn(&pid_, python.c_str(), &actions, nullptr, argv, environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(ready[1]);
+        char line[16] = {};
+        ready_ = pid_ > 0 && read(ready[0], line, 5) == 5 && std::string(line, 5) == "ready";
+        close(ready[0]);
+    }
+    ~Recorder()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool ready() const { return ready_; }
+
+private:
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+std::vector<nlohmann::json> recorded(std::string const& path, std::size_t at_least)
+{
+    std::vector<nlohmann::json> calls;
+    for (auto deadline = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < deadline;) {
+        calls.clear();
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);)
+            calls.push_back(nlohmann::json::parse(line));
+        if (calls.size() >= at_least)
+            break;
+        std::this_thread::sleep_for(20ms);
+    }
+    return calls;
+}
+
+struct WatchRig {
+    std::shared_ptr<FakeBuildRepository> repository = std::make_shared<FakeBuildRepository>();
+    std::shared_ptr<WatchRegistry> registry = std::make_shared<WatchRegistry>();
+    std::shared_ptr<PollScheduler> scheduler = new_poll_scheduler(std::nullopt);
+    std::shared_ptr<BuildWatcher> watcher;
+
+    explicit WatchRig(std::shared_ptr<Notifier> notifier)
+    {
+        watcher = new_build_status_tracker(repository,
+            std::make_shared<DesktopBuildNotifier>(std::make_shared<EnglishPreferences>(), std::move(notifier)),
+            registry, std::make_shared<RecordingEmitter>(), std::make_shared<MemorySnapshotStore>());
+        replace_watch_targets(*registry, {{3, std::nullopt, false, true}});
+        update_scheduler_targets(*scheduler, SchedulerTarget{"org", "proj", std::nullopt});
+    }
+    void cycle(Build const& build)
+    {
+        repository->set_builds(std::vector<Build>{build});
+        (void)run_poll_cycle(*scheduler, *watcher, false);
+    }
+};
+
+Build nightly(BuildRunStatus status, std::optional<BuildResult> result = std::nullopt)
+{
+    Build build = build_of(7, status, result);
+    build.pipeline_name = "Nightly";
+    return build;
+}
+
+bool on_private_bus()
+{
+    if (std::getenv("BRINKEL_PRIVATE_BUS") == nullptr || std::getenv("BRINKEL_NOTIFICATION_RECORDER") == nullptr)
+        return false;
+    return std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr;
+}
+
+TEST(DesktopNotifications, AWatchedBuildThatFailsIsAnnouncedOnce)
+{
+    if (!on_private_bus())
+        GTEST_SKIP() << "needs a private session bus (ctest runs it under dbus-run-session)";
+    TempDir dir;
+    std::string const record = (dir.path() / "notify.jsonl").string();
+    Recorder recorder(record);
+    ASSERT_TRUE(recorder.ready());
+    auto notifier = notifications::LibnotifyNotifier::create("Brinkel");
+    ASSERT_TRUE(notifier);
+    WatchRig rig(*notifier);
+
+    rig.cycle(nightly(BuildRunStatus::in_progress));
+    rig.cycle(nightly(BuildRunStatus::completed, BuildResult::failed));
+    rig.cycle(nightly(BuildRunStatus::completed, BuildResult::failed));
+
+    auto const calls = recorded(record, 1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0]["summary"], "Build failed · Nightly");
+    EXPECT_EQ(calls[0]["body"], "#20240501.7 · main");
+    EXPECT_EQ(calls[0]["app"], "Brinkel");
+}
+
+TEST(DesktopNotifications, WithoutAServiceTheLoopGoesOnAndWarnsOnce)
+{
+    if (!on_private_bus())
+        GTEST_SKIP() << "needs a private session bus (ctest runs it under dbus-run-session)";
+    auto sink = std::make_shared<CapturingSink>();
+    auto const previous = install_diag_sink(sink);
+    auto notifier = notifications::LibnotifyNotifier::create("Brinkel");
+    ASSERT_TRUE(notifier);
+    WatchRig rig(*notifier);
+    rig.cycle(nightly(BuildRunStatus::not_started));
+    rig.cycle(nightly(BuildRunStatus::in_progress));
+    Build second = nightly(BuildRunStatus::completed, BuildResult::failed);
+    rig.cycle(second);
+    (void)install_diag_sink(previous);
+
+    // Both the start and the failure were tried; the tracker moved on regardless.
+    EXPECT_TRUE(rig.watcher->tracker.state_of(7)->notified);
+    std::size_t warnings = 0;
+    for (auto const& event : sink->events())
+        warnings += event.level == DiagLevel::warn ? 1 : 0;
+    EXPECT_EQ(warnings, 1u);
+}
+
+} // namespace
+} // namespace brinkel::testing

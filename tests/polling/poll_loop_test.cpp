@@ -1,0 +1,147 @@
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "polling/poll_loop.hpp"
+#include "tests/polling/polling_test_support.hpp"
+#include "tests/support/doubles/fake_build_repository.hpp"
+#include "tests/support/doubles/gated_sleeper.hpp"
+#include "tests/support/doubles/manual_monotonic_clock.hpp"
+
+namespace brinkel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using S = BuildRunStatus;
+
+struct Rig {
+    std::shared_ptr<FakeBuildRepository> repository = std::make_shared<FakeBuildRepository>();
+    std::shared_ptr<RecordingNotifier> notifier = std::make_shared<RecordingNotifier>();
+    std::shared_ptr<RecordingEmitter> emitter = std::make_shared<RecordingEmitter>();
+    std::shared_ptr<WatchRegistry> registry = std::make_shared<WatchRegistry>();
+    std::shared_ptr<BuildWatcher> watcher = new_build_status_tracker(
+        repository, notifier, registry, emitter, std::make_shared<MemorySnapshotStore>());
+    std::shared_ptr<PollScheduler> scheduler = new_poll_scheduler(std::nullopt);
+    std::shared_ptr<ManualMonotonicClock> clock = std::make_shared<ManualMonotonicClock>();
+    std::shared_ptr<GatedSleeper> sleeper = std::make_shared<GatedSleeper>(clock.get());
+
+    void target(std::string org = "org") { update_scheduler_targets(*scheduler, SchedulerTarget{org, "proj", {}}); }
+    std::unique_ptr<PollLoopTask> start() { return spawn_poll_scheduler({scheduler, watcher, sleeper, clock}); }
+};
+
+TEST(PollCycle, WithoutATargetNothingIsListed)
+{
+    Rig rig;
+    EXPECT_TRUE(run_poll_cycle(*rig.scheduler, *rig.watcher, true));
+    EXPECT_FALSE(run_poll_cycle(*rig.scheduler, *rig.watcher, false));
+    EXPECT_TRUE(rig.repository->calls().empty());
+}
+
+TEST(PollCycle, TheNextWaitFollowsFocusOverrideAndBusyness)
+{
+    struct Case {
+        char const* name;
+        Result<std::vector<Build>> listed;
+        bool focused;
+        std::uint64_t override_secs;
+        std::chrono::seconds wait;
+    };
+    std::vector<Case> const cases{
+        {"focused_after_rate_limit", std::unexpected(AppError::ado_rate_limited(5)), true, 0, 30s},
+        {"unfocused_after_rate_limit", std::unexpected(AppError::ado_rate_limited(5)), false, 0, 120s},
+        {"unfocused_after_other_error", std::unexpected(AppError(AppErrorKind::network_offline)), false, 0, 300s},
+        {"unfocused_running", std::vector<Build>{build_of(1, S::canceling)}, false, 0, 120s},
+        {"unfocused_all_done", std::vector<Build>{build_of(1, S::completed)}, false, 0, 300s},
+        {"override_wins", std::vector<Build>{build_of(1, S::in_progress)}, false, 60, 60s},
+    };
+    for (auto const& row : cases) {
+        Rig rig;
+        rig.target();
+        rig.repository->set_builds(row.listed);
+        record_window_focus(*rig.scheduler, row.focused);
+        set_poll_interval_override(*rig.scheduler, row.override_secs);
+        bool const busy = run_poll_cycle(*rig.scheduler, *rig.watcher, false);
+        EXPECT_EQ(choose_poll_wait(*rig.scheduler, busy), row.wait) << row.name;
+    }
+}
+
+TEST(PollCycle, ChangesInvalidateTheOrganisationsListsAndReachTheWindows)
+{
+    Rig rig;
+    rig.target("acme");
+    rig.repository->set_builds(std::vector<Build>{build_of(1, S::not_started), build_of(2, S::completed)});
+    (void)run_poll_cycle(*rig.scheduler, *rig.watcher, false);
+    (void)run_poll_cycle(*rig.scheduler, *rig.watcher, false);
+    EXPECT_EQ(rig.repository->count("invalidate_pipeline_cache"), 0u);
+
+    rig.repository->set_builds(std::vector<Build>{build_of(1, S::in_progress), build_of(2, S::completed)});
+    rig.repository->set_invalidated(std::unexpected(AppError::cache_unavailable("x")));
+    (void)run_poll_cycle(*rig.scheduler, *rig.watcher, false);
+    EXPECT_EQ(rig.repository->calls().back(), "invalidate_pipeline_cache|acme");
+    EXPECT_EQ(rig.emitter->ids(), std::vector<std::uint32_t>{1});
+    EXPECT_EQ(rig.notifier->taken().size(), 1u);
+}
+
+TEST(PollLoop, SleepsWithoutListingUntilATargetWakesIt)
+{
+    Rig rig;
+    auto const loop = rig.start();
+    ASSERT_TRUE(rig.sleeper->wait_for_sleeps(1));
+    EXPECT_EQ(rig.sleeper->requests().front(), 30s);
+    EXPECT_TRUE(rig.repository->calls().empty());
+
+    rig.target();
+    ASSERT_TRUE(rig.sleeper->wait_for_sleeps(2));
+    EXPECT_EQ(rig.repository->calls(), std::vector<std::string>{"list_builds|org|proj|none"});
+    EXPECT_EQ(rig.sleeper->requests().back(), 30s);
+
+    rig.sleeper->elapse();
+    ASSERT_TRUE(rig.sleeper->wait_for_sleeps(3));
+    EXPECT_EQ(rig.repository->count("list_builds"), 2u);
+}
+
+TEST(PollLoop, AFocusOrIntervalChangeReplansTheWaitFromWhenItBegan)
+{
+    Rig rig;
+    record_window_focus(*rig.scheduler, false);
+    rig.target();
+    auto const loop = rig.start();
+    ASSERT_TRUE(rig.sleeper->wait_for_sleeps(1));
+    EXPECT_EQ(rig.sleeper->requests().back(), 300s);
+
+    rig.clock->advance(20s);
+    record_window_focus(*rig.scheduler, true);
+    ASSERT_TRUE(rig.sleeper->wait_for_sleeps(2));
+    EXPECT_EQ(rig.sleeper->requests().back(), 10s); // 30 s since the cycle, 20 s of them gone
+    EXPECT_EQ(rig.repository->count("list_builds"), 1u);
+
+    rig.clock->advance(5s);
+    set_poll_interval_override(*rig.scheduler, 300);
+    ASSERT_TRUE(rig.sleeper->wait_for_sleeps(3));
+    EXPECT_EQ(rig.sleeper->requests().back(), 275s);
+
+    // Focus regained after the due time has passed: the cycle runs at once.
+    record_window_focus(*rig.scheduler, false);
+    ASSERT_TRUE(rig.sleeper->wait_for_sleeps(4));
+    set_poll_interval_override(*rig.scheduler, 0);
+    ASSERT_TRUE(rig.sleeper->wait_for_sleeps(5));
+    rig.clock->advance(40s);
+    record_window_focus(*rig.scheduler, true);
+    ASSERT_TRUE(rig.sleeper->wait_for_sleeps(6));
+    EXPECT_EQ(rig.repository->count("list_builds"), 2u);
+}
+
+TEST(PollLoop, StopsPromptlyWhileAsleep)
+{
+    Rig rig;
+    auto loop = rig.start();
+    ASSERT_TRUE(rig.sleeper->wait_for_sleeps(1));
+    auto const before = std::chrono::steady_clock::now();
+    loop->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+    loop.reset();
+}
+
+} // namespace
+} // namespace brinkel::testing

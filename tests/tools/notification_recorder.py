@@ -1,0 +1,53 @@
+#!/usr/bin/python3
+# A freedesktop notification service for tests: owns org.freedesktop.Notifications on the
+# session bus and appends one JSON line per Notify call (summary, body, app name) to the
+# file named by the first argument. Prints "ready" once the name is owned.
+import json
+import sys
+
+import dbus
+import dbus.service
+from dbus.mainloop.glib import DBusGMainLoop
+from gi.repository import GLib
+
+INTERFACE = "org.freedesktop.Notifications"
+
+
+class Recorder(dbus.service.Object):
+    def __init__(self, bus, path):
+        super().__init__(bus, "/org/freedesktop/Notifications")
+        self.path = path
+        self.next_id = 0
+
+    @dbus.service.method(INTERFACE, in_signature="susssasa{sv}i", out_signature="u")
+    def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout):
+        self.next_id += 1
+        with open(self.path, "a", encoding="utf-8") as out:
+            out.write(json.dumps({"app": str(app_name), "summary": str(summary), "body": str(body)}) + "\n")
+        return self.next_id
+
+    @dbus.service.method(INTERFACE, in_signature="", out_signature="as")
+    def GetCapabilities(self):
+        return ["body"]
+
+    @dbus.service.method(INTERFACE, in_signature="", out_signature="ssss")
+    def GetServerInformation(self):
+        return ("brinkel-test-recorder", "brinkel", "1", "1.2")
+
+    @dbus.service.method(INTERFACE, in_signature="u", out_signature="")
+    def CloseNotification(self, notification_id):
+        pass
+
+
+def main():
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    name = dbus.service.BusName(INTERFACE, bus, do_not_queue=True)
+    recorder = Recorder(bus, sys.argv[1])
+    print("ready", flush=True)
+    GLib.MainLoop().run()
+    del name, recorder
+
+
+if __name__ == "__main__":
+    main()

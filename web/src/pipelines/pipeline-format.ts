@@ -1,0 +1,102 @@
+import { formatRelative, formattersFor } from "../i18n/formatters";
+import { getLocale } from "../i18n/locale-store";
+import { translate } from "../i18n/text";
+import type { DisplayBadge, DisplayState, Pipeline, QueueStatus, Run } from "./pipeline-types";
+
+export const FAST_POLL_MS = 5_000;
+export const SLOW_POLL_MS = 30_000;
+
+export function isUnfinished(run: Run | null | undefined): boolean {
+  return !!run && run.status !== "completed";
+}
+
+// A completed run shows its result; one without a result reads as queued.
+export function displayState(run: Run): DisplayState {
+  if (run.status !== "completed") return run.status;
+  return run.result ?? "not_started";
+}
+
+const BADGES: Record<DisplayState, { key: string; variant: DisplayBadge["variant"]; spinner: boolean }> = {
+  not_started: { key: "common.message.queued", variant: "outline", spinner: false },
+  in_progress: { key: "common.message.running", variant: "running", spinner: true },
+  succeeded: { key: "common.message.succeeded", variant: "success", spinner: false },
+  failed: { key: "common.message.failed", variant: "failure", spinner: false },
+  canceled: { key: "common.message.canceled", variant: "default", spinner: false },
+  partially_succeeded: { key: "common.message.partiallySucceeded", variant: "running", spinner: false },
+  canceling: { key: "common.message.canceling", variant: "running", spinner: true },
+};
+
+export function displayBadge(run: Run): DisplayBadge {
+  const row = BADGES[displayState(run)];
+  return { label: translate(row.key), variant: row.variant, spinner: row.spinner };
+}
+
+const QUEUE_NOTES: Record<Exclude<QueueStatus, "enabled">, string> = {
+  paused: "common.message.queuePaused",
+  disabled: "common.message.queueDisabled",
+  unknown: "common.message.checkQueueStatus",
+};
+
+export function queueNote(status: QueueStatus): string | null {
+  return status === "enabled" ? null : translate(QUEUE_NOTES[status]);
+}
+
+function parsed(text: string): number | null {
+  const time = Date.parse(text);
+  return Number.isNaN(time) ? null : time;
+}
+
+export function formatStartedAt(startedAt: string | null): string {
+  if (!startedAt) return translate("common.message.notStarted");
+  const time = parsed(startedAt);
+  return time === null ? "-" : formattersFor(getLocale()).started.format(time);
+}
+
+export function formatStartedAgo(startedAt: string | null, now: number): string {
+  if (!startedAt) return translate("common.message.notStarted");
+  const time = parsed(startedAt);
+  if (time === null) return "-";
+  const seconds = Math.max(0, Math.floor((now - time) / 1000));
+  if (seconds < 60) return translate("common.message.justNow");
+  if (seconds < 3_600) return formatRelative(-Math.floor(seconds / 60), "minute");
+  if (seconds < 86_400) return formatRelative(-Math.floor(seconds / 3_600), "hour");
+  return formatRelative(-Math.floor(seconds / 86_400), "day");
+}
+
+export function formatRunDuration(startedAt: string | null, finishedAt: string | null, now: number): string {
+  if (!startedAt) return "-";
+  const start = parsed(startedAt);
+  const end = finishedAt ? parsed(finishedAt) : now;
+  if (start === null || end === null) return "-";
+  const s = Math.max(0, Math.floor((end - start) / 1000));
+  const m = Math.floor(s / 60);
+  if (m === 0) return translate("common.message.valueS", { p0: s });
+  const h = Math.floor(m / 60);
+  if (h === 0) return translate("common.message.valueMValueS", { p0: m, p1: s % 60 });
+  return translate("common.message.valueHValueMValueS", { p0: h, p1: m % 60, p2: s % 60 });
+}
+
+export function runsRefetchInterval(runs: readonly Run[] | undefined, errored: boolean): number {
+  if (errored) return SLOW_POLL_MS;
+  return (runs ?? []).some(isUnfinished) ? FAST_POLL_MS : SLOW_POLL_MS;
+}
+
+export function overviewRefetchInterval(pipelines: readonly Pipeline[] | undefined, detailOpen: boolean, errored: boolean): number {
+  if (detailOpen) return SLOW_POLL_MS;
+  const latest = (pipelines ?? []).flatMap((pipeline) => (pipeline.latestBuild ? [pipeline.latestBuild] : []));
+  return runsRefetchInterval(latest, errored);
+}
+
+export function countRunningPipelines(pipelines: readonly Pipeline[] | undefined): number {
+  return (pipelines ?? []).filter((pipeline) => isUnfinished(pipeline.latestBuild)).length;
+}
+
+export function timelineRefetchInterval(run: Run | null, errored: boolean): number | false {
+  if (!isUnfinished(run)) return false;
+  return errored ? SLOW_POLL_MS : FAST_POLL_MS;
+}
+
+// The JSON of [account id or null, organisation, project]: pins and mutations are per workspace.
+export function workspaceIdentity(accountId: string | null, org: string, project: string): string {
+  return JSON.stringify([accountId, org, project]);
+}
