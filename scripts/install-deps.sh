@@ -16,6 +16,8 @@ packages=(
   libglib2.0-dev
   # the desktop shell's windows and web views
   libgtk-3-dev libwebkit2gtk-4.1-dev
+  # work item HTML is parsed by a real HTML5 parser before it is cleaned
+  libgumbo-dev
   # Unicode case folding, White_Space and UTF-16 lengths
   libicu-dev
   # the desktop shell's smoke test runs under a virtual display
