@@ -19,6 +19,8 @@ packages=(
   # build notifications through the desktop's notification service; its integration test
   # records the calls with a small service on a private bus
   libnotify-dev python3-gi python3-dbus
+  # work item HTML is parsed by a real HTML5 parser before it is cleaned
+  libgumbo-dev
   # Unicode case folding, White_Space and UTF-16 lengths
   libicu-dev
   # the desktop shell's smoke test runs under a virtual display

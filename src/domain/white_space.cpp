@@ -62,4 +62,25 @@ std::string_view trim_white_space(std::string_view text)
 
 bool is_blank(std::string_view text) { return trim_white_space(text).empty(); }
 
+std::vector<std::string_view> split_at_white_space(std::string_view text)
+{
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        auto const length = white_space_length_at(text, at);
+        if (length == 0) {
+            ++at;
+            continue;
+        }
+        if (at > start)
+            pieces.push_back(text.substr(start, at - start));
+        at += length;
+        start = at;
+    }
+    if (at > start)
+        pieces.push_back(text.substr(start, at - start));
+    return pieces;
+}
+
 } // namespace brinkel

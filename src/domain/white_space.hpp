@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 namespace brinkel {
 
@@ -9,5 +10,7 @@ namespace brinkel {
 std::string_view trim_white_space(std::string_view text);
 
 bool is_blank(std::string_view text);
+// The pieces between runs of White_Space characters, none of them empty.
+std::vector<std::string_view> split_at_white_space(std::string_view text);
 
 } // namespace brinkel

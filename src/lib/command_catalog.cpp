@@ -30,6 +30,7 @@
 #include "application/commands/pr_list_commands.hpp"
 #include "application/commands/pr_review_commands.hpp"
 #include "application/commands/settings_commands.hpp"
+#include "application/commands/work_item_commands.hpp"
 #include "application/commands/system_commands.hpp"
 #include "application/commands/workspace_commands.hpp"
 
@@ -99,20 +100,20 @@ constexpr CommandRow catalog[] = {
     command<BuildArgs, NoPayload>("delete_build", S, &delete_build_command),
     command<SetWatchTargetsArgs, NoPayload>("set_watch_targets", P, &set_watch_targets_command),
     command<UrlArgs, NoPayload>("open_external", none, nullptr),
-    command<WorkItemListArgs, WorkItemListDto>("list_work_items", S, nullptr),
-    command<WorkItemListArgs, WorkItemListDto>("refresh_work_items", S, nullptr),
-    command<WorkItemArgs, WorkItemDetailDto>("get_work_item", S, nullptr),
-    command<WorkItemCommentsArgs, WorkItemCommentListDto>("list_work_item_comments", S, nullptr),
-    command<AddWorkItemCommentArgs, WorkItemCommentDto>("add_work_item_comment", S, nullptr),
-    command<WorkItemUpdatesArgs, WorkItemUpdateListDto>("list_work_item_updates", S, nullptr),
-    command<WorkItemLinksArgs, WorkItemLinksDto>("list_work_item_links", S, nullptr),
-    command<UpdateWorkItemStateArgs, WorkItemDetailDto>("update_work_item_state", S, nullptr),
-    // The id of the linked work item.
-    command<WorkItemRelationArgs, std::uint32_t>("resolve_work_item_relation", S, nullptr),
-    command<WorkItemRelationArgs, WorkItemPreviewDto>("preview_work_item_relation", S, nullptr),
-    command<WorkItemRelationArgs, NoPayload>("open_work_item_relation", S | W, nullptr),
-    command<UrlArgs, NoPayload>("open_confirmed_work_item_link", W, nullptr),
-    command<WorkItemArgs, NoPayload>("open_work_item_web", S | W, nullptr),
+    command<WorkItemListArgs, WorkItemListDto>("list_work_items", S, &list_work_items_command),
+    command<WorkItemListArgs, WorkItemListDto>("refresh_work_items", S, &refresh_work_items_command),
+    command<WorkItemArgs, WorkItemDetailDto>("get_work_item", S, &get_work_item_command),
+    command<WorkItemCommentsArgs, WorkItemCommentListDto>("list_work_item_comments", S, &list_work_item_comments_command),
+    command<AddWorkItemCommentArgs, WorkItemCommentDto>("add_work_item_comment", S, &add_work_item_comment_command),
+    command<WorkItemUpdatesArgs, WorkItemUpdateListDto>("list_work_item_updates", S, &list_work_item_updates_command),
+    command<WorkItemLinksArgs, WorkItemLinksDto>("list_work_item_links", S, &list_work_item_links_command),
+    command<UpdateWorkItemStateArgs, WorkItemDetailDto>("update_work_item_state", S, &update_work_item_state_command),
+    // The detail of the linked work item.
+    command<WorkItemRelationArgs, WorkItemDetailDto>("resolve_work_item_relation", S, &resolve_work_item_relation_command),
+    command<WorkItemRelationArgs, WorkItemPreviewDto>("preview_work_item_relation", S, &preview_work_item_relation_command),
+    command<WorkItemRelationArgs, NoPayload>("open_work_item_relation", S | W, &open_work_item_relation_command),
+    command<UrlArgs, NoPayload>("open_confirmed_work_item_link", S | W, &open_confirmed_work_item_link_command),
+    command<WorkItemArgs, NoPayload>("open_work_item_web", S | W, &open_work_item_web_command),
     command<ScopeArgs, RepositoryListDto>("list_repositories", S, nullptr),
     command<RepositoryArgs, RepositoryDetailDto>("get_repository_detail", S, nullptr),
     command<RepositoryArgs, BranchListDto>("list_repository_branches", S, nullptr),

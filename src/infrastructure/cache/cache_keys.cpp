@@ -111,6 +111,25 @@ std::string work_item_scope_digest(std::string_view account_id, std::string_view
     return sha256_digest(length_prefixed_fields({account_id, org, project_id}));
 }
 
+std::string work_item_list_key(std::string_view account_id, std::string_view org_name, std::string_view project_id,
+                               WorkItemAssignmentScope assignment)
+{
+    std::string_view word = "all";
+    switch (assignment) {
+    case WorkItemAssignmentScope::assigned_to_me: word = "assigned-to-me"; break;
+    case WorkItemAssignmentScope::unassigned: word = "unassigned"; break;
+    case WorkItemAssignmentScope::all: word = "all"; break;
+    }
+    return std::string(WorkItemListFamily::row.prefix) + work_item_scope_digest(account_id, org_name, project_id) + ":" +
+           std::string(word) + ":incomplete";
+}
+
+std::string work_item_metadata_key(std::string_view account_id, std::string_view org_name,
+                                   std::string_view project_id)
+{
+    return std::string(WorkItemMetadataFamily::row.prefix) + work_item_scope_digest(account_id, org_name, project_id);
+}
+
 std::string org_projects_key(std::string_view organization)
 {
     return *organization_key_prefix(OrgProjectsFamily::row, organization);

@@ -12,13 +12,15 @@
 #include <string_view>
 
 #include "domain/pr_repository_enums.hpp"
-#include "infrastructure/cache/list_codecs.hpp"
+#include "domain/work_item_enums.hpp"
 #include "infrastructure/cache/cache_key_digests.hpp"
 #include "infrastructure/cache/comment_preset_document.hpp"
+#include "infrastructure/cache/list_codecs.hpp"
 #include "infrastructure/cache/project_codecs.hpp"
 #include "infrastructure/cache/pull_request_codecs.hpp"
 #include "infrastructure/cache/repository_pins_document.hpp"
 #include "infrastructure/cache/review_progress_document.hpp"
+#include "infrastructure/cache/work_item_codecs.hpp"
 
 namespace brinkel::cache {
 
@@ -71,6 +73,12 @@ std::string work_item_scope_digest(std::string_view account_id, std::string_view
 std::string pipeline_list_cache_key(std::string_view org, std::string_view project);
 std::string build_runs_cache_key(std::string_view org, std::string_view project, std::uint32_t pipeline_id);
 std::string build_list_cache_key(std::string_view org, std::string_view project, std::optional<std::string_view> branch);
+// The prefix, the scope digest, ":", the assignment word with hyphens and ":incomplete".
+std::string work_item_list_key(std::string_view account_id, std::string_view org_name, std::string_view project_id,
+                               WorkItemAssignmentScope assignment);
+// The prefix and the scope digest.
+std::string work_item_metadata_key(std::string_view account_id, std::string_view org_name,
+                                   std::string_view project_id);
 
 // The prefix and the organisation exactly as passed.
 std::string org_projects_key(std::string_view organization);
@@ -142,10 +150,16 @@ struct BuildRunsFamily {
 // Keys continue with work_item_scope_digest and ":".
 struct WorkItemListFamily {
     static constexpr CacheFamilyRow row{"work-item:list:v1:", FamilyStorage::expiring, 60, OrgReach::scope_digest};
+    static constexpr auto key = &work_item_list_key;
+    static constexpr auto encode = &encode_work_item_list;
+    static constexpr auto decode = &decode_work_item_list;
 };
 
 struct WorkItemMetadataFamily {
     static constexpr CacheFamilyRow row{"work-item:meta:v1:", FamilyStorage::expiring, 86'400, OrgReach::scope_digest};
+    static constexpr auto key = &work_item_metadata_key;
+    static constexpr auto encode = &serialize_metadata_record_list;
+    static constexpr auto decode = &read_metadata_record_list;
 };
 
 struct OrgProjectsFamily {

@@ -2,6 +2,7 @@ import type { ComponentType } from "react";
 import { PipelinesView } from "../pipelines/PipelinesView";
 import { PullRequestListView } from "../pull-requests/PullRequestListView";
 import type { ViewId } from "../stores/navigation-store";
+import { WorkItemsView } from "../work-items/WorkItemsView";
 
 // Each view is imported and registered here once it is built; the navigation and the header
 // offer only registered views, so the shell never shows an empty one.
@@ -16,7 +17,7 @@ export interface ShellViews {
 export const shellViews: ShellViews = {
   pullRequests: PullRequestListView,
   repositorySidebarSection: null,
-  others: { pipeline: PipelinesView },
+  others: { pipeline: PipelinesView, "work-items": WorkItemsView },
 };
 
 export function isViewBuilt(view: ViewId): boolean {

@@ -1,0 +1,257 @@
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "infrastructure/ado/work_item_repo/html_cleaning.hpp"
+#include "support/ascii_case.hpp"
+
+namespace brinkel::ado {
+namespace {
+
+struct CleanCase {
+    char const* what;
+    char const* input;
+    char const* expected;
+};
+
+class Cleaning : public ::testing::TestWithParam<CleanCase> { };
+
+TEST_P(Cleaning, KeepsOnlyTheAllowedParts)
+{
+    auto const& c = GetParam();
+    auto const cleaned = sanitize_work_item_html(std::string(c.input));
+    EXPECT_EQ(cleaned.html, c.expected) << c.what;
+    EXPECT_FALSE(cleaned.truncated);
+}
+
+constexpr char const* rel = " rel=\"noopener noreferrer\"";
+
+INSTANTIATE_TEST_SUITE_P(Table, Cleaning, ::testing::Values(
+    CleanCase{"event attribute, script, unknown element",
+              "<p onclick=\"x()\">Hi<script>alert(1)</script> <b>there</b></p>", "<p>Hi there</p>"},
+    CleanCase{"every allowed element with its attributes",
+              "<ol start=\"3\" lang=\"en\" title=\"t\"><li>a</li></ol><blockquote cite=\"https://e.x/\">q</blockquote>"
+              "<table align=\"left\" summary=\"s\"><thead align=\"c\"><tr><th scope=\"col\" colspan=\"2\">h</th></tr></thead>"
+              "<tbody><tr><td rowspan=\"1\" headers=\"x\">d</td></tr></tbody></table>",
+              "<ol start=\"3\" lang=\"en\" title=\"t\"><li>a</li></ol><blockquote cite=\"https://e.x/\">q</blockquote>"
+              "<table align=\"left\" summary=\"s\"><thead align=\"c\"><tr><th scope=\"col\" colspan=\"2\">h</th></tr></thead>"
+              "<tbody><tr><td rowspan=\"1\" headers=\"x\">d</td></tr></tbody></table>"},
+    CleanCase{"attributes of other elements refused",
+              "<p style=\"color:red\" class=\"c\" id=\"i\" start=\"2\">x</p><td scope=\"row\">y</td>", "<p>x</p>y"},
+    CleanCase{"headings, code and breaks", "<h1>a</h1><h6>b</h6><pre><code>c</code></pre>d<br>e<br/>",
+              "<h1>a</h1><h6>b</h6><pre><code>c</code></pre>d<br>e<br>"},
+    CleanCase{"https link gains rel", "<a href=\"https://dev.example/x?a=1&amp;b=2\" rel=\"opener\">t</a>",
+              "<a href=\"https://dev.example/x?a=1&amp;b=2\" rel=\"noopener noreferrer\">t</a>"},
+    CleanCase{"javascript link loses its href", "<a href=\"javascript:alert(1)\" rel=\"opener\">t</a>",
+              "<a rel=\"noopener noreferrer\">t</a>"},
+    CleanCase{"upper-case and padded javascript", "<a href=\"  JaVaScRiPt:alert(1)\">t</a>",
+              "<a rel=\"noopener noreferrer\">t</a>"},
+    CleanCase{"tab inside the scheme", "<a href=\"java&#9;script:alert(1)\">t</a>", "<a rel=\"noopener noreferrer\">t</a>"},
+    CleanCase{"entity-encoded scheme", "<a href=\"&#106;avascript&#x3A;alert(1)\">t</a>",
+              "<a rel=\"noopener noreferrer\">t</a>"},
+    CleanCase{"named entity colon", "<a href=\"javascript&colon;alert(1)\">t</a>", "<a rel=\"noopener noreferrer\">t</a>"},
+    CleanCase{"data scheme", "<a href=\"data:text/html;base64,PHNjcmlwdD4=\">t</a>", "<a rel=\"noopener noreferrer\">t</a>"},
+    CleanCase{"vbscript scheme", "<a href=\"vbscript:msgbox(1)\">t</a>", "<a rel=\"noopener noreferrer\">t</a>"},
+    CleanCase{"blockquote cite with javascript", "<blockquote cite=\"javascript:x\">q</blockquote>",
+              "<blockquote>q</blockquote>"},
+    CleanCase{"scheme-relative link", "<a href=\"//evil.example/x\">t</a>", "<a rel=\"noopener noreferrer\">t</a>"},
+    CleanCase{"backslash scheme-relative link", "<a href=\"\\\\evil.example/x\">t</a>",
+              "<a rel=\"noopener noreferrer\">t</a>"},
+    CleanCase{"relative link stays as written", "<a href=\"/path/to?x=1\">t</a>",
+              "<a href=\"/path/to?x=1\" rel=\"noopener noreferrer\">t</a>"},
+    CleanCase{"mailto stays", "<a href=\"mailto:a@b.example\">m</a>",
+              "<a href=\"mailto:a@b.example\" rel=\"noopener noreferrer\">m</a>"},
+    CleanCase{"ftp refused", "<a href=\"ftp://host/x\">f</a>", "<a rel=\"noopener noreferrer\">f</a>"},
+    CleanCase{"img and its event vanish", "<p>a<img src=x onerror=\"alert(1)\">b</p>", "<p>ab</p>"},
+    CleanCase{"div wrappers and comments", "<div><div>in</div></div><!-- secret -->out", "inout"},
+    CleanCase{"style with its content", "<style>p{}</style><p>x</p>", "<p>x</p>"},
+    CleanCase{"svg content kept as text only", "<svg><a href=\"https://x.example/\">s</a><script>bad()</script></svg>",
+              "s"},
+    CleanCase{"iframe and object vanish", "<iframe src=\"https://x.example/\"></iframe><object data=\"x\">o</object>",
+              "o"},
+    CleanCase{"unclosed tags are closed", "<p><strong>bold <em>both", "<p><strong>bold <em>both</em></strong></p>"},
+    CleanCase{"stray end tags", "</p></div>text</a>", "<p></p>text"},
+    CleanCase{"text escapes", "a &lt;b&gt; &amp; &quot;c&quot; &nbsp;d", "a &lt;b&gt; &amp; \"c\" &nbsp;d"},
+    CleanCase{"attribute value quoting", "<p title='a\"b<c'>x</p>", "<p title=\"a&quot;b&lt;c\">x</p>"},
+    CleanCase{"namespaced attribute refused", "<a xlink:href=\"javascript:x\">t</a>",
+              "<a rel=\"noopener noreferrer\">t</a>"},
+    CleanCase{"form controls vanish with their tags", "<form action=\"x\"><input value=\"v\"><button>b</button></form>",
+              "b"}));
+
+TEST(Cleaning, NoTextIsEmpty)
+{
+    auto const cleaned = sanitize_work_item_html(std::nullopt);
+    EXPECT_EQ(cleaned.html, "");
+    EXPECT_FALSE(cleaned.truncated);
+}
+
+TEST(Cleaning, CutsAtTheLastCharacterBoundaryBelowTheLimit)
+{
+    std::string const exact(work_item_html_limit, 'a');
+    auto const whole = sanitize_work_item_html(exact);
+    EXPECT_FALSE(whole.truncated);
+    EXPECT_EQ(whole.html.size(), work_item_html_limit);
+
+    // A three-byte character starting at byte 262,143 would cross the limit.
+    std::string crossing(work_item_html_limit - 1, 'a');
+    crossing += "\xEA\xB0\x80";
+    ASSERT_EQ(crossing.size(), work_item_html_limit + 2);
+    auto const cut = sanitize_work_item_html(crossing);
+    EXPECT_TRUE(cut.truncated);
+    EXPECT_EQ(cut.html, std::string(work_item_html_limit - 1, 'a'));
+
+    std::string long_ascii = "<p>" + std::string(300'000, 'b');
+    auto const cut_paragraph = sanitize_work_item_html(long_ascii);
+    EXPECT_TRUE(cut_paragraph.truncated);
+    EXPECT_EQ(cut_paragraph.html, "<p>" + std::string(work_item_html_limit - 3, 'b') + "</p>");
+}
+
+TEST(Cleaning, DeepNestingNeedsNoDeepStack)
+{
+    std::string deep;
+    for (int i = 0; i < 40'000; ++i)
+        deep += "<em>";
+    auto const cleaned = sanitize_work_item_html(deep + "x");
+    EXPECT_NE(cleaned.html.find('x'), std::string::npos);
+}
+
+struct TextCase {
+    char const* what;
+    char const* input;
+    char const* expected;
+};
+
+TEST(DescriptionText, ReducesHtmlToPlainText)
+{
+    TextCase const cases[] = {
+        {"paragraphs apart, escaped ampersand once", "<p>a</p><p>b&amp;c</p>", "a b&c"},
+        {"script content dropped", "x<script>secret()</script>y", "x y"},
+        {"a text that reads like a reference stays", "<p>&amp;lt;</p>", "&lt;"},
+        {"white space collapsed", "  a\n\t b&nbsp;&nbsp;c  ", "a b c"},
+        {"comments dropped", "a<!-- hidden -->b", "a b"},
+    };
+    for (auto const& c : cases) {
+        auto const text = work_item_description_text(std::string_view(c.input));
+        EXPECT_EQ(text.text, c.expected) << c.what;
+        EXPECT_FALSE(text.truncated) << c.what;
+    }
+    EXPECT_EQ(work_item_description_text(std::nullopt).text, "");
+}
+
+TEST(DescriptionText, KeepsSixHundredCharacters)
+{
+    std::string korean;
+    for (int i = 0; i < 700; ++i)
+        korean += "\xEA\xB0\x80";
+    auto const text = work_item_description_text(korean);
+    EXPECT_TRUE(text.truncated);
+    EXPECT_EQ(text.text.size(), 600u * 3);
+
+    auto const exact = work_item_description_text(std::string(600, 'z'));
+    EXPECT_FALSE(exact.truncated);
+    EXPECT_EQ(exact.text.size(), 600u);
+}
+
+// What a browser could run from the cleaned text. Text never holds a raw "<", so every
+// "<" opens a tag the cleaner wrote: its name, its attributes and its URL values are checked.
+void expect_inert(std::string const& html, std::string const& input)
+{
+    static constexpr char const* elements[] = {"p", "br", "strong", "em", "ul", "ol", "li", "code", "pre", "a",
+                                               "blockquote", "h1", "h2", "h3", "h4", "h5", "h6", "table", "thead",
+                                               "tbody", "tr", "th", "td"};
+    static constexpr char const* attributes[] = {"lang", "title", "href", "hreflang", "cite", "start", "align",
+                                                 "char", "charoff", "summary", "colspan", "headers", "rowspan",
+                                                 "scope", "rel"};
+    auto listed = [](auto const& list, std::string const& name) {
+        return std::ranges::find_if(list, [&](char const* a) { return name == a; }) != std::end(list);
+    };
+    for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+        std::size_t const end = html.find('>', at);
+        ASSERT_NE(end, std::string::npos) << html;
+        std::string const tag = html.substr(at + 1, end - at - 1);
+        std::size_t const name_end = std::min(tag.find(' '), tag.size());
+        std::string name = tag.substr(0, name_end);
+        if (name.starts_with("/"))
+            name.erase(0, 1);
+        ASSERT_TRUE(listed(elements, name)) << "element <" << name << ">\ninput: " << input << "\nout: " << html;
+        std::size_t pos = name_end;
+        while (pos < tag.size()) {
+            ASSERT_EQ(tag[pos], ' ') << tag;
+            std::size_t const eq = tag.find("=\"", pos);
+            ASSERT_NE(eq, std::string::npos) << tag;
+            std::string const attribute = tag.substr(pos + 1, eq - pos - 1);
+            std::size_t const close = tag.find('"', eq + 2);
+            ASSERT_NE(close, std::string::npos) << tag;
+            std::string const value = tag.substr(eq + 2, close - eq - 2);
+            ASSERT_TRUE(listed(attributes, attribute)) << "attribute " << attribute << "\ninput: " << input;
+            if (attribute == "href" || attribute == "cite") {
+                std::string read;
+                for (char const c : value) {
+                    if (c != '\t' && c != '\n' && c != '\r')
+                        read += ascii_lower(c);
+                }
+                while (!read.empty() && static_cast<unsigned char>(read.front()) <= 0x20)
+                    read.erase(0, 1);
+                for (char const* scheme : {"javascript:", "vbscript:", "data:", "//", "\\\\", "/\\", "\\/"})
+                    ASSERT_FALSE(read.starts_with(scheme)) << value << "\ninput: " << input << "\nout: " << html;
+                ASSERT_EQ(value.find("&#"), std::string::npos) << value;
+            }
+            pos = close + 1;
+        }
+    }
+}
+
+TEST(CleaningFuzz, RandomAndMutatedInputsStayInert)
+{
+    std::mt19937 random(20'261'215);
+    std::vector<std::string> const pieces = {
+        "<script>", "</script>", "<p>", "</p>", "<a href=\"", "javascript:", "JaVa&#x73;cript:", "java\tscript:",
+        "&#106;avascript&colon;", "vbscript:", "data:text/html,", "//evil.example", "\\\\evil", "https://ok.example/",
+        "\">", "'", "\"", "<img src=x onerror=alert(1)>", "<svg onload=alert(1)>", "<style>", "</style>", "<!--",
+        "-->", "<iframe src=", "<table>", "<td colspan=2 onmouseover=x>", "<math><mi>", "<template>", "</template>",
+        "<noscript>", "<textarea>", "</textarea>", "<title>", "<xmp>", "<plaintext>", " onclick=x ", "<b>", "<em>",
+        "</", "<", ">", "=", "&", "&amp;", "&lt;script&gt;", "\xEA\xB0", "\x80", "\0", "<br/>", "<ol start=1>",
+        "<blockquote cite=\"", "mailto:x@y", "text", " ", "\n", "<object data=", "<embed src=", "<base href=",
+        "<form action=", "<button formaction=", "<a href=javascript:x>", "<a href=' javascript:x'>",
+        "<![CDATA[", "]]>", "<?xml", "<!DOCTYPE html>", "<frameset>", "<select><option>",
+    };
+    std::vector<std::string> corpus;
+    for (int round = 0; round < 4'000; ++round) {
+        std::string input;
+        if (!corpus.empty() && random() % 2 == 0) {
+            input = corpus[random() % corpus.size()];
+            int const edits = 1 + static_cast<int>(random() % 4);
+            for (int e = 0; e < edits && !input.empty(); ++e) {
+                std::size_t const at = random() % input.size();
+                switch (random() % 3) {
+                case 0: input.insert(at, pieces[random() % pieces.size()]); break;
+                case 1: input.erase(at, 1 + random() % 4); break;
+                default: input[at] = static_cast<char>(random() % 256); break;
+                }
+            }
+        } else {
+            int const count = 1 + static_cast<int>(random() % 24);
+            for (int i = 0; i < count; ++i)
+                input += pieces[random() % pieces.size()];
+        }
+        auto const cleaned = sanitize_work_item_html(input);
+        expect_inert(cleaned.html, input);
+        if (HasFatalFailure())
+            return;
+        // Cleaning twice changes nothing that cleaning once let through.
+        expect_inert(sanitize_work_item_html(cleaned.html).html, cleaned.html);
+        if (HasFatalFailure())
+            return;
+        if (corpus.size() < 512)
+            corpus.push_back(input);
+        else
+            corpus[random() % corpus.size()] = input;
+    }
+}
+
+} // namespace
+} // namespace brinkel::ado

@@ -1,0 +1,45 @@
+import { describe, expect, it } from "vitest";
+import { formatChangedAgo, matchesWorkItemFilters, severityLevel, workItemColors } from "./work-item-format";
+
+describe("work item list rules", () => {
+  it("falls back to the type name's colour for a colour that is no six-digit hex", () => {
+    const base = { workItemType: "Bug", stateColor: "#123456", stateCategory: "InProgress" };
+    expect(workItemColors({ ...base, typeColor: "#00AAff" }).type).toBe("#00AAff");
+    expect(workItemColors({ ...base, typeColor: "red" }).type).toBe("#e87979");
+    expect(workItemColors({ ...base, typeColor: "#abc" }).type).toBe("#e87979");
+    expect(workItemColors({ ...base, workItemType: "Epic", typeColor: "" }).type).toBe("#94a3b8");
+    expect(workItemColors({ ...base, typeColor: "", stateColor: "x", stateCategory: "In_Progress" }).state).toBe("#6ee7b7");
+    expect(workItemColors({ ...base, typeColor: "", stateColor: "x", stateCategory: "odd" }).state).toBe("#94a3b8");
+  });
+
+  it("reads severity levels", () => {
+    const cases: [string | null, string | null][] = [
+      ["2 - High", "high"],
+      ["1 - Critical", "critical"],
+      ["very CRITICAL", "critical"],
+      ["3 - Medium", "medium"],
+      ["4 - Low", "low"],
+      ["5 - None", null],
+      ["12", null],
+      [null, null],
+    ];
+    for (const [text, level] of cases) expect(severityLevel(text)).toBe(level);
+  });
+
+  it("matches the search against the id and the title", () => {
+    const item = { id: 123, title: "Fix login", workItemType: "Bug", state: "Active" };
+    expect(matchesWorkItemFilters(item, "#123", null, null)).toBe(true);
+    expect(matchesWorkItemFilters({ ...item, id: 9, title: "build 123" }, "123", null, null)).toBe(true);
+    expect(matchesWorkItemFilters(item, " LOGIN ", "Bug", "Active")).toBe(true);
+    expect(matchesWorkItemFilters(item, "", "Task", null)).toBe(false);
+    expect(matchesWorkItemFilters(item, "", null, "New")).toBe(false);
+  });
+
+  it("says how long ago in minutes, hours and days", () => {
+    const now = Date.parse("2024-05-02T12:00:00Z");
+    expect(formatChangedAgo("2024-05-02T10:30:00Z", now)).toBe("1시간 전");
+    expect(formatChangedAgo("2024-05-02T11:59:30Z", now)).toBe("0분 전");
+    expect(formatChangedAgo("2024-04-30T12:00:00Z", now)).toBe("2일 전");
+    expect(formatChangedAgo("2024-04-01T12:00:00Z", now)).not.toMatch(/전$/);
+  });
+});
