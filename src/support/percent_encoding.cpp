@@ -1,5 +1,7 @@
 #include "support/percent_encoding.hpp"
 
+#include <cstddef>
+
 namespace brinkel {
 
 void append_percent_encoded(std::string& out, std::string_view text, KeptBytes const& kept)
@@ -23,6 +25,19 @@ std::string percent_encode(std::string_view text, KeptBytes const& kept)
     out.reserve(text.size());
     append_percent_encoded(out, text, kept);
     return out;
+}
+
+void append_form_encoded(std::string& out, std::string_view text)
+{
+    static constexpr KeptBytes form_kept = KeptBytes::alphanumerics_and("*-._");
+    for (std::size_t start = 0;;) {
+        auto const space = text.find(' ', start);
+        append_percent_encoded(out, text.substr(start, space - start), form_kept);
+        if (space == std::string_view::npos)
+            return;
+        out.push_back('+');
+        start = space + 1;
+    }
 }
 
 } // namespace brinkel

@@ -35,4 +35,8 @@ inline constexpr KeptBytes unreserved_bytes = KeptBytes::alphanumerics_and("-._~
 void append_percent_encoded(std::string& out, std::string_view text, KeptBytes const& kept);
 std::string percent_encode(std::string_view text, KeptBytes const& kept);
 
+// The application/x-www-form-urlencoded serializer's form of one name or value: letters,
+// digits and "*-._" stay, a space becomes "+", every other byte is percent-encoded.
+void append_form_encoded(std::string& out, std::string_view text);
+
 } // namespace brinkel
