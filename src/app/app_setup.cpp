@@ -12,16 +12,19 @@
 #include "application/usecase/pipeline_service.hpp"
 #include "application/usecase/pr_review_service.hpp"
 #include "application/usecase/pr_service.hpp"
+#include "application/usecase/repository_use_case.hpp"
 #include "application/usecase/review_progress_service.hpp"
 #include "application/usecase/settings_service.hpp"
 #include "application/usecase/workspace_service.hpp"
 #include "infrastructure/ado/builds/ado_build_repository.hpp"
 #include "infrastructure/ado/pull_requests/ado_pr_repository.hpp"
 #include "infrastructure/cache/build_snapshot_store.hpp"
+#include "infrastructure/ado/repositories/ado_repository_catalog.hpp"
 #include "infrastructure/cache/cached_account_repository.hpp"
 #include "infrastructure/cache/cached_build_repository.hpp"
 #include "infrastructure/cache/cached_pr_repository.hpp"
 #include "infrastructure/cache/comment_preset_store.hpp"
+#include "infrastructure/cache/repository_pin_store.hpp"
 #include "infrastructure/cache/review_progress_store.hpp"
 #include "infrastructure/session/ado_account_repository.hpp"
 #include "infrastructure/session/auth_session_manager.hpp"
@@ -106,6 +109,11 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
         accounts, std::make_shared<cache::CacheCommentPresetStore>(back_end->cache, clock));
     state.settings = std::make_shared<SettingsService>(back_end->cache, back_end->preferences, state.comment_preset);
     state.pipeline = std::make_shared<PipelineService>(builds);
+    // The absence of a sign-in is the session's to report, so the catalogue is always the
+    // Azure DevOps one.
+    state.repository = std::make_shared<RepositoryUseCase>(
+        accounts, std::make_shared<ado::AdoRepositoryCatalog>(ado_client(back_end->transport), session),
+        std::make_shared<cache::CacheRepositoryPinStore>(back_end->cache, clock));
 
     // A window that will not take the theme keeps the desktop's.
     (void)app.set_theme(back_end->preferences->personalization().theme);

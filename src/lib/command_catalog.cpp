@@ -29,6 +29,7 @@
 #include "application/commands/pipeline_commands.hpp"
 #include "application/commands/pr_list_commands.hpp"
 #include "application/commands/pr_review_commands.hpp"
+#include "application/commands/repository_commands.hpp"
 #include "application/commands/settings_commands.hpp"
 #include "application/commands/work_item_commands.hpp"
 #include "application/commands/system_commands.hpp"
@@ -65,7 +66,7 @@ constexpr CommandRow catalog[] = {
     command<LoginWithPatArgs, LoginResultDto>("login_with_pat", S, &login_with_pat_command),
     command<StartPkceLoginArgs, LoginResultDto>("start_pkce_login", S, &start_pkce_login_command),
     command<NoArgs, NoPayload>("cancel_pkce_login", S, &cancel_pkce_login_command),
-    command<OptionalOrgArgs, NoPayload>("logout", S, nullptr),
+    command<OptionalOrgArgs, NoPayload>("logout", S, &logout_command),
     command<NoArgs, List<OrganizationDto>>("list_organizations", S, &list_organizations_command),
     command<OrgArgs, List<ProjectDto>>("list_projects", S, &list_projects_command),
     command<NoArgs, OrNull<WorkspaceSelectionDto>>("get_workspace_selection", S, &get_workspace_selection_command),
@@ -114,12 +115,12 @@ constexpr CommandRow catalog[] = {
     command<WorkItemRelationArgs, NoPayload>("open_work_item_relation", S | W, &open_work_item_relation_command),
     command<UrlArgs, NoPayload>("open_confirmed_work_item_link", S | W, &open_confirmed_work_item_link_command),
     command<WorkItemArgs, NoPayload>("open_work_item_web", S | W, &open_work_item_web_command),
-    command<ScopeArgs, RepositoryListDto>("list_repositories", S, nullptr),
-    command<RepositoryArgs, RepositoryDetailDto>("get_repository_detail", S, nullptr),
-    command<RepositoryArgs, BranchListDto>("list_repository_branches", S, nullptr),
-    command<RepositoryPullRequestsArgs, List<PrListItemDto>>("list_repository_pull_requests", S, nullptr),
-    command<ScopeArgs, RepositoryPinsDto>("get_repository_pins", S, nullptr),
-    command<SetRepositoryPinArgs, RepositoryPinsDto>("set_repository_pin", S, nullptr),
+    command<ScopeArgs, RepositoryListDto>("list_repositories", S, &list_repositories_command),
+    command<RepositoryArgs, RepositoryDetailDto>("get_repository_detail", S, &get_repository_detail_command),
+    command<RepositoryArgs, BranchListDto>("list_repository_branches", S, &list_repository_branches_command),
+    command<RepositoryPullRequestsArgs, List<PrListItemDto>>("list_repository_pull_requests", S, &list_repository_pull_requests_command),
+    command<ScopeArgs, RepositoryPinsDto>("get_repository_pins", S, &get_repository_pins_command),
+    command<SetRepositoryPinArgs, RepositoryPinsDto>("set_repository_pin", S, &set_repository_pin_command),
     command<RepositoryArgs, NoPayload>("open_repository_web", S | W, nullptr),
     command<RepositoryArgs, NoPayload>("copy_repository_clone_url", S | W, nullptr),
     command<PreparePrCreationArgs, PrCreationReadinessDto>("prepare_pr_creation", S | W, nullptr),

@@ -4,9 +4,14 @@
 #include <utility>
 
 #include "application/commands/args/app_command_args.hpp"
+#include "application/commands/args/common_command_args.hpp"
 #include "application/commands/payloads/account_payloads.hpp"
 #include "application/usecase/app_state.hpp"
 #include "application/usecase/auth_use_cases.hpp"
+#include "application/usecase/comment_preset_service.hpp"
+#include "application/usecase/repository_use_case.hpp"
+#include "application/usecase/sign_out.hpp"
+#include "application/usecase/workspace_service.hpp"
 #include "support/json/writer.hpp"
 
 namespace brinkel {
@@ -22,6 +27,19 @@ std::expected<AccountRepository*, CommandFailure> account_repository(CommandCall
 }
 
 } // namespace
+
+CommandOutcome logout_command(CommandCall const& call)
+{
+    auto const args = TRY(read_command_args<OptionalOrgArgs>(call.args));
+    AppState const& state = *call.context.app_state;
+    if (!state.repository || !state.workspace)
+        return std::unexpected(CommandFailure::refusal("sign-out is not built into this program"));
+    std::optional<std::string_view> org;
+    if (args.org)
+        org = *args.org;
+    TRY(sign_out(org, *state.repository, *state.workspace, state.comment_preset.get()));
+    return std::string("null");
+}
 
 CommandOutcome start_pkce_login_command(CommandCall const& call)
 {

@@ -9,5 +9,7 @@ CommandOutcome get_account_command(CommandCall const& call);
 CommandOutcome login_with_pat_command(CommandCall const& call);
 CommandOutcome start_pkce_login_command(CommandCall const& call);
 CommandOutcome cancel_pkce_login_command(CommandCall const& call);
+// Sign-out of one organisation or of everything.
+CommandOutcome logout_command(CommandCall const& call);
 
 } // namespace brinkel

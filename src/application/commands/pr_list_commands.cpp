@@ -22,16 +22,6 @@ std::expected<PrService*, CommandFailure> pr_service(CommandCall const& call)
     return service;
 }
 
-PrListFilter list_filter_from(PrFilterDto filter)
-{
-    switch (filter) {
-    case PrFilterDto::assigned_to_me: return PrListFilter::assigned;
-    case PrFilterDto::created_by_me: return PrListFilter::created;
-    case PrFilterDto::all_active: return PrListFilter::all;
-    }
-    return PrListFilter::all;
-}
-
 std::string list_items_json(SignedInPullRequests const& listed)
 {
     std::vector<commands::PrListItemDto> items;
@@ -42,6 +32,16 @@ std::string list_items_json(SignedInPullRequests const& listed)
 }
 
 } // namespace
+
+PrListFilter list_filter_from(PrFilterDto filter)
+{
+    switch (filter) {
+    case PrFilterDto::assigned_to_me: return PrListFilter::assigned;
+    case PrFilterDto::created_by_me: return PrListFilter::created;
+    case PrFilterDto::all_active: return PrListFilter::all;
+    }
+    return PrListFilter::all;
+}
 
 CommandOutcome list_pull_requests_command(CommandCall const& call)
 {

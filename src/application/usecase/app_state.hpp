@@ -14,6 +14,7 @@ class ReviewProgressService;
 class CommentPresetService;
 class PipelineService;
 class WorkItemService;
+class RepositoryUseCase;
 
 // The one object through which every command reaches the back end. Built once at start-up
 // and then shared read-only; each service guards its own data. A service not built into
@@ -28,6 +29,7 @@ struct AppState {
     std::shared_ptr<SettingsService> settings;
     std::shared_ptr<PipelineService> pipeline;
     std::shared_ptr<WorkItemService> work_item;
+    std::shared_ptr<RepositoryUseCase> repository;
 };
 
 } // namespace brinkel

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "infrastructure/cache/cache_keys.hpp"
+#include "domain/control_characters.hpp"
 #include "domain/white_space.hpp"
 
 namespace brinkel::cache {
@@ -12,22 +13,6 @@ namespace brinkel::cache {
 namespace {
 
 constexpr std::size_t max_field_bytes = 256;
-
-bool has_control_character(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto const byte = static_cast<std::uint8_t>(text[i]);
-        if (byte < 0x20 || byte == 0x7F)
-            return true;
-        // U+0080 to U+009F are C2 80 to C2 9F in UTF-8.
-        if (byte == 0xC2 && i + 1 < text.size()) {
-            auto const next = static_cast<std::uint8_t>(text[i + 1]);
-            if (next >= 0x80 && next <= 0x9F)
-                return true;
-        }
-    }
-    return false;
-}
 
 WorkspaceSelectionPref entry_of(WorkspaceSelection const& selection)
 {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "infrastructure/cache/cache_keys.hpp"
-#include "support/ascii_case.hpp"
+#include "domain/repository_ids.hpp"
 #include "support/rfc3339.hpp"
 #include "support/utc_instant.hpp"
 
@@ -11,23 +11,7 @@ namespace brinkel::cache {
 
 namespace {
 
-bool is_guid(std::string_view id)
-{
-    if (id.size() != 36)
-        return false;
-    for (std::size_t i = 0; i < id.size(); ++i) {
-        char const c = id[i];
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != '-')
-                return false;
-        } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string key_of(RepositoryPinScope const& scope)
+std::string key_of(RepositoryScopeDto const& scope)
 {
     return RepositoryPinsFamily::key(scope.account_id, scope.org_id, scope.project_id);
 }
@@ -41,22 +25,29 @@ std::optional<std::vector<std::string>> normalize_repository_pin_ids(std::vector
     std::vector<std::string> normal;
     normal.reserve(ids.size());
     for (auto const& id : ids) {
-        if (!is_guid(id))
+        auto guid = normalize_guid(id);
+        if (!guid)
             return std::nullopt;
-        normal.push_back(ascii_lower(id)); // a GUID's only letters are A to F
+        normal.push_back(std::move(*guid));
     }
     std::sort(normal.begin(), normal.end());
     normal.erase(std::unique(normal.begin(), normal.end()), normal.end());
     return normal;
 }
 
-RepositoryPins CacheRepositoryPinStore::load_repository_pins(RepositoryPinScope const& scope)
+RepositoryPins CacheRepositoryPinStore::load_repository_pins(RepositoryScopeDto const& scope)
 {
     auto entry = cache_->get_or_unavailable(key_of(scope));
-    if (!entry)
-        return {};
+    if (!entry) {
+        // Switched off, the database is gone with its pins; otherwise they may still be on
+        // disk, unseen.
+        auto const status = cache_->status();
+        if (!status.enabled && !status.degraded)
+            return {};
+        return RepositoryPins{{}, false, entry.error()};
+    }
     if (!entry->has_value())
-        return RepositoryPins{{}, true};
+        return RepositoryPins{{}, true, std::nullopt};
     // A damaged row stays where it is until the next save replaces it.
     auto document = RepositoryPinsFamily::decode((*entry)->payload);
     if (!document || document->schema_version != 1)
@@ -64,10 +55,10 @@ RepositoryPins CacheRepositoryPinStore::load_repository_pins(RepositoryPinScope 
     auto ids = normalize_repository_pin_ids(document->repository_ids);
     if (!ids)
         return {};
-    return RepositoryPins{std::move(*ids), true};
+    return RepositoryPins{std::move(*ids), true, std::nullopt};
 }
 
-bool CacheRepositoryPinStore::save_repository_pins(RepositoryPinScope const& scope, std::vector<std::string> const& ids)
+bool CacheRepositoryPinStore::save_repository_pins(RepositoryScopeDto const& scope, std::vector<std::string> const& ids)
 {
     auto normal = normalize_repository_pin_ids(ids);
     if (!normal)

@@ -14,7 +14,7 @@ namespace {
 
 std::string guid(char fill) { return std::string(8, fill) + "-" + std::string(4, fill) + "-" + std::string(4, fill) + "-" + std::string(4, fill) + "-" + std::string(12, fill); }
 
-RepositoryPinScope const scope{"acct", "org-id", "Acme", "proj"};
+RepositoryScopeDto const scope{"acct", "org-id", "Acme", "proj"};
 
 TEST(BuildSnapshotStore, SavesAndLoadsThroughTheCache)
 {
@@ -92,9 +92,9 @@ TEST(RepositoryPinStore, SavedPinsReadBackNormalisedUnderTheScopeKey)
 {
     testing::ManagerRig rig;
     CacheRepositoryPinStore store(rig.manager, rig.clock);
-    EXPECT_EQ(store.load_repository_pins(scope), (RepositoryPins{{}, true}));
+    EXPECT_EQ(store.load_repository_pins(scope), (RepositoryPins{{}, true, std::nullopt}));
     ASSERT_TRUE(store.save_repository_pins(scope, {guid('F'), guid('1'), guid('f')}));
-    EXPECT_EQ(store.load_repository_pins(scope), (RepositoryPins{{guid('1'), guid('f')}, true}));
+    EXPECT_EQ(store.load_repository_pins(scope), (RepositoryPins{{guid('1'), guid('f')}, true, std::nullopt}));
 
     // The organisation's display name is not part of the key.
     auto renamed = scope;
@@ -117,11 +117,24 @@ TEST(RepositoryPinStore, RefusedListsAndASwitchedOffCache)
     CacheRepositoryPinStore store(rig.manager, rig.clock);
     EXPECT_FALSE(store.save_repository_pins(scope, {guid('a'), "nope"}));
     EXPECT_FALSE(store.save_repository_pins(scope, std::vector<std::string>(501, guid('a'))));
-    EXPECT_EQ(store.load_repository_pins(scope), (RepositoryPins{{}, true}));
+    EXPECT_EQ(store.load_repository_pins(scope), (RepositoryPins{{}, true, std::nullopt}));
 
     rig.preferences->switch_cache(false);
-    EXPECT_EQ(store.load_repository_pins(scope), (RepositoryPins{{}, false}));
+    EXPECT_EQ(store.load_repository_pins(scope), (RepositoryPins{{}, false, std::nullopt}));
     EXPECT_FALSE(store.save_repository_pins(scope, {guid('a')}));
+}
+
+TEST(RepositoryPinStore, ADegradedCacheReportsWhyItCouldNotRead)
+{
+    testing::ManagerRig rig;
+    CacheRepositoryPinStore store(rig.manager, rig.clock);
+    ASSERT_TRUE(store.save_repository_pins(scope, {guid('a')}));
+    rig.manager->mark_degraded(AppError::internal("disk full"));
+    auto const pins = store.load_repository_pins(scope);
+    EXPECT_EQ(pins.repository_ids, std::vector<std::string>{});
+    EXPECT_FALSE(pins.persisted);
+    ASSERT_TRUE(pins.load_failure);
+    EXPECT_EQ(app_error_code(*pins.load_failure), "CACHE_UNAVAILABLE");
 }
 
 TEST(RepositoryPinStore, ADamagedRowReadsAsNothingAndStays)
@@ -141,7 +154,7 @@ TEST(RepositoryPinStore, ADamagedRowReadsAsNothingAndStays)
     for (auto const& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(rig.manager->put_persistent(key, "Acme", row.payload));
-        EXPECT_EQ(store.load_repository_pins(scope), (RepositoryPins{{}, false}));
+        EXPECT_EQ(store.load_repository_pins(scope), (RepositoryPins{{}, false, std::nullopt}));
         EXPECT_TRUE(rig.manager->get(key));
     }
 }
@@ -150,7 +163,7 @@ TEST(RepositoryPinStore, SignedOutStoreKeepsNothing)
 {
     SignedOutRepositoryPinStore store;
     EXPECT_FALSE(store.save_repository_pins(scope, {guid('a')}));
-    EXPECT_EQ(store.load_repository_pins(scope), (RepositoryPins{{}, false}));
+    EXPECT_EQ(store.load_repository_pins(scope), (RepositoryPins{{}, false, std::nullopt}));
 }
 
 } // namespace

@@ -47,6 +47,11 @@ Result<std::vector<OrganizationProject>> FakeAccounts::list_projects(std::string
     return projects;
 }
 
-Status FakeAccounts::logout(std::optional<std::string_view>) { return {}; }
+Status FakeAccounts::logout(std::optional<std::string_view> org)
+{
+    std::lock_guard lock(mutex);
+    logouts.push_back(org ? std::optional<std::string>(*org) : std::nullopt);
+    return logout_result;
+}
 
 } // namespace brinkel::testing

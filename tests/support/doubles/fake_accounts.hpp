@@ -22,7 +22,7 @@ public:
     Result<Account> login_with_pat(std::string_view org, std::string_view pat) override;
     Result<std::vector<Organization>> list_organizations() override;
     Result<std::vector<OrganizationProject>> list_projects(std::string_view org) override;
-    Status logout(std::optional<std::string_view>) override;
+    Status logout(std::optional<std::string_view> org) override;
 
     std::mutex mutex;
     Result<std::optional<Account>> account = std::optional<Account>();
@@ -37,6 +37,8 @@ public:
     std::vector<std::optional<std::string>> tenants;
     std::vector<std::pair<std::string, std::string>> pat_logins;
     std::vector<std::string> project_requests;
+    Status logout_result;
+    std::vector<std::optional<std::string>> logouts; // the organisation of each sign-out
 };
 
 } // namespace brinkel::testing
