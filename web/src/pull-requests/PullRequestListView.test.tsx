@@ -1,26 +1,16 @@
 // @vitest-environment jsdom
-import { QueryClient, QueryClientProvider, useQuery } from "@tanstack/react-query";
+import { QueryClientProvider, useQuery } from "@tanstack/react-query";
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { PrListFilter, PrListItemDto } from "../api/types";
-import { QUERY_DEFAULTS } from "../data/query-client";
 import { QueryKeys } from "../data/query-keys";
 import { catalogs } from "../i18n/catalogs";
 import { setLocale } from "../i18n/locale-store";
 import { INITIAL_NAVIGATION, useNavigationStore } from "../stores/navigation-store";
 import { useWorkspaceStore } from "../stores/workspace-store";
+import { callsOf, handlers, invoke, testQueryClient } from "../test/fake-bridge";
 
-type Handler = (args: Record<string, unknown>) => unknown;
-const handlers = new Map<string, Handler>();
-const invoke = vi.fn(async (command: string, args: Record<string, unknown> = {}) => {
-  const handler = handlers.get(command);
-  if (!handler) throw new Error(`unexpected command ${command}`);
-  return handler(args);
-});
-vi.mock("../lib/bridge", () => ({
-  invoke: (command: string, args: Record<string, unknown>) => invoke(command, args),
-  listen: async () => () => {},
-}));
+vi.mock("../lib/bridge", async () => (await import("../test/fake-bridge")).bridgeModule);
 
 const { PullRequestListView } = await import("./PullRequestListView");
 const { ApiClient } = await import("../api/client");
@@ -73,12 +63,7 @@ const LISTS: Record<PrListFilter, PrListItemDto[]> = {
 const offline = { code: "NETWORK_OFFLINE", message: "네트워크 연결 없음", retryable: true, hint: null };
 const forbidden = { code: "ADO_FORBIDDEN", message: "권한 없음", retryable: false, hint: null };
 
-function testClient() {
-  // Retries are the query client's own concern; here they would only add waiting.
-  return new QueryClient({ defaultOptions: { ...QUERY_DEFAULTS, queries: { ...QUERY_DEFAULTS.queries, retry: false } } });
-}
-
-function show(client = testClient(), withSidebar = false) {
+function show(client = testQueryClient(), withSidebar = false) {
   render(
     <QueryClientProvider client={client}>
       {withSidebar && <SidebarSummary />}
@@ -88,7 +73,6 @@ function show(client = testClient(), withSidebar = false) {
   return client;
 }
 
-const calls = (command: string) => invoke.mock.calls.filter(([name]) => name === command).map(([, args]) => args);
 const tab = (filter: PrListFilter) => screen.getByRole("tab", { name: new RegExp(`^${TAB_LABEL[filter]}`) });
 const cards = () => within(screen.getByRole("tabpanel")).queryAllByRole("button").filter((el) => el.hasAttribute("data-pr-key"));
 
@@ -120,7 +104,7 @@ describe("reading the lists", () => {
   it("asks each filter of the workspace once and shows each tab's own list", async () => {
     show();
     await waitFor(() => expect(tab("all_active").getAttribute("aria-label")).toBe(`${TAB_LABEL.all_active} (4)`));
-    expect(calls("list_pull_requests")).toEqual(FILTERS.map((filter) => ({ org: "contoso", project: "Web", filter })));
+    expect(callsOf("list_pull_requests")).toEqual(FILTERS.map((filter) => ({ org: "contoso", project: "Web", filter })));
     for (const filter of FILTERS) {
       fireEvent.mouseDown(tab(filter));
       expect(cards().map((card) => card.getAttribute("data-pr-key")), filter).toEqual(LISTS[filter].map((p) => `r1:${p.id}`));
@@ -136,10 +120,10 @@ describe("reading the lists", () => {
     handlers.set("list_repository_pull_requests", ({ filter }) => LISTS[filter as PrListFilter]);
     useNavigationStore.getState().openRepositoryPrs("r1", "web");
     show();
-    await waitFor(() => expect(calls("list_repository_pull_requests")).toHaveLength(3));
+    await waitFor(() => expect(callsOf("list_repository_pull_requests")).toHaveLength(3));
     const scope = { accountId: "a1", orgId: "o1", orgName: "contoso", projectId: "p1" };
-    expect(calls("list_repository_pull_requests")).toEqual(FILTERS.map((filter) => ({ scope, repoId: "r1", filter })));
-    expect(calls("list_pull_requests")).toEqual([]);
+    expect(callsOf("list_repository_pull_requests")).toEqual(FILTERS.map((filter) => ({ scope, repoId: "r1", filter })));
+    expect(callsOf("list_pull_requests")).toEqual([]);
     expect(screen.getByRole("group", { name: "Repository: web" })).toBeTruthy();
     await waitFor(() => expect(cards()).toHaveLength(4));
   });
@@ -163,12 +147,12 @@ describe("a failed read", () => {
     { row: "offline with a list held", failure: offline, stale: true, shown: en("errors.NETWORK_OFFLINE") },
     { row: "access denied with a list held", failure: forbidden, stale: false, shown: en("errors.ADO_FORBIDDEN") },
   ])("$row", async ({ failure, stale, shown }) => {
-    const client = testClient();
+    const client = testQueryClient();
     const heldAt = Date.now() - 120_000;
     for (const filter of FILTERS) client.setQueryData(QueryKeys.prList("contoso", "Web", filter), LISTS[filter], { updatedAt: heldAt });
     handlers.set("list_pull_requests", () => Promise.reject(failure));
     show(client);
-    await waitFor(() => expect(calls("list_pull_requests")).toHaveLength(3));
+    await waitFor(() => expect(callsOf("list_pull_requests")).toHaveLength(3));
     await waitFor(() => expect(client.getQueryState(QueryKeys.prList("contoso", "Web", "assigned_to_me"))?.status).toBe("error"));
     if (stale) {
       expect(screen.getByTestId("pr-list-stale").textContent).toContain("Refresh failed. Showing data from");
@@ -184,7 +168,7 @@ describe("a failed read", () => {
   });
 
   it("wipes a repository's list the service refused, and shows no count for it", async () => {
-    const client = testClient();
+    const client = testQueryClient();
     const scope = { accountId: "a1", orgId: "o1", orgName: "contoso", projectId: "p1" };
     for (const filter of FILTERS) {
       client.setQueryData(QueryKeys.repositoryPrList(scope, "r1", filter), LISTS[filter], { updatedAt: Date.now() - 120_000 });
@@ -200,13 +184,13 @@ describe("a failed read", () => {
 
 describe("refreshing", () => {
   it("reads all three lists past the cache, shows the change and asks the sidebar summary again", async () => {
-    const client = testClient();
+    const client = testQueryClient();
     const summaryKey = QueryKeys.prSidebarSummary("a1", "contoso", "Web");
     show(client);
     await waitFor(() => expect(cards()).toHaveLength(2));
     client.setQueryData(summaryKey, { totalActive: 4, awaitingMyVote: 1, updatedAt: "2026-12-15T06:00:00+00:00" });
     // The summary's arrival starts a refresh of its own; let it finish first.
-    await waitFor(() => expect(calls("refresh_pull_requests")).toHaveLength(3));
+    await waitFor(() => expect(callsOf("refresh_pull_requests")).toHaveLength(3));
     await act(async () => {});
     expect(client.getQueryState(summaryKey)?.isInvalidated).toBe(false);
     invoke.mockClear();
@@ -215,7 +199,7 @@ describe("refreshing", () => {
     const button = screen.getByRole("button", { name: msg("refreshPrList") });
     fireEvent.click(button);
     await waitFor(() => expect(cards().map((c) => c.getAttribute("data-pr-key"))).toEqual(["r1:9"]));
-    expect(calls("refresh_pull_requests")).toEqual(FILTERS.map((filter) => ({ org: "contoso", project: "Web", filter })));
+    expect(callsOf("refresh_pull_requests")).toEqual(FILTERS.map((filter) => ({ org: "contoso", project: "Web", filter })));
     expect(client.getQueryState(summaryKey)?.isInvalidated).toBe(true);
     await waitFor(() => expect(screen.getByTestId("pr-list-announcement").textContent).toBe(msg("prListRefreshed")));
 
@@ -223,23 +207,23 @@ describe("refreshing", () => {
     await waitFor(() => expect(button.hasAttribute("disabled")).toBe(false));
     fireEvent.click(button);
     await act(async () => {});
-    expect(calls("refresh_pull_requests")).toHaveLength(3);
+    expect(callsOf("refresh_pull_requests")).toHaveLength(3);
   });
 
   it("refreshes the lists on each new sidebar summary, but not again for the summary its own refresh asked for", async () => {
     let summaries = 0;
     handlers.set("get_pr_sidebar_summary", () => ({ totalActive: 4, awaitingMyVote: 1, updatedAt: `2026-12-15T06:00:0${summaries++}+00:00` }));
-    const client = show(testClient(), true);
-    await waitFor(() => expect(calls("refresh_pull_requests")).toHaveLength(3));
+    const client = show(testQueryClient(), true);
+    await waitFor(() => expect(callsOf("refresh_pull_requests")).toHaveLength(3));
     await act(async () => {});
 
     fireEvent.click(screen.getByRole("button", { name: msg("refreshPrList") }));
-    await waitFor(() => expect(calls("get_pr_sidebar_summary")).toHaveLength(2));
+    await waitFor(() => expect(callsOf("get_pr_sidebar_summary")).toHaveLength(2));
     await act(async () => {});
-    expect(calls("refresh_pull_requests")).toHaveLength(6);
+    expect(callsOf("refresh_pull_requests")).toHaveLength(6);
 
     await act(async () => void (await client.refetchQueries({ queryKey: QueryKeys.prSidebarSummaryRoot })));
-    await waitFor(() => expect(calls("refresh_pull_requests")).toHaveLength(9));
+    await waitFor(() => expect(callsOf("refresh_pull_requests")).toHaveLength(9));
   });
 
   it("keeps the lists after a failed refresh and words the failure in the current language", async () => {
@@ -259,7 +243,7 @@ describe("refreshing", () => {
     handlers.set("refresh_pull_requests", ({ filter }) => LISTS[filter as PrListFilter]);
     fireEvent.click(within(screen.getByRole("alert")).getByRole("button", { name: catalogs.ko["common.message.reloadList"] }));
     await waitFor(() => expect(screen.queryByRole("alert")).toBeNull());
-    expect(calls("refresh_pull_requests")).toHaveLength(6);
+    expect(callsOf("refresh_pull_requests")).toHaveLength(6);
   });
 
   it("drops a refresh answer that arrives after the tab changed", async () => {
@@ -272,7 +256,7 @@ describe("refreshing", () => {
       return filter === "assigned_to_me" ? [pr(9, "Late")] : LISTS[filter as PrListFilter];
     });
     fireEvent.click(screen.getByRole("button", { name: msg("refreshPrList") }));
-    await waitFor(() => expect(calls("refresh_pull_requests")).toHaveLength(3));
+    await waitFor(() => expect(callsOf("refresh_pull_requests")).toHaveLength(3));
     fireEvent.mouseDown(tab("created_by_me"));
     fireEvent.mouseDown(tab("assigned_to_me"));
     await act(async () => release());

@@ -2,6 +2,7 @@ import { Check, Folder } from "lucide-react";
 import { useMemo } from "react";
 import { translate } from "../../i18n/text";
 import { cn } from "../../ui/cn";
+import type { LineCounts } from "./diff-rows";
 import { buildFileTree, fileTreeRows } from "./file-tree";
 import { CHANGE_TYPE_LABELS } from "./review-labels";
 import type { ChangedFileDto } from "./review-types";
@@ -10,10 +11,11 @@ export interface FileTreeProps {
   files: readonly ChangedFileDto[];
   selectedPath: string | null;
   viewed: ReadonlySet<string>;
+  lineCounts: ReadonlyMap<string, LineCounts>;
   onSelect: (path: string) => void;
 }
 
-export function FileTree({ files, selectedPath, viewed, onSelect }: FileTreeProps) {
+export function FileTree({ files, selectedPath, viewed, lineCounts, onSelect }: FileTreeProps) {
   const rows = useMemo(() => fileTreeRows(buildFileTree(files)), [files]);
   return (
     <ul aria-label={translate("common.message.changedFiles")} aria-keyshortcuts="J K Space" className="flex flex-col text-sm">
@@ -41,12 +43,21 @@ export function FileTree({ files, selectedPath, viewed, onSelect }: FileTreeProp
               <Check aria-hidden="true" className={cn("size-3.5 shrink-0 text-success-text", !viewed.has(row.file.path) && "invisible")} />
               <span className="min-w-0 flex-1 truncate">{row.name}</span>
               <span className="shrink-0 text-xs text-muted-foreground">{translate(CHANGE_TYPE_LABELS[row.file.changeType] ?? CHANGE_TYPE_LABELS.edit)}</span>
-              <span className="shrink-0 font-mono text-xs text-success-text">+{row.file.addedLines}</span>
-              <span className="shrink-0 font-mono text-xs text-destructive-text">-{row.file.deletedLines}</span>
+              <Counts counts={lineCounts.get(row.file.path)} />
             </button>
           </li>
         ),
       )}
     </ul>
+  );
+}
+
+function Counts({ counts }: { counts: LineCounts | undefined }) {
+  if (!counts) return null;
+  return (
+    <>
+      <span data-testid="file-added-lines" className="shrink-0 font-mono text-xs text-success-text">+{counts.added}</span>
+      <span data-testid="file-deleted-lines" className="shrink-0 font-mono text-xs text-destructive-text">-{counts.deleted}</span>
+    </>
   );
 }

@@ -1,24 +1,14 @@
 // @vitest-environment jsdom
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { QueryClientProvider } from "@tanstack/react-query";
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { QUERY_DEFAULTS } from "../../data/query-client";
 import { catalogs } from "../../i18n/catalogs";
 import { setLocale } from "../../i18n/locale-store";
 import { useWorkspaceStore } from "../../stores/workspace-store";
+import { handlers, invoke, testQueryClient } from "../../test/fake-bridge";
 import type { ChangedFilesDto, FileDiffDto, PrDetailDto } from "./review-types";
 
-type Handler = (args: Record<string, unknown>) => unknown;
-const handlers = new Map<string, Handler>();
-const invoke = vi.fn(async (command: string, args: Record<string, unknown> = {}) => {
-  const handler = handlers.get(command);
-  if (!handler) throw new Error(`unexpected command ${command}`);
-  return handler(args);
-});
-vi.mock("../../lib/bridge", () => ({
-  invoke: (command: string, args: Record<string, unknown>) => invoke(command, args),
-  listen: async () => () => {},
-}));
+vi.mock("../../lib/bridge", async () => (await import("../../test/fake-bridge")).bridgeModule);
 
 const { PullRequestDetailView } = await import("./PullRequestDetailView");
 const msg = (key: string) => catalogs.en[`common.message.${key}`];
@@ -33,8 +23,9 @@ const DETAIL: PrDetailDto = {
 const FILES: ChangedFilesDto = {
   iterationId: 3,
   files: [
-    { path: "/src/app/b.ts", changeType: "edit", addedLines: 2, deletedLines: 1 },
-    { path: "/src/app/a.ts", changeType: "add", addedLines: 1, deletedLines: 0 },
+    // As the back end sends them: the service's change lists have no line counts.
+    { path: "/src/app/b.ts", changeType: "edit", addedLines: 0, deletedLines: 0 },
+    { path: "/src/app/a.ts", changeType: "add", addedLines: 0, deletedLines: 0 },
   ],
 };
 const DIFF: FileDiffDto = {
@@ -64,7 +55,7 @@ beforeEach(() => {
 afterEach(cleanup);
 
 function show(overrides: Partial<{ onBack: () => void; onAnnounce: (text: unknown) => void }> = {}) {
-  const client = new QueryClient({ defaultOptions: { ...QUERY_DEFAULTS, queries: { ...QUERY_DEFAULTS.queries, retry: false } } });
+  const client = testQueryClient();
   const onBack = overrides.onBack ?? vi.fn();
   render(
     <QueryClientProvider client={client}>
@@ -92,11 +83,33 @@ describe("pull request detail", () => {
     expect(screen.getByText("@@ -4 +4 @@")).toBeTruthy();
   });
 
+  it("counts a file's lines from its diff once read, and shows no counts for one not read yet", async () => {
+    show();
+    await screen.findByTestId("diff-line-deleted");
+    const counts = (path: string) =>
+      [...fileRow(path).querySelectorAll("[data-testid^='file-']")].map((element) => element.textContent);
+    await waitFor(() => expect(counts("/src/app/b.ts")).toEqual(["+1", "-1"]));
+    expect(counts("/src/app/a.ts")).toEqual([]);
+  });
+
+  it.each([
+    { persisted: true, shown: false },
+    { persisted: false, shown: true },
+  ])("shows the note about a disabled cache only when the progress is not kept (persisted $persisted)", async ({ persisted, shown }) => {
+    handlers.set("get_pr_review_progress", () => ({ iterationId: 3, viewedPaths: [], persisted }));
+    show();
+    await waitFor(() => expect(invoke).toHaveBeenCalledWith("get_pr_review_progress", expect.anything()));
+    await screen.findByTestId("diff-line-deleted");
+    expect(screen.queryByText(msg("withCacheDisabledViewedProgressIsKeptOnlyForThisSession")) !== null).toBe(shown);
+  });
+
   it("sends one save for two quick Space presses", async () => {
     let finish: (value: unknown) => void = () => {};
     handlers.set("set_pr_review_progress", () => new Promise((resolve) => (finish = resolve)));
     show();
-    await waitFor(() => expect(fileRow("/src/app/b.ts")).toBeTruthy());
+    // The loaded progress replaces the marks, so the presses come after it.
+    await waitFor(() => expect(invoke).toHaveBeenCalledWith("get_pr_review_progress", expect.anything()));
+    await screen.findByTestId("diff-line-deleted");
     space();
     space();
     expect(invoke.mock.calls.filter(([command]) => command === "set_pr_review_progress")).toHaveLength(1);

@@ -22,43 +22,43 @@ export function ReviewActionBar({ myVote, active, vote, readiness, onCheckAgain,
   const busy = readiness.state === "checking" || readiness.state === "waiting";
   const canComplete = readiness.state === "ready" && !vote.pending && active && !completion.running;
   return (
+    // One wrapping strip: on a small window a column of blocks would cover most of the
+    // scrolling area it sticks to.
     <section
       aria-label={translate("common.message.prReviewActions")}
-      className="sticky bottom-0 z-10 flex flex-col gap-3 rounded-xl border border-card-border bg-card p-3 shadow-md lg:flex-row lg:items-center"
+      className="sticky bottom-0 z-10 flex flex-wrap items-center gap-x-4 gap-y-1.5 rounded-lg border border-card-border bg-card px-3 py-2 shadow-md"
     >
-      <div className="flex flex-1 flex-col gap-2">
-        <p className="text-sm">
+      <div className="flex min-w-0 flex-wrap items-center gap-x-3 gap-y-1.5">
+        <p className="whitespace-nowrap text-xs">
           {translate("common.message.currentVote")} <span className="font-semibold">{translate(voteLabelOfCode(myVote))}</span>
         </p>
         <VoteButtons currentVote={myVote} onVote={vote.vote} pending={vote.pending || completion.running || !active} pendingVote={vote.pendingVote} />
-        {vote.error !== null && vote.error !== undefined && (
-          <p role="alert" className="text-xs text-destructive-text">
-            {toCommandError(vote.error).message}
-          </p>
-        )}
       </div>
-      <div className="flex flex-1 flex-col gap-2 lg:items-end">
-        <p role={alerting ? "alert" : "status"} data-readiness={readiness.state} className="flex items-center gap-1.5 text-sm">
+      <div className="ml-auto flex min-w-0 max-w-full items-center gap-2">
+        <p role={alerting ? "alert" : "status"} data-readiness={readiness.state} title={readiness.text} className="flex min-w-0 items-center gap-1.5 text-xs">
           {busy ? (
-            <Loader2 aria-hidden="true" className="size-4 animate-spin" />
+            <Loader2 aria-hidden="true" className="size-4 shrink-0 animate-spin" />
           ) : readiness.state === "ready" ? (
-            <CheckCircle2 aria-hidden="true" className="size-4 text-success-text" />
+            <CheckCircle2 aria-hidden="true" className="size-4 shrink-0 text-success-text" />
           ) : (
-            <AlertTriangle aria-hidden="true" className="size-4 text-warning-text" />
+            <AlertTriangle aria-hidden="true" className="size-4 shrink-0 text-warning-text" />
           )}
-          {readiness.text}
+          <span className="line-clamp-2">{readiness.text}</span>
         </p>
-        <div className="flex gap-2">
-          {readiness.state === "unknown" && (
-            <Button variant="outline" size="sm" onClick={onCheckAgain}>
-              {translate("common.message.checkAgain")}
-            </Button>
-          )}
-          <Button variant="destructive" size="sm" disabled={!canComplete} onClick={completion.openDialog}>
-            {translate(completion.running ? "common.message.completing" : "common.message.completePr")}
+        {readiness.state === "unknown" && (
+          <Button variant="outline" size="sm" onClick={onCheckAgain}>
+            {translate("common.message.checkAgain")}
           </Button>
-        </div>
+        )}
+        <Button variant="destructive" size="sm" disabled={!canComplete} onClick={completion.openDialog}>
+          {translate(completion.running ? "common.message.completing" : "common.message.completePr")}
+        </Button>
       </div>
+      {vote.error !== null && vote.error !== undefined && (
+        <p role="alert" className="basis-full text-xs text-destructive-text">
+          {toCommandError(vote.error).message}
+        </p>
+      )}
     </section>
   );
 }

@@ -6,7 +6,9 @@ import { Skeleton } from "../../ui/skeleton";
 import { prDiffQuery, prFilesQuery, type PrPlace } from "./detail-queries";
 import { DiffViewer } from "./DiffViewer";
 import { FileTree } from "./FileTree";
+import { useLineCounts } from "./line-counts";
 import { useDetailKeyboard } from "./use-detail-keyboard";
+import type { ChangedFileDto } from "./review-types";
 import { useViewedMarks } from "./use-viewed-marks";
 
 export interface ReviewFilesProps {
@@ -16,6 +18,8 @@ export interface ReviewFilesProps {
   onAnnounce: (text: LazyText) => void;
   announceLater: (text: LazyText) => void;
 }
+
+const NO_FILES: ChangedFileDto[] = [];
 
 function Bars({ count, label, className }: { count: number; label: string; className: string }) {
   return (
@@ -29,11 +33,12 @@ function Bars({ count, label, className }: { count: number; label: string; class
 
 export function ReviewFiles({ place, onBack, onApproveShortcut, onAnnounce, announceLater }: ReviewFilesProps) {
   const filesQuery = useQuery(prFilesQuery(place));
-  const files = filesQuery.data?.files ?? [];
+  const files = filesQuery.data?.files ?? NO_FILES;
   const iterationId = filesQuery.data?.iterationId;
   const [selectedPath, setSelectedPath] = useState<string | null>(null);
   const [activeHunk, setActiveHunk] = useState(0);
   const marks = useViewedMarks(place, iterationId, onAnnounce);
+  const lineCounts = useLineCounts(place, iterationId, files);
 
   const fileList = filesQuery.data?.files;
   useEffect(() => {
@@ -72,7 +77,7 @@ export function ReviewFiles({ place, onBack, onApproveShortcut, onAnnounce, anno
         ) : filesQuery.isSuccess && files.length === 0 ? (
           <p className="text-sm text-subtle-foreground">{translate("common.message.noChangedFiles")}</p>
         ) : (
-          <FileTree files={files} selectedPath={selectedPath} viewed={marks.viewed} onSelect={setSelectedPath} />
+          <FileTree files={files} selectedPath={selectedPath} viewed={marks.viewed} lineCounts={lineCounts} onSelect={setSelectedPath} />
         )}
         {filesQuery.isError && (
           <p role="alert" className="text-xs text-destructive-text">

@@ -24,7 +24,7 @@ export function VoteButtons({ currentVote, onVote, pending, pendingVote }: VoteB
   useEffect(() => () => void (timer.current !== null && clearTimeout(timer.current)), []);
 
   return (
-    <div role="group" aria-label={translate("common.message.vote")} className="flex flex-wrap gap-2">
+    <div role="group" aria-label={translate("common.message.vote")} className="flex flex-wrap gap-1.5">
       {VOTES.map((vote) => {
         const current = vote.code === currentVote;
         const text = current ? translate("common.message.valueCompleted", { p0: translate(vote.label) }) : translate(vote.label);

@@ -26,6 +26,22 @@ export function diffRows(diff: FileDiffDto): DiffRow[] {
   return rows;
 }
 
+export interface LineCounts {
+  added: number;
+  deleted: number;
+}
+
+export function diffLineCounts(diff: FileDiffDto): LineCounts {
+  const counts = { added: 0, deleted: 0 };
+  for (const hunk of diff.hunks) {
+    for (const line of hunk.lines) {
+      if (line.kind === "added") counts.added += 1;
+      else if (line.kind === "deleted") counts.deleted += 1;
+    }
+  }
+  return counts;
+}
+
 export function hunkHeaderText(row: { oldStart: number; newStart: number }): string {
   return `@@ -${row.oldStart} +${row.newStart} @@`;
 }
