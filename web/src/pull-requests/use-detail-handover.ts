@@ -4,6 +4,7 @@ import type { PrListFilter, PrListItemDto } from "../api/types";
 import { lazyText, type LazyText } from "../i18n/text";
 import { useNavigationStore } from "../stores/navigation-store";
 import { useWorkspaceStore } from "../stores/workspace-store";
+import { prDetailQuery } from "./detail/detail-queries";
 import { prKey } from "./pr-format";
 import { isScopeChanged, refreshPrList, type PrListSource } from "./pr-list-reads";
 import type { RefreshBanner, RefreshReason } from "./use-refresh-all-lists";
@@ -118,6 +119,9 @@ export function useDetailHandover({ source, announce, setBanner, refreshAllLists
       close();
       return announce(lazyText("common.message.prCompletedNoRemainingPrsToReview"));
     }
+    // With the next detail at hand the view shows it at once instead of loading afresh, and so
+    // keeps the completed pull request's status line.
+    await client.prefetchQuery(prDetailQuery({ org, project: next.project, repoId: next.repoId, prId: next.id }));
     context.current = { filter: at.filter, order: list.map(prKey), currentKey: prKey(next) };
     useNavigationStore.getState().setSelectedPr({ prId: next.id, repoId: next.repoId, project: next.project });
     announce(lazyText("common.message.prCompletedOpeningNextPrValueValue", { p0: next.id, p1: next.title }));

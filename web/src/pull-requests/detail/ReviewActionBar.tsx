@@ -23,18 +23,19 @@ export function ReviewActionBar({ myVote, active, vote, readiness, onCheckAgain,
   const canComplete = readiness.state === "ready" && !vote.pending && active && !completion.running;
   return (
     // One wrapping strip: on a small window a column of blocks would cover most of the
-    // scrolling area it sticks to.
+    // scrolling area it sticks to. There the buttons come first and the current vote joins
+    // the readiness line, so that the strip takes two rows.
     <section
       aria-label={translate("common.message.prReviewActions")}
-      className="sticky bottom-0 z-10 flex flex-wrap items-center gap-x-4 gap-y-1.5 rounded-lg border border-card-border bg-card px-3 py-2 shadow-md"
+      className="sticky bottom-0 z-10 flex flex-wrap items-center gap-x-3 gap-y-1.5 rounded-lg border border-card-border bg-card px-3 py-1.5 shadow-md"
     >
-      <div className="flex min-w-0 flex-wrap items-center gap-x-3 gap-y-1.5">
-        <p className="whitespace-nowrap text-xs">
+      <div className="contents">
+        <p className="whitespace-nowrap text-xs max-lg:order-1">
           {translate("common.message.currentVote")} <span className="font-semibold">{translate(voteLabelOfCode(myVote))}</span>
         </p>
         <VoteButtons currentVote={myVote} onVote={vote.vote} pending={vote.pending || completion.running || !active} pendingVote={vote.pendingVote} />
       </div>
-      <div className="ml-auto flex min-w-0 max-w-full items-center gap-2">
+      <div className="flex min-w-0 grow basis-64 items-center justify-end gap-2 max-lg:order-2">
         <p role={alerting ? "alert" : "status"} data-readiness={readiness.state} title={readiness.text} className="flex min-w-0 items-center gap-1.5 text-xs">
           {busy ? (
             <Loader2 aria-hidden="true" className="size-4 shrink-0 animate-spin" />
@@ -43,19 +44,19 @@ export function ReviewActionBar({ myVote, active, vote, readiness, onCheckAgain,
           ) : (
             <AlertTriangle aria-hidden="true" className="size-4 shrink-0 text-warning-text" />
           )}
-          <span className="line-clamp-2">{readiness.text}</span>
+          <span className="truncate">{readiness.text}</span>
         </p>
         {readiness.state === "unknown" && (
-          <Button variant="outline" size="sm" onClick={onCheckAgain}>
+          <Button variant="outline" size="sm" className="h-7 px-2.5" onClick={onCheckAgain}>
             {translate("common.message.checkAgain")}
           </Button>
         )}
-        <Button variant="destructive" size="sm" disabled={!canComplete} onClick={completion.openDialog}>
+        <Button variant="destructive" size="sm" className="h-7 px-2.5" disabled={!canComplete} onClick={completion.openDialog}>
           {translate(completion.running ? "common.message.completing" : "common.message.completePr")}
         </Button>
       </div>
       {vote.error !== null && vote.error !== undefined && (
-        <p role="alert" className="basis-full text-xs text-destructive-text">
+        <p role="alert" className="order-3 basis-full text-xs text-destructive-text">
           {toCommandError(vote.error).message}
         </p>
       )}

@@ -39,7 +39,7 @@ export function VoteButtons({ currentVote, onVote, pending, pendingVote }: VoteB
             disabled={current || pending}
             data-pending={pendingVote === vote.word ? "true" : undefined}
             aria-keyshortcuts={approve ? "Meta+Enter Control+Enter" : undefined}
-            className={cn(approve && "font-bold shadow-md", approve && (rippling || pendingVote === "approved") && "animate-approve")}
+            className={cn("h-7 px-2.5", approve && "font-bold shadow-md", approve && (rippling || pendingVote === "approved") && "animate-approve")}
             onClick={() => {
               if (approve && !current) {
                 setRippling(true);
