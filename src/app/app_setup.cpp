@@ -102,7 +102,7 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
     state.account = accounts;
     state.workspace = new_workspace_service(accounts, back_end->preferences);
     state.pr = new_pr_service(pull_requests, accounts);
-    state.pr_review = new_pr_review_service(pull_requests, accounts, clock);
+    state.pr_review = new_pr_review_service({pull_requests, pull_requests, pull_requests, pull_requests}, accounts, clock);
     state.review_progress = std::make_shared<ReviewProgressService>(
         accounts, std::make_shared<cache::CacheReviewProgressStore>(back_end->cache, clock));
     state.comment_preset = std::make_shared<CommentPresetService>(

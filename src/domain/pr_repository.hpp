@@ -1,15 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string_view>
-
 #include "domain/pr_batch_approver.hpp"
+#include "domain/pr_cache_invalidator.hpp"
 #include "domain/pr_completer.hpp"
 #include "domain/pr_detail_reader.hpp"
 #include "domain/pr_list_reader.hpp"
 #include "domain/pr_review_writer.hpp"
-#include "support/result.hpp"
 
 namespace brinkel {
 
@@ -21,12 +17,10 @@ class PrRepository : public PrListReader,
                      public PrDetailReader,
                      public PrReviewWriter,
                      public PrCompleter,
-                     public PrBatchApprover {
+                     public PrBatchApprover,
+                     public PrCacheInvalidator {
 public:
     ~PrRepository() override = default;
-
-    // Called after every change a user makes; by default there is nothing to forget.
-    virtual Status invalidate_pull_requests(std::string_view org, std::optional<std::uint32_t> pr_id);
 };
 
 } // namespace brinkel

@@ -3,14 +3,11 @@ import { execFileSync } from "node:child_process";
 import { openSync, readdirSync, readSync, closeSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { startBrinkel } from "./lib/brinkel.mjs";
 import { launchBrowser, openPage } from "./lib/browser.mjs";
-import { startFakeAdo } from "./lib/fake_ado.mjs";
 import { expectedLists, makeFixture, makePullRequests, ME, ORG, PAT, PROJECT, repositoryOf } from "./lib/pr_fixture.mjs";
-import { forgetSignIns } from "./lib/keyring.mjs";
-import { makeHome } from "./lib/processes.mjs";
 import { text } from "./lib/texts.mjs";
 import { chooseWorkspace, submitPat } from "./lib/workspace.mjs";
+import { withWorld } from "./lib/world.mjs";
 
 const TABS = [
   { filter: "assigned_to_me", key: "common.message.assignedToMe" },
@@ -30,27 +27,17 @@ after(async () => {
 
 // A signed-in page on the test workspace, with its own home, fake service and program.
 async function withSignedInList(pullRequests, body) {
-  forgetSignIns();
-  const home = makeHome();
-  const fake = await startFakeAdo({ home: home.dir, fixture: makeFixture(pullRequests) });
-  let brinkel;
-  let opened;
-  try {
-    brinkel = await startBrinkel({ home: home.dir, endpoints: fake.endpoints });
-    opened = await openPage(browser, brinkel.pageUrl());
-    await submitPat(opened.page, "en", { org: ORG, pat: PAT });
-    await chooseWorkspace(opened.page, "en", { org: ORG, project: PROJECT });
-    await body({ page: opened.page, fake, home });
-  } catch (error) {
-    if (brinkel) error.message += `\n--- brinkel stderr ---\n${brinkel.stderr().slice(-4000)}`;
-    error.message += `\n--- fake stderr ---\n${fake.stderr().slice(-2000)}`;
-    throw error;
-  } finally {
-    await opened?.close();
-    await brinkel?.stop();
-    await fake.stop();
-    home.remove();
-  }
+  await withWorld(makeFixture(pullRequests), async ({ home, fake, start }) => {
+    const brinkel = await start();
+    const opened = await openPage(browser, brinkel.pageUrl());
+    try {
+      await submitPat(opened.page, "en", { org: ORG, pat: PAT });
+      await chooseWorkspace(opened.page, "en", { org: ORG, project: PROJECT });
+      await body({ page: opened.page, fake, home });
+    } finally {
+      await opened.close();
+    }
+  });
 }
 
 function tabName(tab, count) {

@@ -1,13 +1,10 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { startBrinkel } from "./lib/brinkel.mjs";
 import { launchBrowser, openPage } from "./lib/browser.mjs";
-import { startFakeAdo } from "./lib/fake_ado.mjs";
 import { expectedLists, makeFixture, makePullRequests, ORG, PAT, PROJECT } from "./lib/pr_fixture.mjs";
-import { forgetSignIns } from "./lib/keyring.mjs";
-import { makeHome } from "./lib/processes.mjs";
 import { LANG_OF, text } from "./lib/texts.mjs";
-import { chooseWorkspace, organizationSelect, projectSelect, selectedLabel, submitPat } from "./lib/workspace.mjs";
+import { withWorld } from "./lib/world.mjs";
+import { chooseWorkspace, organizationSelect, projectSelect, selectedLabel, submitPat, waitForSavedSelection } from "./lib/workspace.mjs";
 
 const pullRequests = makePullRequests();
 const expected = expectedLists(pullRequests);
@@ -22,40 +19,6 @@ after(async () => {
   await browser?.close();
 });
 
-// A private home and a fake service for one test; both go when it ends.
-async function withWorld(body) {
-  forgetSignIns();
-  const home = makeHome();
-  const fake = await startFakeAdo({ home: home.dir, fixture: makeFixture(pullRequests) });
-  const running = [];
-  const start = async (locale) => {
-    const brinkel = await startBrinkel({ home: home.dir, endpoints: fake.endpoints, env: { LANG: LANG_OF[locale] } });
-    running.push(brinkel);
-    return brinkel;
-  };
-  try {
-    await body({ start });
-  } finally {
-    for (const brinkel of running) await brinkel.stop();
-    await fake.stop();
-    home.remove();
-  }
-}
-
-async function savedSelection(brinkel) {
-  const { body } = await brinkel.ipc("get_workspace_selection");
-  return body?.ok ?? null;
-}
-
-// The saved selection is written after the choice shows; the restart must not overtake it.
-async function waitForSavedSelection(brinkel, projectId) {
-  for (let attempt = 0; attempt < 100; attempt++) {
-    if ((await savedSelection(brinkel))?.projectId === projectId) return;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  assert.fail(`the workspace selection was not saved: ${JSON.stringify(await savedSelection(brinkel))}`);
-}
-
 async function expectPrTabs(page, locale) {
   for (const [filter, key] of [
     ["assigned_to_me", "common.message.assignedToMe"],
@@ -69,8 +32,8 @@ async function expectPrTabs(page, locale) {
 }
 
 test("a signed-out user signs in with a PAT, picks a workspace, and finds it again after a restart in Korean", async () => {
-  await withWorld(async ({ start }) => {
-    const first = await start("en");
+  await withWorld(makeFixture(pullRequests), async ({ start }) => {
+    const first = await start({ LANG: LANG_OF.en });
     const english = await openPage(browser, first.pageUrl());
     try {
       const { page } = english;
@@ -85,7 +48,7 @@ test("a signed-out user signs in with a PAT, picks a workspace, and finds it aga
     }
     await first.stop();
 
-    const second = await start("ko");
+    const second = await start({ LANG: LANG_OF.ko });
     const korean = await openPage(browser, second.pageUrl());
     try {
       const { page } = korean;
@@ -103,9 +66,9 @@ test("a signed-out user signs in with a PAT, picks a workspace, and finds it aga
 });
 
 test("a wrong PAT is refused with the error text of the user's language", async () => {
-  await withWorld(async ({ start }) => {
+  await withWorld(makeFixture(pullRequests), async ({ start }) => {
     for (const locale of ["en", "ko"]) {
-      const brinkel = await start(locale);
+      const brinkel = await start({ LANG: LANG_OF[locale] });
       const { page, close } = await openPage(browser, brinkel.pageUrl());
       try {
         await submitPat(page, locale, { org: ORG, pat: "not-a-known-pat" });

@@ -40,19 +40,19 @@ bool is_full_commit_id(std::string_view text)
     return trimmed.size() == commit_id_length && std::ranges::all_of(trimmed, is_hex_digit);
 }
 
-PrReviewService::PrReviewService(std::shared_ptr<PrRepository> repository, std::shared_ptr<CurrentAccountReader> accounts,
+PrReviewService::PrReviewService(PrReviewRoles roles, std::shared_ptr<CurrentAccountReader> accounts,
                                  std::shared_ptr<WallClock const> clock)
-    : repository_(std::move(repository)), accounts_(std::move(accounts)), clock_(std::move(clock))
+    : roles_(std::move(roles)), accounts_(std::move(accounts)), clock_(std::move(clock))
 {
 }
 
-std::shared_ptr<PrReviewService> new_pr_review_service(std::shared_ptr<PrRepository> repository,
+std::shared_ptr<PrReviewService> new_pr_review_service(PrReviewRoles roles,
                                                        std::shared_ptr<CurrentAccountReader> accounts,
                                                        std::shared_ptr<WallClock const> clock)
 {
     if (!clock)
         clock = std::make_shared<SystemWallClock>();
-    return std::make_shared<PrReviewService>(std::move(repository), std::move(accounts), std::move(clock));
+    return std::make_shared<PrReviewService>(std::move(roles), std::move(accounts), std::move(clock));
 }
 
 Result<SignedInPullRequest> PrReviewService::with_user_id(Result<PullRequest> read)
@@ -66,14 +66,14 @@ void PrReviewService::forget_cached(std::string_view org, std::uint32_t pr_id)
 {
     // Forgetting cached copies does not fail, and the change the user made has landed:
     // an error here must not make them send it again.
-    (void)repository_->invalidate_pull_requests(org, pr_id);
+    (void)roles_.caches->invalidate_pull_requests(org, pr_id);
 }
 
 Result<SignedInPullRequest> PrReviewService::get_pull_request(
     std::string_view org, std::string_view repo_id, std::uint32_t pr_id)
 {
     TRY(require_pull_request_scope(org, repo_id));
-    return with_user_id(repository_->get_pull_request(org, repo_id, pr_id));
+    return with_user_id(roles_.details->get_pull_request(org, repo_id, pr_id));
 }
 
 Result<SignedInPullRequest> PrReviewService::get_pull_request_fresh(
@@ -81,14 +81,14 @@ Result<SignedInPullRequest> PrReviewService::get_pull_request_fresh(
 {
     TRY(require_pull_request_scope(org, repo_id));
     TRY(require_positive(pr_id, "pr_id"));
-    return with_user_id(repository_->get_pull_request_fresh(org, repo_id, pr_id));
+    return with_user_id(roles_.details->get_pull_request_fresh(org, repo_id, pr_id));
 }
 
 Result<ChangedFileSet> PrReviewService::list_changed_files(
     std::string_view org, std::string_view repo_id, std::uint32_t pr_id)
 {
     TRY(require_pull_request_scope(org, repo_id));
-    return repository_->list_changed_files(org, repo_id, pr_id);
+    return roles_.details->list_changed_files(org, repo_id, pr_id);
 }
 
 Result<FileDiff> PrReviewService::get_file_diff(
@@ -96,7 +96,7 @@ Result<FileDiff> PrReviewService::get_file_diff(
 {
     TRY(require_pull_request_scope(org, repo_id));
     TRY(require_not_blank(path, "path"));
-    return repository_->get_file_diff(org, repo_id, pr_id, path);
+    return roles_.details->get_file_diff(org, repo_id, pr_id, path);
 }
 
 Result<PrThreadListing> PrReviewService::list_threads(
@@ -104,7 +104,7 @@ Result<PrThreadListing> PrReviewService::list_threads(
 {
     TRY(require_pull_request_scope(org, repo_id));
     TRY(require_positive(pr_id, "pr_id"));
-    auto threads = TRY(repository_->list_threads(org, repo_id, pr_id));
+    auto threads = TRY(roles_.reviews->list_threads(org, repo_id, pr_id));
     return PrThreadListing{std::move(threads), instant_of(*clock_)};
 }
 
@@ -113,7 +113,7 @@ Status PrReviewService::comment_pull_request(
 {
     TRY(require_pull_request_scope(org, repo_id));
     std::string const comment = TRY(validate_comment_content(content));
-    TRY(repository_->create_thread(org, repo_id, pr_id, comment));
+    TRY(roles_.reviews->create_thread(org, repo_id, pr_id, comment));
     forget_cached(org, pr_id);
     return {};
 }
@@ -127,7 +127,7 @@ Status PrReviewService::reply_pr_thread(std::string_view org, std::string_view r
     TRY(require_positive(thread_id, "thread_id"));
     TRY(require_positive(parent_comment_id, "parent_comment_id"));
     std::string const reply = TRY(validate_comment_content(content));
-    TRY(repository_->reply_to_thread(org, repo_id, pr_id, thread_id, parent_comment_id, reply));
+    TRY(roles_.reviews->reply_to_thread(org, repo_id, pr_id, thread_id, parent_comment_id, reply));
     forget_cached(org, pr_id);
     return {};
 }
@@ -136,7 +136,7 @@ Result<AppliedVote> PrReviewService::vote_pull_request(
     std::string_view org, std::string_view repo_id, std::uint32_t pr_id, ReviewerVote vote)
 {
     TRY(require_pull_request_scope(org, repo_id));
-    TRY(repository_->vote_pull_request(org, repo_id, pr_id, vote));
+    TRY(roles_.reviews->vote_pull_request(org, repo_id, pr_id, vote));
     forget_cached(org, pr_id);
     return AppliedVote{vote, instant_of(*clock_)};
 }
@@ -149,7 +149,7 @@ Result<CompletionReadiness> PrReviewService::get_completion_readiness(std::strin
     TRY(require_not_blank(repo_id, "repo_id"));
     TRY(require_positive(pr_id, "pr_id"));
     TRY(require_not_blank(expected_source_commit_id, "expected_source_commit_id"));
-    return repository_->get_completion_readiness(org, project, repo_id, pr_id, expected_source_commit_id);
+    return roles_.completions->get_completion_readiness(org, project, repo_id, pr_id, expected_source_commit_id);
 }
 
 bool PrReviewService::claim_completion(CompletionKey const& key)
@@ -176,7 +176,7 @@ Result<CompletionResult> PrReviewService::complete_pull_request(
     CompletionKey const key{std::string(org), std::string(repo_id), pr_id};
     if (!claim_completion(key))
         return std::unexpected(AppError(AppErrorKind::pr_complete_in_progress));
-    auto completed = repository_->complete_pull_request(org, repo_id, pr_id, options);
+    auto completed = roles_.completions->complete_pull_request(org, repo_id, pr_id, options);
     release_completion(key);
     if (completed)
         forget_cached(org, pr_id);

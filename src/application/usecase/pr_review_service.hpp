@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "domain/current_account_reader.hpp"
-#include "domain/pr_repository.hpp"
+#include "domain/pr_cache_invalidator.hpp"
+#include "domain/pr_completer.hpp"
+#include "domain/pr_detail_reader.hpp"
+#include "domain/pr_review_writer.hpp"
 #include "support/result.hpp"
 #include "support/utc_instant.hpp"
 #include "support/wall_clock.hpp"
@@ -33,13 +36,22 @@ struct AppliedVote {
     UtcInstant updated_at{}; // the local clock's, not the service's
 };
 
+// The roles of the pull request data that the review uses; the program's one repository
+// plays them all.
+struct PrReviewRoles {
+    std::shared_ptr<PrDetailReader> details;
+    std::shared_ptr<PrReviewWriter> reviews;
+    std::shared_ptr<PrCompleter> completions;
+    std::shared_ptr<PrCacheInvalidator> caches;
+};
+
 // The review use cases of one pull request: detail, files, diff, discussion, vote and
 // completion. Each checks its arguments in a fixed order, the first failure answering
 // before anything is sent; values that pass go on exactly as received. Every change a
 // user makes drops the organisation's cached lists and details once it has succeeded.
 class PrReviewService {
 public:
-    PrReviewService(std::shared_ptr<PrRepository> repository, std::shared_ptr<CurrentAccountReader> accounts,
+    PrReviewService(PrReviewRoles roles, std::shared_ptr<CurrentAccountReader> accounts,
                     std::shared_ptr<WallClock const> clock);
 
     // The pull request is read before the account, so a cached detail still answers
@@ -78,7 +90,7 @@ private:
     bool claim_completion(CompletionKey const& key);
     void release_completion(CompletionKey const& key);
 
-    std::shared_ptr<PrRepository> repository_;
+    PrReviewRoles roles_;
     std::shared_ptr<CurrentAccountReader> accounts_;
     std::shared_ptr<WallClock const> clock_;
     // Held only while the set is read or changed, never across a request.
@@ -87,7 +99,7 @@ private:
 };
 
 // Without a clock the system's is used.
-std::shared_ptr<PrReviewService> new_pr_review_service(std::shared_ptr<PrRepository> repository,
+std::shared_ptr<PrReviewService> new_pr_review_service(PrReviewRoles roles,
                                                        std::shared_ptr<CurrentAccountReader> accounts,
                                                        std::shared_ptr<WallClock const> clock = nullptr);
 

@@ -32,12 +32,15 @@ Result<ViewedPaths> CacheReviewProgressStore::load_review_progress(ReviewProgres
     TRY(validate_review_progress_key(key));
     auto const cache_key = storage_key(key);
     auto entry = cache_->get(cache_key);
+    // Without a usable record the empty list is what the cache holds, if it works: the flag
+    // tells the front end whether marks will outlive this run, not whether a row exists,
+    // or every untouched pull request would claim the cache is switched off.
     if (!entry)
-        return ViewedPaths{};
+        return ViewedPaths{{}, cache_->usable()};
     auto paths = usable_paths(*entry, key.iteration_id);
     if (!paths) {
         cache_->invalidate_key(cache_key);
-        return ViewedPaths{};
+        return ViewedPaths{{}, cache_->usable()};
     }
     return ViewedPaths{std::move(*paths), true};
 }

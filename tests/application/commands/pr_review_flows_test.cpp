@@ -357,7 +357,7 @@ TEST(PrReviewFlows, ReviewProgressIsNormalisedAndKeptPerIteration)
               R"({"iterationId":3,"viewedPaths":[" a ","B.md","src/a.ts","src/b.ts"],"persisted":true})");
     nlohmann::json next_iteration = key;
     next_iteration["iterationId"] = 4;
-    EXPECT_EQ(rig.run("get_pr_review_progress", next_iteration), R"({"iterationId":4,"viewedPaths":[],"persisted":false})");
+    EXPECT_EQ(rig.run("get_pr_review_progress", next_iteration), R"({"iterationId":4,"viewedPaths":[],"persisted":true})");
 
     // A failed save leaves the earlier list.
     EXPECT_EQ(outcome_code(rig.run("set_pr_review_progress", with_paths({"ok", ""}))), "MAPPING_FAILED");

@@ -48,7 +48,7 @@ struct ReviewRig {
     {
         accounts->account = std::optional<Account>(dana("me"));
         state.account = accounts;
-        state.pr_review = new_pr_review_service(repository, accounts, cache.clock);
+        state.pr_review = new_pr_review_service({repository, repository, repository, repository}, accounts, cache.clock);
         state.review_progress = std::make_shared<ReviewProgressService>(
             accounts, std::make_shared<cache::CacheReviewProgressStore>(cache.manager, cache.clock));
     }

@@ -41,6 +41,10 @@ export async function startFakeAdo({ home, fixture }) {
       if (!response.ok) throw new Error(`the fake did not list its writes: ${response.status}`);
       return response.json();
     },
+    async clearWrites() {
+      const response = await fetch(`${base}/_fake/writes`, { method: "DELETE" });
+      if (response.status !== 204) throw new Error(`the fake did not clear its writes: ${response.status}`);
+    },
     // While on, completing the pull request answers a merge conflict.
     async setCompletionConflict(pullRequestId, conflict) {
       const response = await fetch(`${base}/_fake/completion-conflicts`, {

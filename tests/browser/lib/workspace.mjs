@@ -29,6 +29,20 @@ export async function chooseWorkspace(page, locale, { org, project }) {
   await projects.selectOption({ label: project });
 }
 
+async function savedSelection(brinkel) {
+  const { body } = await brinkel.ipc("get_workspace_selection");
+  return body?.ok ?? null;
+}
+
+// The saved selection is written after the choice shows; a restart must not overtake it.
+export async function waitForSavedSelection(brinkel, projectId) {
+  for (let attempt = 0; attempt < 100; attempt++) {
+    if ((await savedSelection(brinkel))?.projectId === projectId) return;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`the workspace selection was not saved: ${JSON.stringify(await savedSelection(brinkel))}`);
+}
+
 // The label of the selected option of a workspace select, once it has one.
 export async function selectedLabel(select) {
   return select.evaluate((element) => element.selectedOptions[0]?.textContent ?? "");

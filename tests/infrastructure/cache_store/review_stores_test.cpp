@@ -92,7 +92,8 @@ TEST(ReviewProgressStore, SaveThenLoadAnswersTheNormalisedPathsEvenUnderAnotherO
 {
     testing::ManagerRig rig;
     CacheReviewProgressStore store(rig.manager, rig.clock);
-    EXPECT_EQ(store.load_review_progress(key).value(), (ViewedPaths{{}, false}));
+    // Nothing saved yet, the cache working: an empty list that will be kept.
+    EXPECT_EQ(store.load_review_progress(key).value(), (ViewedPaths{{}, true}));
 
     std::vector<std::string> const paths = {"src/b.cpp", "src/a.cpp", "src/b.cpp"};
     std::vector<std::string> const normal = {"src/a.cpp", "src/b.cpp"};
@@ -118,12 +119,12 @@ TEST(ReviewProgressStore, AnotherIterationOrAnExpiredRowIsDeleted)
     auto const cache_key = pr_viewed_key({key.account_id, key.org, key.project, key.repo_id, key.pr_id, key.iteration_id});
     rig.manager->put(cache_key, key.org, review_progress_ttl_seconds,
                      R"({"schemaVersion":1,"iterationId":4,"viewedPaths":["a"],"updatedAt":"x"})");
-    EXPECT_EQ(store.load_review_progress(key).value(), (ViewedPaths{{}, false}));
+    EXPECT_EQ(store.load_review_progress(key).value(), (ViewedPaths{{}, true}));
     EXPECT_FALSE(testing::RawDb(rig.db_path).entry(cache_key));
 
     ASSERT_TRUE(store.save_review_progress(key, paths));
     rig.clock->advance(std::chrono::seconds(review_progress_ttl_seconds));
-    EXPECT_EQ(store.load_review_progress(key).value(), (ViewedPaths{{}, false}));
+    EXPECT_EQ(store.load_review_progress(key).value(), (ViewedPaths{{}, true}));
     EXPECT_FALSE(testing::RawDb(rig.db_path).entry(cache_key));
 }
 
@@ -134,6 +135,7 @@ TEST(ReviewProgressStore, SwitchedOffOrRefusedWritesNothing)
     rig.preferences->switch_cache(false);
     std::vector<std::string> const paths = {"b", "a"};
     EXPECT_EQ(store.save_review_progress(key, paths).value(), (ViewedPaths{{"a", "b"}, false}));
+    EXPECT_EQ(store.load_review_progress(key).value(), (ViewedPaths{{}, false}));
     rig.preferences->switch_cache(true);
 
     ReviewProgressKey no_pr = key;
@@ -142,7 +144,7 @@ TEST(ReviewProgressStore, SwitchedOffOrRefusedWritesNothing)
     std::vector<std::string> const blank = {" "};
     EXPECT_EQ(store.save_review_progress(key, blank).error().text(), "viewed_path가 비어 있거나 너무 깁니다");
     EXPECT_EQ(store.load_review_progress(no_pr).error().kind(), AppErrorKind::mapping_failed);
-    EXPECT_EQ(store.load_review_progress(key).value(), (ViewedPaths{{}, false}));
+    EXPECT_EQ(store.load_review_progress(key).value(), (ViewedPaths{{}, true}));
     EXPECT_TRUE(testing::RawDb(rig.db_path).keys().empty());
 }
 

@@ -1,0 +1,31 @@
+// One test's own world: a signed-out keyring, a private home, a fake service over `fixture`
+// and the program runs the test starts. All of them go when it ends, and a failure carries
+// the last words of the latest run and of the fake.
+import { startBrinkel } from "./brinkel.mjs";
+import { startFakeAdo } from "./fake_ado.mjs";
+import { forgetSignIns } from "./keyring.mjs";
+import { makeHome } from "./processes.mjs";
+
+export async function withWorld(fixture, body) {
+  forgetSignIns();
+  const home = makeHome();
+  const fake = await startFakeAdo({ home: home.dir, fixture });
+  const runs = [];
+  // A later run finds what the earlier ones kept in the home and the keyring.
+  const start = async (env = {}) => {
+    const brinkel = await startBrinkel({ home: home.dir, endpoints: fake.endpoints, env });
+    runs.push(brinkel);
+    return brinkel;
+  };
+  try {
+    await body({ home, fake, start });
+  } catch (error) {
+    if (runs.length > 0) error.message += `\n--- brinkel stderr ---\n${runs.at(-1).stderr().slice(-4000)}`;
+    error.message += `\n--- fake stderr ---\n${fake.stderr().slice(-2000)}`;
+    throw error;
+  } finally {
+    for (const brinkel of runs) await brinkel.stop();
+    await fake.stop();
+    home.remove();
+  }
+}
