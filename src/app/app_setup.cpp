@@ -8,6 +8,7 @@
 #include "app/module_api/services_module.hpp"
 #include "app/startup_failure.hpp"
 #include "application/usecase/comment_preset_service.hpp"
+#include "application/usecase/pr_batch_service.hpp"
 #include "application/usecase/pr_review_service.hpp"
 #include "application/usecase/pr_service.hpp"
 #include "application/usecase/review_progress_service.hpp"
@@ -86,6 +87,7 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
     state.comment_preset = std::make_shared<CommentPresetService>(
         accounts, std::make_shared<cache::CacheCommentPresetStore>(back_end->cache, clock));
     state.settings = std::make_shared<SettingsService>(back_end->cache, back_end->preferences, state.comment_preset);
+    state.pr_batch = std::make_shared<BatchApprovalService>(pull_requests, std::make_shared<SteadyMonotonicClock>(), clock);
 
     // A window that will not take the theme keeps the desktop's.
     (void)app.set_theme(back_end->preferences->personalization().theme);

@@ -1,51 +1,15 @@
 #include "domain/branch_order.hpp"
 
-#include <memory>
-#include <string>
-#include <string_view>
-
-#include <unicode/ucasemap.h>
+#include "domain/unicode_case.hpp"
 
 namespace brinkel {
-
-namespace {
-
-struct CaseMapCloser {
-    void operator()(UCaseMap* map) const { ucasemap_close(map); }
-};
-
-// The root locale's full lower-case mapping of the whole text (final sigma included).
-std::string lower_case(std::string_view text)
-{
-    thread_local std::unique_ptr<UCaseMap, CaseMapCloser> const map = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        return std::unique_ptr<UCaseMap, CaseMapCloser>(ucasemap_open("", 0, &status));
-    }();
-    std::string lower(text.size() + 8, '\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        UErrorCode status = U_ZERO_ERROR;
-        int32_t const length = ucasemap_utf8ToLower(map.get(), lower.data(), static_cast<int32_t>(lower.size()),
-                                                    text.data(), static_cast<int32_t>(text.size()), &status);
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-            lower.assign(static_cast<std::size_t>(length), '\0');
-            continue;
-        }
-        if (U_FAILURE(status))
-            break;
-        lower.resize(static_cast<std::size_t>(length));
-        return lower;
-    }
-    return std::string(text); // no case map: the exact names still order the list
-}
-
-} // namespace
 
 bool compare_branches_default_first(CatalogBranch const& first, CatalogBranch const& second)
 {
     if (first.is_default != second.is_default)
         return first.is_default;
     if (first.name != second.name) {
-        int const folded = lower_case(first.name).compare(lower_case(second.name));
+        int const folded = unicode_lower_case(first.name).compare(unicode_lower_case(second.name));
         if (folded != 0)
             return folded < 0;
         return first.name < second.name;

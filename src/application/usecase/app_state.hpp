@@ -12,6 +12,7 @@ class PrService;
 class PrReviewService;
 class ReviewProgressService;
 class CommentPresetService;
+class BatchApprovalService;
 
 // The one object through which every command reaches the back end. Built once at start-up
 // and then shared read-only; each service guards its own data. A service not built into
@@ -23,6 +24,7 @@ struct AppState {
     std::shared_ptr<PrReviewService> pr_review;
     std::shared_ptr<ReviewProgressService> review_progress;
     std::shared_ptr<CommentPresetService> comment_preset;
+    std::shared_ptr<BatchApprovalService> pr_batch;
     std::shared_ptr<SettingsService> settings;
 };
 
