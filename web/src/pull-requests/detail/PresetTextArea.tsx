@@ -169,7 +169,7 @@ export function PresetTextArea(props: PresetTextAreaProps) {
   };
 
   return (
-    <div className="relative flex flex-col gap-1.5">
+    <div className="flex flex-col gap-1.5">
       <div className="flex items-center gap-2">
         <label htmlFor={id} className={props.labelClassName ?? "text-sm font-semibold"}>
           {label}
@@ -190,83 +190,85 @@ export function PresetTextArea(props: PresetTextAreaProps) {
           </Button>
         </div>
       </div>
-      <textarea
-        ref={areaRef}
-        id={id}
-        value={value}
-        rows={props.rows ?? 3}
-        autoFocus={props.autoFocus}
-        placeholder={props.placeholder}
-        aria-describedby={props.describedBy}
-        aria-busy={loading}
-        aria-keyshortcuts="Control+Enter Meta+Enter"
-        aria-controls={open ? listId : undefined}
-        aria-expanded={open}
-        aria-autocomplete="list"
-        aria-activedescendant={mode === "slash" && activeIndex >= 0 ? `${listId}-option-${activeIndex}` : undefined}
-        onChange={(event) => {
-          onChange(event.target.value);
-          follow(event.target.value, event.target.selectionStart, event.target.selectionEnd);
-        }}
-        onSelect={(event) => follow(event.currentTarget.value, event.currentTarget.selectionStart, event.currentTarget.selectionEnd)}
-        onCompositionStart={() => {
-          composing.current = true;
-        }}
-        onCompositionEnd={(event) => {
-          composing.current = false;
-          follow(event.currentTarget.value, event.currentTarget.selectionStart, event.currentTarget.selectionEnd);
-        }}
-        onKeyDown={onKeyDown}
-        className="w-full rounded-md border border-input bg-background px-2 py-1.5 text-sm outline-none focus-visible:ring-2 focus-visible:ring-ring"
-      />
-      {open && (
-        <div
-          ref={listRef}
-          id={listId}
-          role="listbox"
-          aria-label={translate("common.message.quickCommentPresets")}
-          onKeyDown={onListKeyDown}
-          style={{ maxHeight: placement.height }}
-          className={cn(
-            "absolute left-0 right-0 z-40 overflow-y-auto rounded-md border border-border bg-popover p-1 text-popover-foreground shadow-lg",
-            placement.side === "below" ? "top-full mt-1" : "bottom-full mb-1",
-          )}
-        >
-          {ranked.length === 0 ? (
-            <p role="status" className="px-2 py-1.5 text-xs text-subtle-foreground">
-              {translate("common.message.noMatchingPresets")}
-            </p>
-          ) : (
-            ranked.map((preset, index) => (
-              <div
-                key={preset.id}
-                id={`${listId}-option-${index}`}
-                role="option"
-                tabIndex={mode === "button" && index === activeIndex ? 0 : -1}
-                aria-selected={index === activeIndex}
-                aria-label={`${preset.alias} ${preset.name} ${preset.body}`}
-                onMouseDown={(event) => event.preventDefault()}
-                onMouseEnter={() => setActive(index)}
-                onFocus={() => setActive(index)}
-                onClick={() => choose(preset)}
-                className={cn(
-                  "flex cursor-pointer flex-col gap-0.5 rounded px-2 py-1 text-xs outline-none",
-                  index === activeIndex && "bg-accent text-accent-foreground",
-                )}
-              >
-                <span className="flex items-center gap-1.5">
-                  <code className="font-mono">{preset.alias}</code>
-                  <span className="font-medium">
-                    {preset.name}
-                    {translate(preset.builtIn ? "common.message.builtInVariant2" : "common.message.custom")}
+      <div className="relative">
+        <textarea
+          ref={areaRef}
+          id={id}
+          value={value}
+          rows={props.rows ?? 3}
+          autoFocus={props.autoFocus}
+          placeholder={props.placeholder}
+          aria-describedby={props.describedBy}
+          aria-busy={loading}
+          aria-keyshortcuts="Control+Enter Meta+Enter"
+          aria-controls={open ? listId : undefined}
+          aria-expanded={open}
+          aria-autocomplete="list"
+          aria-activedescendant={mode === "slash" && activeIndex >= 0 ? `${listId}-option-${activeIndex}` : undefined}
+          onChange={(event) => {
+            onChange(event.target.value);
+            follow(event.target.value, event.target.selectionStart, event.target.selectionEnd);
+          }}
+          onSelect={(event) => follow(event.currentTarget.value, event.currentTarget.selectionStart, event.currentTarget.selectionEnd)}
+          onCompositionStart={() => {
+            composing.current = true;
+          }}
+          onCompositionEnd={(event) => {
+            composing.current = false;
+            follow(event.currentTarget.value, event.currentTarget.selectionStart, event.currentTarget.selectionEnd);
+          }}
+          onKeyDown={onKeyDown}
+          className="w-full rounded-md border border-input bg-background px-2 py-1.5 text-sm outline-none focus-visible:ring-2 focus-visible:ring-ring"
+        />
+        {open && (
+          <div
+            ref={listRef}
+            id={listId}
+            role="listbox"
+            aria-label={translate("common.message.quickCommentPresets")}
+            onKeyDown={onListKeyDown}
+            style={{ maxHeight: placement.height }}
+            className={cn(
+              "absolute left-0 right-0 z-40 overflow-y-auto rounded-md border border-border bg-popover p-1 text-popover-foreground shadow-lg",
+              placement.side === "below" ? "top-full mt-1" : "bottom-full mb-1",
+            )}
+          >
+            {ranked.length === 0 ? (
+              <p role="status" className="px-2 py-1.5 text-xs text-subtle-foreground">
+                {translate("common.message.noMatchingPresets")}
+              </p>
+            ) : (
+              ranked.map((preset, index) => (
+                <div
+                  key={preset.id}
+                  id={`${listId}-option-${index}`}
+                  role="option"
+                  tabIndex={mode === "button" && index === activeIndex ? 0 : -1}
+                  aria-selected={index === activeIndex}
+                  aria-label={`${preset.alias} ${preset.name} ${preset.body}`}
+                  onMouseDown={(event) => event.preventDefault()}
+                  onMouseEnter={() => setActive(index)}
+                  onFocus={() => setActive(index)}
+                  onClick={() => choose(preset)}
+                  className={cn(
+                    "flex cursor-pointer flex-col gap-0.5 rounded px-2 py-1 text-xs outline-none",
+                    index === activeIndex && "bg-secondary text-secondary-foreground",
+                  )}
+                >
+                  <span className="flex items-center gap-1.5">
+                    <code className="font-mono">{preset.alias}</code>
+                    <span className="font-medium">
+                      {preset.name}
+                      {translate(preset.builtIn ? "common.message.builtInVariant2" : "common.message.custom")}
+                    </span>
                   </span>
-                </span>
-                <span className="truncate text-subtle-foreground">{preset.body}</span>
-              </div>
-            ))
-          )}
-        </div>
-      )}
+                  <span className="truncate text-subtle-foreground">{preset.body}</span>
+                </div>
+              ))
+            )}
+          </div>
+        )}
+      </div>
     </div>
   );
 }
