@@ -10,6 +10,7 @@
 #include "app/startup_failure.hpp"
 #include "application/usecase/comment_preset_service.hpp"
 #include "application/usecase/pipeline_service.hpp"
+#include "application/usecase/pr_batch_service.hpp"
 #include "application/usecase/pr_review_service.hpp"
 #include "application/usecase/pr_service.hpp"
 #include "application/usecase/repository_use_case.hpp"
@@ -114,6 +115,7 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
     state.repository = std::make_shared<RepositoryUseCase>(
         accounts, std::make_shared<ado::AdoRepositoryCatalog>(ado_client(back_end->transport), session),
         std::make_shared<cache::CacheRepositoryPinStore>(back_end->cache, clock));
+    state.pr_batch = std::make_shared<BatchApprovalService>(pull_requests, std::make_shared<SteadyMonotonicClock>(), clock);
 
     // A window that will not take the theme keeps the desktop's.
     (void)app.set_theme(back_end->preferences->personalization().theme);

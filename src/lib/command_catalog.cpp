@@ -27,6 +27,7 @@
 #include "application/commands/payloads/work_item_link_payloads.hpp"
 #include "application/commands/payloads/work_item_payloads.hpp"
 #include "application/commands/pipeline_commands.hpp"
+#include "application/commands/pr_batch_commands.hpp"
 #include "application/commands/pr_list_commands.hpp"
 #include "application/commands/pr_review_commands.hpp"
 #include "application/commands/repository_commands.hpp"
@@ -86,12 +87,12 @@ constexpr CommandRow catalog[] = {
     command<CompletePullRequestArgs, CompletionResultDto>("complete_pull_request", S, &complete_pull_request_command),
     command<ReviewProgressArgs, ReviewProgressDto>("get_pr_review_progress", S, &get_pr_review_progress_command),
     command<SetReviewProgressArgs, ReviewProgressDto>("set_pr_review_progress", S, &set_pr_review_progress_command),
-    command<PrepareBatchApprovalArgs, BatchSessionDto>("prepare_pr_batch_approval", S, nullptr),
-    command<BatchItemArgs, BatchItemDto>("approve_pr_batch_item", S, nullptr),
-    command<BatchItemArgs, BatchItemDto>("inspect_pr_batch_item", S, nullptr),
-    command<CloseBatchApprovalArgs, NoPayload>("close_pr_batch_approval", S, nullptr),
-    command<NoArgs, CommentPresetListDto>("get_comment_presets", S, nullptr),
-    command<SetCommentPresetsArgs, CommentPresetListDto>("set_comment_presets", S, nullptr),
+    command<PrepareBatchApprovalArgs, BatchSessionDto>("prepare_pr_batch_approval", S, &prepare_pr_batch_approval_command),
+    command<BatchItemArgs, BatchItemDto>("approve_pr_batch_item", S, &approve_pr_batch_item_command),
+    command<BatchItemArgs, BatchItemDto>("inspect_pr_batch_item", S, &inspect_pr_batch_item_command),
+    command<CloseBatchApprovalArgs, NoPayload>("close_pr_batch_approval", S, &close_pr_batch_approval_command),
+    command<NoArgs, CommentPresetListDto>("get_comment_presets", S, &get_comment_presets_command),
+    command<SetCommentPresetsArgs, CommentPresetListDto>("set_comment_presets", S, &set_comment_presets_command),
     command<ProjectArgs, List<PipelineDto>>("list_pipelines", S, &list_pipelines_command),
     command<ListPipelineRunsArgs, List<BuildDto>>("list_pipeline_runs", S, &list_pipeline_runs_command),
     command<ListBuildsArgs, List<BuildDto>>("list_builds", S, &list_builds_command),

@@ -85,6 +85,9 @@ public:
 
     // The next completion of the pull request answers a merge conflict while set.
     void set_completion_conflict(std::uint64_t pr_id, bool conflict);
+    // While set, a vote on the pull request is applied and then answered with a 500, as
+    // when the service fails after recording it.
+    void set_vote_failure(std::uint64_t pr_id, bool fail);
 
     std::vector<RecordedRequest> requests() const;
     // The POST, PUT, PATCH and DELETE requests to the services, in arrival order.
@@ -131,7 +134,9 @@ private:
     void put_reviewer(httplib::Request const& request, httplib::Response& response);
     void policy_evaluations(httplib::Request const& request, httplib::Response& response);
     void complete(httplib::Request const& request, httplib::Response& response);
-    void control_completion_conflict(httplib::Request const& request, httplib::Response& response);
+    // POST {"pullRequestId": n, <flag>: true|false} from the loopback address sets the switch.
+    void control_switch(httplib::Request const& request, httplib::Response& response, char const* flag,
+                        std::set<std::uint64_t>& switched);
     void write_log(httplib::Request const& request, httplib::Response& response);
     void add_build_routes();
     // The fixture's "builds" part, made an object on first use; locked.
@@ -148,6 +153,7 @@ private:
     std::vector<RecordedRequest> requests_;
     nlohmann::json reviews_ = nlohmann::json::object(); // by pull request id
     std::set<std::uint64_t> completion_conflicts_;
+    std::set<std::uint64_t> vote_failures_;
     // Authorize requests seen, by the code handed out: the challenge and redirect address.
     struct PendingCode {
         std::string code;

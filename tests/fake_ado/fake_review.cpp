@@ -84,16 +84,36 @@ void FakeAdoServer::add_review_routes()
     server_.Get(R"(/([^/_][^/]*)/([^/]+)/_apis/policy/evaluations)", bind(&FakeAdoServer::policy_evaluations));
     server_.Get("/_fake/writes", bind(&FakeAdoServer::write_log));
     server_.Delete("/_fake/writes", bind(&FakeAdoServer::write_log));
-    server_.Post("/_fake/completion-conflicts", bind(&FakeAdoServer::control_completion_conflict));
+    server_.Post("/_fake/completion-conflicts", [this](auto const& request, auto& response) {
+        control_switch(request, response, "conflict", completion_conflicts_);
+    });
+    server_.Post("/_fake/vote-failures", [this](auto const& request, auto& response) {
+        control_switch(request, response, "fail", vote_failures_);
+    });
 }
+
+namespace {
+
+void flip(std::set<std::uint64_t>& switched, std::uint64_t pr_id, bool on)
+{
+    if (on)
+        switched.insert(pr_id);
+    else
+        switched.erase(pr_id);
+}
+
+} // namespace
 
 void FakeAdoServer::set_completion_conflict(std::uint64_t pr_id, bool conflict)
 {
     std::lock_guard lock(mutex_);
-    if (conflict)
-        completion_conflicts_.insert(pr_id);
-    else
-        completion_conflicts_.erase(pr_id);
+    flip(completion_conflicts_, pr_id, conflict);
+}
+
+void FakeAdoServer::set_vote_failure(std::uint64_t pr_id, bool fail)
+{
+    std::lock_guard lock(mutex_);
+    flip(vote_failures_, pr_id, fail);
 }
 
 std::vector<RecordedRequest> FakeAdoServer::writes() const
@@ -300,6 +320,8 @@ void FakeAdoServer::put_reviewer(httplib::Request const& request, httplib::Respo
             reviewer = std::prev(reviewers.end());
         }
         (*reviewer)["vote"] = body["vote"];
+        if (vote_failures_.contains(id_of(*found.pull_request)))
+            return answer_json(response, nlohmann::json{{"message", "the vote was recorded, the answer failed"}}, 500);
         answer_json(response, *reviewer);
     });
 }
@@ -354,7 +376,8 @@ void FakeAdoServer::complete(httplib::Request const& request, httplib::Response&
     });
 }
 
-void FakeAdoServer::control_completion_conflict(httplib::Request const& request, httplib::Response& response)
+void FakeAdoServer::control_switch(httplib::Request const& request, httplib::Response& response, char const* flag,
+                                   std::set<std::uint64_t>& switched)
 {
     if (request.remote_addr != "127.0.0.1") {
         response.status = 403;
@@ -362,9 +385,11 @@ void FakeAdoServer::control_completion_conflict(httplib::Request const& request,
     }
     auto const body = body_json(request);
     if (!body.is_object() || !body.value("pullRequestId", nlohmann::json()).is_number_unsigned()
-        || !body.value("conflict", nlohmann::json()).is_boolean())
-        return answer_json(response, nlohmann::json{{"message", "name the pullRequestId and conflict true or false"}}, 400);
-    set_completion_conflict(body["pullRequestId"].get<std::uint64_t>(), body["conflict"].get<bool>());
+        || !body.value(flag, nlohmann::json()).is_boolean())
+        return answer_json(response,
+                           nlohmann::json{{"message", std::string("name the pullRequestId and ") + flag + " true or false"}}, 400);
+    std::lock_guard lock(mutex_);
+    flip(switched, body["pullRequestId"].get<std::uint64_t>(), body[flag].get<bool>());
     response.status = 204;
 }
 

@@ -148,6 +148,20 @@ TEST(FakeReview, ThePullRequestRepositoryReviewsAndCompletesAgainstTheFake)
     auto const bad_switch = client.Post("/_fake/completion-conflicts", R"({"pullRequestId":7})", "application/json");
     ASSERT_TRUE(bad_switch);
     EXPECT_EQ(bad_switch->status, 400);
+
+    // A failing vote is recorded all the same, and logged once.
+    ASSERT_TRUE(client.Delete("/_fake/writes"));
+    auto const fail_switch = client.Post("/_fake/vote-failures", R"({"pullRequestId":7,"fail":true})", "application/json");
+    ASSERT_TRUE(fail_switch);
+    EXPECT_EQ(fail_switch->status, 204);
+    EXPECT_EQ(repo.vote_pull_request("contoso", "repo-1", 7, ReviewerVote::approved).error().kind(),
+              AppErrorKind::ado_server_error);
+    auto const approved = repo.get_pull_request_fresh("contoso", "repo-1", 7);
+    ASSERT_TRUE(approved);
+    EXPECT_EQ(approved->reviewers.at(0).vote, ReviewerVote::approved);
+    EXPECT_EQ(server.writes().size(), 1U);
+    server.set_vote_failure(7, false);
+    EXPECT_TRUE(repo.vote_pull_request("contoso", "repo-1", 7, ReviewerVote::no_vote));
     ASSERT_TRUE(client.Delete("/_fake/writes"));
     EXPECT_TRUE(server.writes().empty());
 }

@@ -15,6 +15,7 @@ class CommentPresetService;
 class PipelineService;
 class WorkItemService;
 class RepositoryUseCase;
+class BatchApprovalService;
 
 // The one object through which every command reaches the back end. Built once at start-up
 // and then shared read-only; each service guards its own data. A service not built into
@@ -26,6 +27,7 @@ struct AppState {
     std::shared_ptr<PrReviewService> pr_review;
     std::shared_ptr<ReviewProgressService> review_progress;
     std::shared_ptr<CommentPresetService> comment_preset;
+    std::shared_ptr<BatchApprovalService> pr_batch;
     std::shared_ptr<SettingsService> settings;
     std::shared_ptr<PipelineService> pipeline;
     std::shared_ptr<WorkItemService> work_item;

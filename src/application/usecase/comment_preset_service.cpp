@@ -26,6 +26,22 @@ Result<CommentPresetList> CommentPresetService::fetch_comment_presets()
     return comment_preset_listing(std::move(loaded.presets), loaded.persisted, true);
 }
 
+Result<CommentPresetList> CommentPresetService::set_comment_presets(std::span<CommentPresetInput const> presets)
+{
+    auto account = TRY(accounts_->get_account());
+    if (!account)
+        return std::unexpected(AppError(AppErrorKind::ado_unauthorized));
+    auto const built_ins = built_in_comment_preset_aliases();
+    auto validated = TRY(validate_comment_presets(presets, built_ins));
+    memory_.set(preset_store_key(account->id), validated);
+    std::vector<CommentPresetInput> inputs;
+    inputs.reserve(validated.size());
+    for (auto const& preset : validated)
+        inputs.push_back({preset.alias, preset.name, preset.body});
+    auto saved = TRY(store_->save_comment_presets(account->id, inputs));
+    return comment_preset_listing(std::move(saved.presets), saved.persisted, true);
+}
+
 void CommentPresetService::clear_comment_preset_cache(std::optional<std::string_view> account_id)
 {
     if (account_id)

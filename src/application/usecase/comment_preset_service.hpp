@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "application/usecase/comment_preset_memory.hpp"
 #include "domain/comment_preset.hpp"
 #include "domain/current_account_reader.hpp"
+#include "domain/comment_preset_rules.hpp"
 #include "domain/comment_preset_store.hpp"
 #include "support/result.hpp"
 
@@ -24,6 +26,9 @@ public:
     // memory's copy; one that is not (cache off or degraded) gives way to the memory's.
     Result<CommentPresetList> fetch_comment_presets() override;
     void clear_comment_preset_cache(std::optional<std::string_view> account_id) override;
+    // Replaces the account's list: in memory first, so that it stays usable when the
+    // database refuses it.
+    Result<CommentPresetList> set_comment_presets(std::span<CommentPresetInput const> presets);
 
     CurrentAccountReader& accounts() const { return *accounts_; }
     CommentPresetStore& store() const { return *store_; }

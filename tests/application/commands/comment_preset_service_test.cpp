@@ -27,14 +27,22 @@ public:
         loads.pop_front();
         return answer;
     }
-    Result<StoredCommentPresets> save_comment_presets(std::string_view,
-                                                             std::span<CommentPresetInput const>) override
+    Result<StoredCommentPresets> save_comment_presets(std::string_view account_id,
+                                                             std::span<CommentPresetInput const> presets) override
     {
-        ADD_FAILURE() << "fetching never saves";
-        return std::unexpected(AppError::internal("unscripted"));
+        saved_accounts.emplace_back(account_id);
+        if (!save_answer)
+            return std::unexpected(save_answer.error());
+        StoredCommentPresets stored{{}, save_answer->persisted};
+        for (auto const& preset : presets)
+            stored.presets.push_back({preset.alias, preset.name, preset.body});
+        return stored;
     }
 
     std::deque<Result<StoredCommentPresets>> loads;
+    // Only its flag, or its error, is used: a save answers what it was given.
+    Result<StoredCommentPresets> save_answer = StoredCommentPresets{{}, true};
+    std::vector<std::string> saved_accounts;
     std::vector<std::string> loaded_accounts;
 };
 
@@ -182,6 +190,32 @@ TEST(MergeDefaultPresets, CustomPresetsComeBeforeTheBuiltIns)
     for (auto const& entry : entries)
         ids.push_back(entry.id);
     EXPECT_EQ(ids, with_built_ins({"custom:review"}));
+}
+
+TEST_F(CommentPresetServiceTest, SavingValidatesThenKeepsTheListInMemoryEvenWhenTheDatabaseRefusesIt)
+{
+    std::vector<CommentPresetInput> const typed{{" /Review ", " Review ", "a\r\nb"}};
+    auto saved = service->set_comment_presets(typed);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(ids_of(*saved), with_built_ins({"custom:review"}));
+    EXPECT_EQ(saved->presets[0], (CommentPresetEntry{"custom:review", "/review", "Review", "a\nb", false}));
+    EXPECT_TRUE(saved->persisted);
+    EXPECT_TRUE(saved->can_customize);
+    EXPECT_EQ(store->saved_accounts, (std::vector<std::string>{"user-1"}));
+
+    // A refused list stores nothing and leaves the memory as it was.
+    std::vector<CommentPresetInput> const reserved{{"lgtm", "Mine", "x"}};
+    EXPECT_EQ(service->set_comment_presets(reserved).error(), AppError::mapping_failed("기본 프리셋과 같은 alias는 사용할 수 없습니다"));
+    EXPECT_EQ(store->saved_accounts.size(), 1U);
+    EXPECT_EQ(remembered("user-1"), (std::vector<CommentPreset>{{"review", "Review", "a\nb"}}));
+
+    store->save_answer = std::unexpected(AppError::cache_unavailable("disk"));
+    std::vector<CommentPresetInput> const second{{"ship", "Ship it", "Ship it!"}};
+    EXPECT_FALSE(service->set_comment_presets(second).has_value());
+    EXPECT_EQ(remembered("user-1"), (std::vector<CommentPreset>{ship}));
+
+    accounts->account = std::optional<Account>();
+    EXPECT_EQ(service->set_comment_presets(second).error().kind(), AppErrorKind::ado_unauthorized);
 }
 
 } // namespace

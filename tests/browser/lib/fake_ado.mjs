@@ -14,6 +14,14 @@ export async function startFakeAdo({ home, fixture }) {
   }
   const run = spawnAnnouncing(bin, args, { env: { PATH: process.env.PATH }, name: "FAKE_ADO_URL" });
   const base = (await run.announced).replace(/\/$/, "");
+  const flip = async (name, body) => {
+    const response = await fetch(`${base}/_fake/${name}`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify(body),
+    });
+    if (response.status !== 204) throw new Error(`the fake refused the switch: ${response.status} ${await response.text()}`);
+  };
   return {
     base,
     endpoints: { organization_base: `${base}/`, profile_base: base, authority: base },
@@ -46,14 +54,9 @@ export async function startFakeAdo({ home, fixture }) {
       if (response.status !== 204) throw new Error(`the fake did not clear its writes: ${response.status}`);
     },
     // While on, completing the pull request answers a merge conflict.
-    async setCompletionConflict(pullRequestId, conflict) {
-      const response = await fetch(`${base}/_fake/completion-conflicts`, {
-        method: "POST",
-        headers: { "Content-Type": "application/json" },
-        body: JSON.stringify({ pullRequestId, conflict }),
-      });
-      if (response.status !== 204) throw new Error(`the fake refused the switch: ${response.status} ${await response.text()}`);
-    },
+    setCompletionConflict: (pullRequestId, conflict) => flip("completion-conflicts", { pullRequestId, conflict }),
+    // While on, a vote on the pull request is recorded and then answered with a 500.
+    setVoteFailure: (pullRequestId, fail) => flip("vote-failures", { pullRequestId, fail }),
     stderr: run.stderr,
     stop: () => stopProcess(run.child),
   };

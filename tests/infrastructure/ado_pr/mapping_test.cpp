@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "domain/batch_skip_reason.hpp"
 #include "infrastructure/ado/pull_requests/pr_completion_rules.hpp"
 #include "infrastructure/ado/pull_requests/pr_mapping.hpp"
 #include "infrastructure/ado/pull_requests/pr_thread_mapping.hpp"

@@ -13,6 +13,8 @@ export interface PullRequestCardProps {
   showRepository: boolean;
   onFocusItem: (key: string) => void;
   onOpen: (item: PrListItemDto) => void;
+  // While pull requests are being picked for a batch approval.
+  selection?: { selected: boolean; onToggle: (item: PrListItemDto) => void };
 }
 
 export function cardAccessibleName(item: PrListItemDto, showRepository: boolean, showReviewRequest: boolean): string {
@@ -22,7 +24,7 @@ export function cardAccessibleName(item: PrListItemDto, showRepository: boolean,
   return showReviewRequest && item.awaitingMyVote ? base + translate("common.message.reviewRequested") : base;
 }
 
-export function PullRequestCard({ item, active, tabbable, showReviewRequest, showRepository, onFocusItem, onOpen }: PullRequestCardProps) {
+export function PullRequestCard({ item, active, tabbable, showReviewRequest, showRepository, onFocusItem, onOpen, selection }: PullRequestCardProps) {
   const key = prKey(item);
   const build = buildBadge(item.buildStatus);
   const repository = repositoryLabel(item);
@@ -49,6 +51,18 @@ export function PullRequestCard({ item, active, tabbable, showReviewRequest, sho
       )}
     >
       <div className="flex items-start gap-2">
+        {selection && (
+          <input
+            type="checkbox"
+            className="mt-0.5 size-4 shrink-0 accent-primary"
+            checked={selection.selected}
+            disabled={item.status !== "active"}
+            aria-label={translate("common.message.selectValuePrValueValue", { p0: showRepository ? repository : item.repoId, p1: item.id, p2: item.title })}
+            onClick={(event) => event.stopPropagation()}
+            onKeyDown={(event) => event.stopPropagation()}
+            onChange={() => selection.onToggle(item)}
+          />
+        )}
         <span className="shrink-0 font-mono text-xs text-subtle-foreground">#{item.id}</span>
         <span className="min-w-0 flex-1 text-sm font-semibold leading-tight">{item.title}</span>
         <span className="flex shrink-0 items-center gap-1.5">

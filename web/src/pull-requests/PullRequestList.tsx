@@ -15,9 +15,10 @@ export interface PullRequestListProps {
   activeKey: string | null;
   onActiveKey: (key: string) => void;
   onOpen: (item: PrListItemDto) => void;
+  selection?: { isSelected: (item: PrListItemDto) => boolean; onToggle: (item: PrListItemDto) => void };
 }
 
-export function PullRequestList({ label, items, loading, errorText, emptyText, showReviewRequest, showRepository, activeKey, onActiveKey, onOpen }: PullRequestListProps) {
+export function PullRequestList({ label, items, loading, errorText, emptyText, showReviewRequest, showRepository, activeKey, onActiveKey, onOpen, selection }: PullRequestListProps) {
   if (loading) {
     return (
       <div role="status" aria-label={translate("common.message.loadingPrs")} className="flex flex-col gap-2">
@@ -52,6 +53,7 @@ export function PullRequestList({ label, items, loading, errorText, emptyText, s
             showRepository={showRepository}
             onFocusItem={onActiveKey}
             onOpen={onOpen}
+            selection={selection && { selected: selection.isSelected(item), onToggle: selection.onToggle }}
           />
         );
       })}

@@ -8,6 +8,11 @@ import { useWorkspaceStore } from "../stores/workspace-store";
 import { Button } from "../ui/button";
 import { RefreshButton } from "../ui/refresh-button";
 import { FilterTabsList, FilterTabsTrigger, Tabs, TabsContent } from "../ui/tabs";
+import { BatchConfirmDialog } from "./batch/BatchConfirmDialog";
+import { BatchResultsPanel } from "./batch/BatchResultsPanel";
+import { BatchSelectionToolbar } from "./batch/BatchSelectionToolbar";
+import { pairId } from "./batch/batch-controller";
+import { useBatchApproval } from "./batch/use-batch-approval";
 import { PullRequestDetailView } from "./detail/PullRequestDetailView";
 import { PullRequestList } from "./PullRequestList";
 import { isPlainShortcut } from "./plain-shortcut";
@@ -66,7 +71,17 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
   const handover = useDetailHandover({ source, announce, setBanner, refreshAllLists, open });
   const openRef = useRef(open);
   openRef.current = open;
-  const openItem = (item: (typeof items)[number]) => handover.openItem(item, tab, itemsRef.current);
+  const batch = useBatchApproval(source);
+  const batchPhase = batch.state.phase;
+  // Opening a pull request ends what the batch was doing: a run stops, a confirmation is cancelled.
+  const leaveBatch = () => {
+    if (batchPhase === "running") batch.controller.stop();
+    else if (batchPhase === "preparing" || batchPhase === "confirming") batch.controller.cancel();
+  };
+  const openItem = (item: (typeof items)[number]) => {
+    leaveBatch();
+    handover.openItem(item, tab, itemsRef.current);
+  };
   const openItemRef = useRef(openItem);
   openItemRef.current = openItem;
 
@@ -91,6 +106,30 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
 
   const itemsRef = useRef(items);
   itemsRef.current = items;
+  const activePairs = items.filter((item) => item.status === "active").map((item) => ({ repoId: item.repoId, prId: item.id }));
+  const activeKeys = activePairs.map(pairId).join("\n");
+  useEffect(() => {
+    batch.controller.listChanged(activePairs);
+    // The pairs change exactly when their keys do.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [activeKeys, batch.controller]);
+  useEffect(() => {
+    if (batchPhase !== "selecting") return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "Escape" || document.querySelector('[role="dialog"]')) return;
+      batch.controller.reset();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [batchPhase, batch.controller]);
+  const selectedIds = new Set(batch.state.selected.map(pairId));
+  const selection =
+    batchPhase === "selecting"
+      ? {
+          isSelected: (item: (typeof items)[number]) => selectedIds.has(pairId({ repoId: item.repoId, prId: item.id })),
+          onToggle: (item: (typeof items)[number]) => batch.controller.toggle({ repoId: item.repoId, prId: item.id }),
+        }
+      : undefined;
   const activeRef = useRef(active);
   activeRef.current = active;
   useEffect(() => {
@@ -192,6 +231,11 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
             <span className="text-xs text-subtle-foreground">
               {translate("common.message.lastRefreshed")} {formatLastRefreshed(current.updatedAt)}
             </span>
+            {batchPhase === "idle" && (
+              <Button variant="outline" size="sm" onClick={() => batch.controller.startSelecting()}>
+                {translate("common.message.selectPrs")}
+              </Button>
+            )}
             <RefreshButton
               label={translate("common.message.refreshPrList")}
               visibleLabel={translate("common.message.refresh")}
@@ -225,6 +269,26 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
           </div>
         )}
 
+        {batch.state.error ? (
+          <p role="alert" className="mt-3 text-sm text-destructive-text">
+            {resolveText(batch.state.error)}
+          </p>
+        ) : null}
+        {batch.state.warning ? (
+          <p role="status" className="mt-3 text-sm text-warning-text">
+            {resolveText(batch.state.warning)}
+          </p>
+        ) : null}
+        {batchPhase === "selecting" && (
+          <div className="mt-3">
+            <BatchSelectionToolbar controller={batch.controller} state={batch.state} active={activePairs} />
+          </div>
+        )}
+        <div className="mt-3 empty:hidden">
+          <BatchResultsPanel controller={batch.controller} state={batch.state} />
+        </div>
+        <BatchConfirmDialog controller={batch.controller} state={batch.state} org={org} project={project} />
+
         {PR_FILTER_TABS.map(({ filter, label, empty }, index) => {
           const state = tabs[index];
           return (
@@ -244,7 +308,11 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
                 showRepository={repository === null}
                 activeKey={active.key}
                 onActiveKey={focusItem}
-                onOpen={(item) => handover.openItem(item, filter, state.items)}
+                onOpen={(item) => {
+                  leaveBatch();
+                  handover.openItem(item, filter, state.items);
+                }}
+                selection={filter === tab ? selection : undefined}
               />
             </TabsContent>
           );

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "domain/server_texts.hpp"
 #include "domain/white_space.hpp"
 #include "infrastructure/ado/pull_requests/pr_mapping.hpp"
 
@@ -32,16 +33,6 @@ std::optional<std::string> policy_name(PolicyConfiguration const& configuration)
     return std::string(name);
 }
 
-bool is_hex_commit(std::string_view id)
-{
-    if (id.size() != 40)
-        return false;
-    for (char const c : id)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
-            return false;
-    return true;
-}
-
 } // namespace
 
 std::optional<CompletionReadiness> readiness_from_pull_request(
@@ -53,18 +44,18 @@ std::optional<CompletionReadiness> readiness_from_pull_request(
         return blocked_by(kind, state, message, pr.source_commit_id, now);
     };
     if (pr.status != PrStatus::active)
-        return block(K::inactive, S::blocked, "활성 PR만 완료할 수 있습니다.");
+        return block(K::inactive, S::blocked, server_text::only_active_prs_can_be_completed);
     if (pr.is_draft)
-        return block(K::draft, S::blocked, "초안 PR은 완료할 수 없습니다.");
+        return block(K::draft, S::blocked, server_text::draft_prs_cannot_be_completed);
     if (!pr.source_commit_id)
-        return block(K::missing_source_commit, S::blocked, "최신 source commit을 확인할 수 없습니다.");
+        return block(K::missing_source_commit, S::blocked, server_text::unable_to_verify_the_latest_source_commit);
     if (*pr.source_commit_id != expected_source_commit_id)
-        return block(K::stale_source_commit, S::blocked, "PR 원본 커밋이 변경되었습니다. 상세를 새로고침해 주세요.");
+        return block(K::stale_source_commit, S::blocked, server_text::readiness_changed);
     switch (pr.merge_status) {
-    case PrMergeStatus::conflicts: return block(K::conflict, S::blocked, "병합 충돌을 해결해 주세요.");
+    case PrMergeStatus::conflicts: return block(K::conflict, S::blocked, server_text::resolve_conflicts_in_azure_devops);
     case PrMergeStatus::rejected_by_policy:
-        return block(K::policy_rejected, S::blocked, "Azure DevOps 정책이 PR 완료를 거부했습니다.");
-    case PrMergeStatus::failure: return block(K::unavailable, S::unknown, "Azure DevOps 병합 상태를 확인할 수 없습니다.");
+        return block(K::policy_rejected, S::blocked, server_text::azure_devops_policies_rejected_pr_completion);
+    case PrMergeStatus::failure: return block(K::unavailable, S::unknown, server_text::readiness_merge_unknown);
     default: return std::nullopt;
     }
 }
@@ -72,7 +63,7 @@ std::optional<CompletionReadiness> readiness_from_pull_request(
 CompletionReadiness unknown_readiness(std::optional<std::string> source_commit_id, UtcInstant now)
 {
     return blocked_by(PolicyBlockerKind::unavailable, CompletionReadinessState::unknown,
-                      "Azure DevOps 정책 상태를 확인할 수 없습니다.", std::move(source_commit_id), now);
+                      server_text::readiness_unavailable, std::move(source_commit_id), now);
 }
 
 CompletionReadiness readiness_from_evaluations(std::span<PolicyEvaluation const> evaluations,
@@ -85,7 +76,7 @@ CompletionReadiness readiness_from_evaluations(std::span<PolicyEvaluation const>
     std::vector<CompletionBlocker> running;
     for (auto const& evaluation : evaluations) {
         if (!evaluation.configuration) {
-            unknown.push_back({PolicyBlockerKind::unavailable, std::nullopt, "정책 설정을 확인할 수 없습니다."});
+            unknown.push_back({PolicyBlockerKind::unavailable, std::nullopt, std::string(server_text::readiness_config)});
             continue;
         }
         auto const& configuration = *evaluation.configuration;
@@ -96,13 +87,13 @@ CompletionReadiness readiness_from_evaluations(std::span<PolicyEvaluation const>
         if (status == "approved" || status == "notApplicable")
             continue;
         if (status == "queued" || status == "running")
-            running.push_back({PolicyBlockerKind::policy_running, std::move(name), "필수 정책을 확인하고 있습니다."});
+            running.push_back({PolicyBlockerKind::policy_running, std::move(name), std::string(server_text::checking_required_policies)});
         else if (status == "rejected")
-            rejected.push_back({PolicyBlockerKind::policy_rejected, std::move(name), "필수 정책을 통과하지 못했습니다."});
+            rejected.push_back({PolicyBlockerKind::policy_rejected, std::move(name), std::string(server_text::readiness_failed)});
         else if (status == "broken")
-            unknown.push_back({PolicyBlockerKind::policy_broken, std::move(name), "필수 정책 상태를 확인할 수 없습니다."});
+            unknown.push_back({PolicyBlockerKind::policy_broken, std::move(name), std::string(server_text::readiness_unknown)});
         else
-            unknown.push_back({PolicyBlockerKind::unavailable, std::move(name), "지원하지 않는 정책 상태입니다."});
+            unknown.push_back({PolicyBlockerKind::unavailable, std::move(name), std::string(server_text::readiness_unsupported)});
     }
     using S = CompletionReadinessState;
     if (!rejected.empty())
@@ -131,24 +122,6 @@ Result<CompletionResult> evaluate_completion_response(std::uint32_t pr_id, PullR
     case PrMergeStatus::failure: return fail(AppErrorKind::pr_complete_failed);
     }
     return fail(AppErrorKind::pr_complete_failed);
-}
-
-std::optional<std::string> batch_item_skip_reason(PullRequest const& pr, std::string_view reviewer_id)
-{
-    if (pr.status != PrStatus::active)
-        return "종료된 PR입니다";
-    if (pr.is_draft)
-        return "초안 PR입니다";
-    for (auto const& reviewer : pr.reviewers) {
-        if (equals_ignoring_ascii_case(reviewer.id, reviewer_id)) {
-            if (reviewer.vote == ReviewerVote::approved)
-                return "이미 승인했습니다";
-            break;
-        }
-    }
-    if (!pr.source_commit_id || !is_hex_commit(*pr.source_commit_id))
-        return "소스 커밋을 확인할 수 없습니다";
-    return std::nullopt;
 }
 
 } // namespace brinkel::ado

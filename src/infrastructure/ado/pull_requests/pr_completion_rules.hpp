@@ -35,7 +35,4 @@ CompletionReadiness readiness_from_evaluations(std::span<PolicyEvaluation const>
 Result<CompletionResult> evaluate_completion_response(std::uint32_t pr_id, PullRequest const& pull_request,
                                                       bool after_rejection);
 
-// Why a batch must not approve this pull request for the reviewer; none: it may.
-std::optional<std::string> batch_item_skip_reason(PullRequest const& pull_request, std::string_view reviewer_id);
-
 } // namespace brinkel::ado

@@ -1,8 +1,12 @@
+import { Send } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { lazyText, translate, type LazyText } from "../../i18n/text";
 import { Button } from "../../ui/button";
 import { cn } from "../../ui/cn";
+import { PresetManager } from "./PresetManager";
+import { PresetTextArea } from "./PresetTextArea";
 import { codePointLength, TEXT_LIMIT } from "./review-labels";
+import { useCommentPresets } from "./use-comment-presets";
 
 export interface CommentBoxProps {
   contextKey: string;
@@ -13,10 +17,12 @@ export interface CommentBoxProps {
   onAnnounce: (text: LazyText) => void;
 }
 
-// A plain box for a new top-level comment; the same props serve a richer composer.
+// The box for a new top-level comment, with the quick comment presets.
 export function CommentBox({ contextKey, currentContextKey, pending, errorText, onSubmit, onAnnounce }: CommentBoxProps) {
   const [draft, setDraft] = useState("");
+  const [managing, setManaging] = useState(false);
   const sending = useRef(false);
+  const presets = useCommentPresets();
   useEffect(() => {
     setDraft("");
     sending.current = false;
@@ -45,31 +51,40 @@ export function CommentBox({ contextKey, currentContextKey, pending, errorText, 
 
   return (
     <div className="flex flex-col gap-1.5">
-      <label htmlFor="pr-comment" className="text-sm font-semibold">
-        {translate("common.message.comment")}
-      </label>
-      <textarea
+      <PresetTextArea
+        key={contextKey}
         id="pr-comment"
+        label={translate("common.message.comment")}
         value={draft}
-        rows={3}
-        aria-keyshortcuts="Control+Enter Meta+Enter"
-        onChange={(event) => setDraft(event.target.value)}
-        onKeyDown={(event) => {
-          if (event.nativeEvent.isComposing || event.key !== "Enter" || !(event.ctrlKey || event.metaKey) || event.altKey) return;
-          event.preventDefault();
-          event.stopPropagation();
-          if (!event.repeat) void send();
-        }}
-        className="w-full rounded-md border border-input bg-background px-2 py-1.5 text-sm outline-none focus-visible:ring-2 focus-visible:ring-ring"
+        onChange={setDraft}
+        presets={presets.presets}
+        loading={presets.loading}
+        placeholder={translate("common.message.writeACommentOrTypeToFindPresets")}
+        describedBy="pr-comment-help"
+        onSend={() => void send()}
+        onAnnounce={onAnnounce}
+        headerExtra={
+          <Button variant="ghost" size="sm" aria-expanded={managing} onClick={() => setManaging(!managing)}>
+            {translate("common.message.quickComments")}
+          </Button>
+        }
       />
-      <div className="flex items-center gap-2">
-        {errorText !== null && (
-          <p role="alert" className="text-xs text-destructive-text">
-            {errorText}
+      {managing && <PresetManager presets={presets} onClose={() => setManaging(false)} />}
+      <div className="flex items-start gap-2">
+        <div className="flex min-w-0 flex-col gap-0.5">
+          {errorText !== null && (
+            <p role="alert" className="text-xs text-destructive-text">
+              {errorText}
+            </p>
+          )}
+          {!presets.persisted && <p className="text-xs text-warning-text">{translate("common.message.customPresetsAreKeptOnlyForThisSession")}</p>}
+          <p id="pr-comment-help" className="text-xs text-subtle-foreground">
+            {translate("common.message.presetsCtrlCmdEnterSend")}
           </p>
-        )}
+        </div>
         <span className={cn("ml-auto text-xs text-subtle-foreground", length > TEXT_LIMIT && "text-destructive-text")}>{`${length}/${TEXT_LIMIT}`}</span>
         <Button size="sm" disabled={pending || trimmed === "" || length > TEXT_LIMIT} onClick={() => void send()}>
+          <Send aria-hidden="true" className="size-3.5" />
           {translate("common.message.send")}
         </Button>
       </div>

@@ -1,11 +1,13 @@
 import { useMutation } from "@tanstack/react-query";
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 import { ApiClient } from "../../api/client";
 import { toCommandError } from "../../api/command-error";
 import { lazyText, translate, type LazyText } from "../../i18n/text";
 import { Button } from "../../ui/button";
 import { cn } from "../../ui/cn";
+import { PresetTextArea } from "./PresetTextArea";
 import { codePointLength, TEXT_LIMIT } from "./review-labels";
+import { useCommentPresets } from "./use-comment-presets";
 import type { PrThreadDto } from "./review-types";
 
 export interface ThreadReplyFormProps {
@@ -22,11 +24,10 @@ export interface ThreadReplyFormProps {
 export function ThreadReplyForm({ place, thread, contextKey, currentContextKey, onStaleContext, onPosted, onClose, onAnnounce }: ThreadReplyFormProps) {
   const [draft, setDraft] = useState("");
   const sending = useRef(false);
-  const areaRef = useRef<HTMLTextAreaElement>(null);
+  const presets = useCommentPresets();
   const mutation = useMutation({
     mutationFn: (content: string) => ApiClient.replyPrThread(place.org, place.repoId, place.prId, thread.id, thread.rootCommentId, content),
   });
-  useEffect(() => areaRef.current?.focus(), []);
 
   const trimmed = draft.trim();
   const length = codePointLength(trimmed);
@@ -50,34 +51,22 @@ export function ThreadReplyForm({ place, thread, contextKey, currentContextKey, 
     }
   };
 
-  const onKeyDown = (event: React.KeyboardEvent<HTMLTextAreaElement>) => {
-    if (event.nativeEvent.isComposing || event.key === "Process") return;
-    if (event.key === "Escape") {
-      event.preventDefault();
-      event.stopPropagation();
-      onClose();
-    } else if (event.key === "Enter" && (event.ctrlKey || event.metaKey) && !event.altKey) {
-      event.preventDefault();
-      event.stopPropagation();
-      if (!event.repeat) void send();
-    }
-  };
-
   const id = `thread-reply-${thread.id}`;
   return (
     <div className="flex flex-col gap-1.5">
-      <label htmlFor={id} className="text-xs font-medium">
-        {translate("common.message.reply")}
-      </label>
-      <textarea
-        ref={areaRef}
+      <PresetTextArea
         id={id}
+        label={translate("common.message.reply")}
+        labelClassName="text-xs font-medium"
         value={draft}
-        onChange={(event) => setDraft(event.target.value)}
-        onKeyDown={onKeyDown}
+        onChange={setDraft}
+        presets={presets.presets}
+        loading={presets.loading}
         placeholder={translate("common.message.writeAReply")}
-        rows={3}
-        className="w-full rounded-md border border-input bg-background px-2 py-1.5 text-sm outline-none focus-visible:ring-2 focus-visible:ring-ring"
+        autoFocus
+        onSend={() => void send()}
+        onEscape={onClose}
+        onAnnounce={onAnnounce}
       />
       {mutation.isError && (
         <p role="alert" className="text-xs text-destructive-text">

@@ -1,0 +1,35 @@
+import { queryOptions, useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { ApiClient } from "../../api/client";
+import { QueryKeys } from "../../data/query-keys";
+import { useWorkspaceStore } from "../../stores/workspace-store";
+import { BUILT_IN_PRESETS, type CommentPresetListDto, type PresetInput } from "./comment-presets";
+
+export function commentPresetsQuery(accountId: string) {
+  return queryOptions({
+    queryKey: QueryKeys.commentPresets(accountId),
+    queryFn: () => ApiClient.getCommentPresets() as Promise<CommentPresetListDto>,
+  });
+}
+
+// The presets the comment boxes offer; the built-ins while loading or after a failed load.
+export function useCommentPresets() {
+  const accountId = useWorkspaceStore((s) => s.accountId);
+  const client = useQueryClient();
+  const query = useQuery({ ...commentPresetsQuery(accountId ?? ""), enabled: accountId !== null });
+  const save = useMutation({
+    mutationFn: (presets: PresetInput[]) => ApiClient.setCommentPresets(presets) as Promise<CommentPresetListDto>,
+    onSuccess: (list) => {
+      if (accountId !== null) client.setQueryData(QueryKeys.commentPresets(accountId), list);
+    },
+  });
+  return {
+    presets: query.data?.presets ?? BUILT_IN_PRESETS,
+    loading: query.isPending && accountId !== null,
+    persisted: query.data?.persisted ?? true,
+    canCustomize: query.data?.canCustomize ?? false,
+    custom: (query.data?.presets ?? []).filter((preset) => !preset.builtIn),
+    save,
+  };
+}
+
+export type CommentPresets = ReturnType<typeof useCommentPresets>;
