@@ -13,6 +13,7 @@ class PrReviewService;
 class ReviewProgressService;
 class CommentPresetService;
 class RepositoryUseCase;
+class AppHandle;
 
 // The one object through which every command reaches the back end. Built once at start-up
 // and then shared read-only; each service guards its own data. A service not built into
@@ -26,6 +27,9 @@ struct AppState {
     std::shared_ptr<CommentPresetService> comment_preset;
     std::shared_ptr<SettingsService> settings;
     std::shared_ptr<RepositoryUseCase> repository;
+    // The running application that built this state and outlives it: the browser and the
+    // clipboard of the commands that open or copy an address.
+    AppHandle* desktop = nullptr;
 };
 
 } // namespace brinkel
