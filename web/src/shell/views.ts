@@ -1,5 +1,8 @@
 import type { ComponentType } from "react";
 import { PullRequestListView } from "../pull-requests/PullRequestListView";
+import { RepositoriesPage } from "../repositories/RepositoriesPage";
+import { RepositorySidebarSection } from "../repositories/RepositorySidebarSection";
+import { SettingsPage } from "../settings/SettingsPage";
 import type { ViewId } from "../stores/navigation-store";
 
 // Each view is imported and registered here once it is built; the navigation and the header
@@ -14,8 +17,8 @@ export interface ShellViews {
 
 export const shellViews: ShellViews = {
   pullRequests: PullRequestListView,
-  repositorySidebarSection: null,
-  others: {},
+  repositorySidebarSection: RepositorySidebarSection,
+  others: { repositories: RepositoriesPage, settings: SettingsPage },
 };
 
 export function isViewBuilt(view: ViewId): boolean {
