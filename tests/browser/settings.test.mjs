@@ -71,7 +71,7 @@ test("dark theme, Korean and the poll interval are stored; signing out leaves no
     await dialog.getByRole("button", { name: text("ko", "settings.logoutAll") }).click();
     await page.getByRole("button", { name: text("ko", "common.message.connectWithAPersonalAccessToken") }).waitFor();
     // Only the cache's own key may stay.
-    assert.deepEqual(storedTargets().filter((target) => target !== "@cache"), []);
+    assert.deepEqual(storedTargets().filter((key) => !key.startsWith("@cache")), []);
     assert.deepEqual(opened.problems, []);
   } catch (error) {
     if (brinkel) error.message += `\n--- brinkel stderr ---\n${brinkel.stderr().slice(-4000)}`;

@@ -20,8 +20,9 @@ export function forgetSignIns() {
   }
 }
 
-// The target names of every item the program stored, such as "@cache", "@index" or an
-// organisation's name.
+// The keys of every item the program stored, such as "@cache", "@index" or an organisation's
+// name (the part of the target name after the program's prefix; a value stored in pieces
+// adds its pieces' names).
 export function storedTargets() {
   if (!process.env.BRINKEL_KEYRING_SESSION) throw new Error("not inside the private keyring of run.sh");
   const found = secretsCall("/org/freedesktop/secrets", "org.freedesktop.Secret.Service.SearchItems", `{'xdg:schema': '${SCHEMA}'}`);
@@ -33,7 +34,7 @@ export function storedTargets() {
       { encoding: "utf8", timeout: 10_000 },
     );
     const target = attributes.match(/'target': '([^']*)'/);
-    if (target) targets.push(target[1]);
+    if (target) targets.push(target[1].slice(target[1].indexOf(":") + 1));
   }
   return targets.sort();
 }
