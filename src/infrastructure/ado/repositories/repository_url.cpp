@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "domain/control_characters.hpp"
+#include "infrastructure/http/service_endpoints.hpp"
 #include "support/ascii_case.hpp"
 #include "support/url.hpp"
 #include "support/utf8.hpp"
@@ -35,7 +36,7 @@ bool has_refused_escape(std::string_view path)
 
 std::optional<std::string> canonical_url(RepositoryScopeDto const& scope, Entry const& entry)
 {
-    auto base = parse_url(repository_link_base);
+    auto base = parse_url(http::public_service_endpoints().organization_base);
     if (!base)
         return std::nullopt;
     for (std::string_view segment : {std::string_view(scope.org_name), std::string_view(entry.project.name),
@@ -99,7 +100,7 @@ std::optional<std::string> normalize_repository_url(std::optional<std::string> c
         segments.push_back(std::move(*decoded));
     }
 
-    auto const service = parse_url(repository_link_base);
+    auto const service = parse_url(http::public_service_endpoints().organization_base);
     if (!service || !service->host)
         return std::nullopt;
     std::size_t first = 0;

@@ -13,9 +13,8 @@
 
 namespace brinkel::ado {
 
-// The service base the links are rebuilt on; always the public service, also when a test
-// build sends its requests elsewhere, so no link the user opens points at a test address.
-inline constexpr std::string_view repository_link_base = "https://dev.azure.com/";
+// Links are checked against and rebuilt on the public service's base, also when a test build
+// sends its requests elsewhere, so that no link the user opens points at a test address.
 // The older per-organisation host is the organisation's name followed by this.
 inline constexpr std::string_view older_service_domain = ".visualstudio.com";
 
