@@ -100,6 +100,7 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
         std::make_shared<ado::AdoBuildRepository>(ado_client(back_end->transport), session), back_end->cache);
 
     AppState& state = back_end->state;
+    state.desktop = &app;
     state.account = accounts;
     state.workspace = new_workspace_service(accounts, back_end->preferences);
     state.pr = new_pr_service(pull_requests, accounts);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/app_setup.hpp"
+#include "app/browser_opener.hpp"
 #include "app/gtk_shell_factory.hpp"
 #include "app/program_modules.hpp"
 #include "app/module_api/services_module.hpp"
@@ -150,7 +151,7 @@ int run(int argc, char** argv)
     if (auto missing = program_module_missing(ServicesModuleTable::identity))
         return fail(setup_failure_text(*missing));
 
-    ShellAppHandle app(*shell);
+    ShellAppHandle app(*shell, make_browser_opener());
     auto back_end = setup(SetupInputs{}, app);
     if (!back_end)
         return fail(setup_failure_text(back_end.error()));

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/shell/clipboard.hpp"
 #include "platform/shell/window_theme.hpp"
 
 namespace brinkel {
@@ -32,6 +33,20 @@ Status ShellAppHandle::set_theme(ThemePreference theme)
     if (windows)
         shell_.post([&windows = windows->get(), chosen = shell_theme_of(theme)] { windows.set_theme(chosen); });
     return {};
+}
+
+Status ShellAppHandle::open_url(std::string_view url)
+{
+    if (!opener_)
+        return std::unexpected(AppError::internal("no browser opener"));
+    return opener_->open_url(url);
+}
+
+Status ShellAppHandle::write_clipboard_text(std::string_view text)
+{
+    // The loopback shell has none: its page copies with the browser's clipboard.
+    auto clipboard = TRY(shell_.capability<platform::Clipboard>());
+    return clipboard.get().write_clipboard_text(text);
 }
 
 } // namespace brinkel

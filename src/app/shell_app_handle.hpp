@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "application/usecase/app_handle.hpp"
+#include "infrastructure/auth/entra_pkce/url_opener.hpp"
 #include "platform/shell/shell.hpp"
 #include "platform/shell/window_theme.hpp"
 
@@ -10,13 +13,19 @@ namespace brinkel {
 // any thread: window work is handed to the shell's loop.
 class ShellAppHandle final : public AppHandle {
 public:
-    explicit ShellAppHandle(platform::Shell& shell) : shell_(shell) { }
+    ShellAppHandle(platform::Shell& shell, std::shared_ptr<auth::UrlOpener> opener)
+        : shell_(shell), opener_(std::move(opener))
+    {
+    }
 
     Status emit_to_all(std::string_view event_name, std::string json_text) override;
     Status set_theme(ThemePreference theme) override;
+    Status open_url(std::string_view url) override;
+    Status write_clipboard_text(std::string_view text) override;
 
 private:
     platform::Shell& shell_;
+    std::shared_ptr<auth::UrlOpener> opener_;
 };
 
 platform::ShellTheme shell_theme_of(ThemePreference theme);

@@ -68,7 +68,7 @@ protected:
     std::map<std::string, std::string> variables;
     SetupInputs inputs;
     RecordingShell shell;
-    ShellAppHandle app{shell};
+    ShellAppHandle app{shell, nullptr};
 };
 
 TEST_F(SetupTest, AnotherIdentifierEndsStartUpBeforeAnythingIsTouched)

@@ -18,17 +18,26 @@ using platform::WindowEventKind;
 TEST(ShellCapabilityUse, TheThemeGoesToTheWindowsOnlyWhereTheShellHasAWindowTheme)
 {
     RecordingShell themed;
-    ShellAppHandle themed_app(themed);
+    ShellAppHandle themed_app(themed, nullptr);
     ASSERT_TRUE(themed_app.set_theme(ThemePreference::light).has_value());
     EXPECT_EQ(themed.themes, std::vector{platform::ShellTheme::light});
 
     // The page applies it by itself: the setting still succeeds and nothing reaches the loop.
     platform::CoreOnlyShell bare;
-    ShellAppHandle bare_app(bare);
+    ShellAppHandle bare_app(bare, nullptr);
     EXPECT_TRUE(bare_app.set_theme(ThemePreference::dark).has_value());
     EXPECT_EQ(bare.posted, 0);
     ASSERT_TRUE(bare_app.emit_to_all("builds-changed", "{}").has_value());
     EXPECT_EQ(bare.emitted, std::vector<std::string>{"builds-changed"});
+}
+
+TEST(ShellCapabilityUse, AShellWithoutADesktopClipboardSaysSo)
+{
+    platform::CoreOnlyShell bare;
+    ShellAppHandle bare_app(bare, nullptr);
+    auto const copied = bare_app.write_clipboard_text("https://dev.azure.com/contoso/Web/_git/web");
+    ASSERT_FALSE(copied.has_value());
+    EXPECT_EQ(copied.error().text(), "the clipboard is not available in this shell");
 }
 
 TEST(ShellCapabilityUse, WithoutAWindowHostClosingMainStillKeepsIt)

@@ -73,6 +73,7 @@ Result<FakeAdoFixture> parse_fake_ado_fixture(std::string_view json_text)
                               text_of(repository, "defaultBranch", "refs/heads/main")};
         if (parsed.id.empty() || parsed.name.empty() || parsed.project.empty())
             return std::unexpected(fixture_error("a repository needs an id, a name and a project"));
+        parsed.extra_branches = repository.value("extraBranches", 0U);
         fixture.repositories.push_back(std::move(parsed));
     }
     for (auto const& pull_request : document.value("pullRequests", nlohmann::json::array())) {

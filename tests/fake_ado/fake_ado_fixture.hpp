@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,8 @@ struct FakeRepository {
     std::string name;
     std::string project;
     std::string default_branch = "refs/heads/main";
+    // Branches besides the default one, named "feature/0001" onwards.
+    std::uint32_t extra_branches = 0;
 };
 
 // A personal access token and the organisations it opens; none: all of them.
@@ -49,7 +52,8 @@ struct FakePat {
 //                       "projects": [{"id": "…", "name": "…"}]}],
 //    "pats": [{"token": "…", "organizations": ["contoso"]}] or ["token", …],
 //    "accessTokens": ["…"],
-//    "repositories": [{"id": "…", "name": "…", "project": "Web", "defaultBranch": "refs/heads/main"}],
+//    "repositories": [{"id": "…", "name": "…", "project": "Web", "defaultBranch": "refs/heads/main",
+//                      "extraBranches": 450}],
 //    "pullRequests": [{"pullRequestId": 1, "repository": {"id": "…"}, …}]  in the service's
 //                     own shape; the fake fills in the repository's name and project,
 //    "reviews": {"7": {"iterations": 2,

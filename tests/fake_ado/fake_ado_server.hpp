@@ -108,6 +108,7 @@ private:
     void token(httplib::Request const& request, httplib::Response& response);
     void add_git_routes();
     void repositories(httplib::Request const& request, httplib::Response& response);
+    void branches(httplib::Request const& request, httplib::Response& response);
     void pull_requests(httplib::Request const& request, httplib::Response& response, bool of_repository);
     void control_pull_request(httplib::Request const& request, httplib::Response& response);
     void add_review_routes();

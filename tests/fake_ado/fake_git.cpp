@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -52,6 +53,8 @@ void FakeAdoServer::add_git_routes()
 {
     server_.Get(R"(/([^/_][^/]*)/([^/]+)/_apis/git/repositories)",
                 [this](auto const& request, auto& response) { repositories(request, response); });
+    server_.Get(R"(/([^/_][^/]*)/([^/]+)/_apis/git/repositories/([^/]+)/refs)",
+                [this](auto const& request, auto& response) { branches(request, response); });
     server_.Get(R"(/([^/_][^/]*)/([^/]+)/_apis/git/pullrequests)",
                 [this](auto const& request, auto& response) { pull_requests(request, response, false); });
     server_.Get(R"(/([^/_][^/]*)/([^/]+)/_apis/git/repositories/([^/]+)/pullrequests)",
@@ -86,7 +89,8 @@ void FakeAdoServer::repositories(httplib::Request const& request, httplib::Respo
     for (auto const& repository : fixture_.repositories) {
         if (!iequal(repository.project, project->name))
             continue;
-        std::string const web = base_url() + "/" + org + "/" + project->name + "/_git/" + repository.name;
+        // The service's own links: the program accepts links on its hosts only.
+        std::string const web = "https://dev.azure.com/" + org + "/" + project->name + "/_git/" + repository.name;
         value.push_back({{"id", repository.id},
                          {"name", repository.name},
                          {"project", {{"id", project->id}, {"name", project->name}}},
@@ -95,6 +99,37 @@ void FakeAdoServer::repositories(httplib::Request const& request, httplib::Respo
                          {"remoteUrl", web},
                          {"isDisabled", false}});
     }
+    answer_json(response, nlohmann::json{{"count", value.size()}, {"value", value}});
+}
+
+// Pages of at most $top refs, the next page named by its first index.
+void FakeAdoServer::branches(httplib::Request const& request, httplib::Response& response)
+{
+    std::string const org = request.matches[1];
+    if (request.get_param_value("api-version") != "7.1" || !authorized(request, org)) {
+        response.status = 401;
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    FakeProject const* project = find_project(fixture_, org, std::string(request.matches[2]));
+    FakeRepository const* repository
+        = project == nullptr ? nullptr : find_repository(fixture_, *project, std::string(request.matches[3]));
+    if (repository == nullptr)
+        return answer_not_found(response, "repository not found");
+    std::vector<std::string> refs{repository->default_branch};
+    for (std::uint32_t i = 1; i <= repository->extra_branches; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "refs/heads/feature/%04u", i);
+        refs.emplace_back(name);
+    }
+    std::uint64_t const first = std::min<std::uint64_t>(
+        count_param(request, "continuationToken").value_or(0), refs.size());
+    std::uint64_t const top = std::min<std::uint64_t>(count_param(request, "$top").value_or(1000), refs.size() - first);
+    nlohmann::json value = nlohmann::json::array();
+    for (std::uint64_t i = first; i < first + top; ++i)
+        value.push_back({{"name", refs[i]}, {"objectId", std::string(40, 'a')}, {"isLocked", i == 0}});
+    if (first + top < refs.size())
+        response.set_header("x-ms-continuationtoken", std::to_string(first + top));
     answer_json(response, nlohmann::json{{"count", value.size()}, {"value", value}});
 }
 

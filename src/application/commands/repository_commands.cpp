@@ -7,6 +7,7 @@
 #include "application/commands/payloads/list_helpers.hpp"
 #include "application/commands/payloads/repository_payloads.hpp"
 #include "application/commands/pr_list_commands.hpp"
+#include "application/usecase/app_handle.hpp"
 #include "application/usecase/app_state.hpp"
 #include "application/usecase/pr_service.hpp"
 #include "application/usecase/repository_pull_requests.hpp"
@@ -30,6 +31,16 @@ UtcInstant now() { return std::chrono::time_point_cast<std::chrono::nanoseconds>
 std::string pins_json(RepositoryPins const& pins)
 {
     return json::write_json(commands::RepositoryPinsDto{pins.repository_ids, pins.persisted});
+}
+
+CommandFailure not_main_window() { return command_error_from_str("URL_NOT_ALLOWED", "허용되지 않은 창입니다", false); }
+
+std::expected<AppHandle*, CommandFailure> app_handle(CommandCall const& call)
+{
+    AppHandle* desktop = call.context.app_state->desktop;
+    if (desktop == nullptr)
+        return std::unexpected(CommandFailure::refusal("the application handle is not managed yet"));
+    return desktop;
 }
 
 } // namespace
@@ -83,6 +94,39 @@ CommandOutcome set_repository_pin_command(CommandCall const& call)
     auto const args = TRY(read_command_args<SetRepositoryPinArgs>(call.args));
     RepositoryUseCase* use_case = TRY(repository_use_case(call));
     return pins_json(TRY(use_case->set_repository_pin(args.scope, args.repo_id, args.pinned)));
+}
+
+
+CommandOutcome open_repository_web_command(CommandCall const& call)
+{
+    auto const args = TRY(read_command_args<RepositoryArgs>(call.args));
+    // The window comes first: the tray popover never opens anything, whatever it sends.
+    if (call.window_label != "main")
+        return std::unexpected(not_main_window());
+    RepositoryUseCase* use_case = TRY(repository_use_case(call));
+    AppHandle* app = TRY(app_handle(call));
+    auto const url = TRY(use_case->lookup_repository_url(args.scope, args.repo_id, RepositoryUrlKind::web));
+    if (!app->open_url(url))
+        return std::unexpected(command_error_from_str("URL_NOT_ALLOWED", "저장소를 열 수 없습니다", true));
+    return std::string("null");
+}
+
+CommandOutcome copy_repository_clone_url_command(CommandCall const& call)
+{
+    auto const args = TRY(read_command_args<RepositoryArgs>(call.args));
+    if (call.window_label != "main")
+        return std::unexpected(not_main_window());
+    RepositoryUseCase* use_case = TRY(repository_use_case(call));
+    AppHandle* app = TRY(app_handle(call));
+    auto const url = TRY(use_case->lookup_repository_url(args.scope, args.repo_id, RepositoryUrlKind::clone));
+    if (auto copied = app->write_clipboard_text(url); !copied) {
+        auto error = command_error_from_str("CLIPBOARD_WRITE_FAILED", "클립보드에 복사할 수 없습니다", true);
+        // Names the cause, such as a shell without a desktop clipboard, where the page then
+        // copies with the browser's clipboard.
+        error.hint = std::string(copied.error().text());
+        return std::unexpected(std::move(error));
+    }
+    return std::string("null");
 }
 
 } // namespace brinkel

@@ -12,5 +12,8 @@ CommandOutcome list_repository_branches_command(CommandCall const& call);
 CommandOutcome list_repository_pull_requests_command(CommandCall const& call);
 CommandOutcome get_repository_pins_command(CommandCall const& call);
 CommandOutcome set_repository_pin_command(CommandCall const& call);
+// The main window only.
+CommandOutcome open_repository_web_command(CommandCall const& call);
+CommandOutcome copy_repository_clone_url_command(CommandCall const& call);
 
 } // namespace brinkel

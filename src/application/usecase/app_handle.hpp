@@ -8,8 +8,8 @@
 
 namespace brinkel {
 
-// What commands may ask of the running application: events to every window and the
-// windows' theme. The program implements it over its desktop shell.
+// What commands may ask of the running application: events to every window, the windows'
+// theme, the browser and the clipboard. The program implements it over its desktop shell.
 class AppHandle {
 public:
     virtual ~AppHandle() = default;
@@ -18,6 +18,10 @@ public:
     virtual Status emit_to_all(std::string_view event_name, std::string json_text) = 0;
     // `system` clears any fixed theme so that the windows follow the desktop.
     virtual Status set_theme(ThemePreference theme) = 0;
+    // The system's default handler for a web address.
+    virtual Status open_url(std::string_view url) = 0;
+    // Plain text on the desktop's clipboard; fails naming the cause where there is none.
+    virtual Status write_clipboard_text(std::string_view text) = 0;
 };
 
 } // namespace brinkel

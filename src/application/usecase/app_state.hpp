@@ -16,6 +16,7 @@ class PipelineService;
 class WorkItemService;
 class RepositoryUseCase;
 class BatchApprovalService;
+class AppHandle;
 
 // The one object through which every command reaches the back end. Built once at start-up
 // and then shared read-only; each service guards its own data. A service not built into
@@ -32,6 +33,9 @@ struct AppState {
     std::shared_ptr<PipelineService> pipeline;
     std::shared_ptr<WorkItemService> work_item;
     std::shared_ptr<RepositoryUseCase> repository;
+    // The running application that built this state and outlives it: the browser and the
+    // clipboard of the commands that open or copy an address.
+    AppHandle* desktop = nullptr;
 };
 
 } // namespace brinkel

@@ -1,5 +1,8 @@
 #include "platform/gtk/gtk_shell.hpp"
 
+#include <chrono>
+#include <future>
+
 #include <cmath>
 #include <utility>
 
@@ -425,6 +428,30 @@ void GtkShell::emit(std::string_view event_name, std::string json_text)
         for (auto& [label, window] : shell.windows_)
             shell.evaluate(*window, script);
     });
+}
+
+Status GtkShell::write_clipboard_text(std::string_view text)
+{
+    auto written = std::make_shared<std::promise<bool>>();
+    auto result = written->get_future();
+    later([written, copy = std::string(text)](GtkShell&) {
+        GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+        if (clipboard != nullptr)
+            gtk_clipboard_set_text(clipboard, copy.data(), static_cast<gint>(copy.size()));
+        written->set_value(clipboard != nullptr);
+    });
+    // A shell that is closing runs no more tasks; the copy then fails instead of waiting.
+    bool taken = false;
+    if (result.wait_for(std::chrono::seconds(2)) == std::future_status::ready) {
+        try {
+            taken = result.get();
+        } catch (std::future_error const&) {
+            taken = false; // the task was dropped with the shell
+        }
+    }
+    if (!taken)
+        return std::unexpected(AppError::internal("the desktop clipboard did not take the text"));
+    return {};
 }
 
 void GtkShell::set_theme(ShellTheme theme)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/shell/clipboard.hpp"
 #include "platform/shell/gtk_shell_module.hpp"
 #include "platform/shell/page_source.hpp"
 #include "platform/shell/shell.hpp"
@@ -17,7 +18,7 @@ namespace brinkel::platform {
 // The desktop shell: GTK windows, each with a web view showing brinkel://app pages, the IPC
 // bridge as a user script and a script message handler, answers and events by evaluated script.
 // Create it, run it and destroy it on the thread that runs GTK.
-class GtkShell final : public Shell, public WindowHost, public WindowTheme {
+class GtkShell final : public Shell, public WindowHost, public WindowTheme, public Clipboard {
 public:
     // Fails when GTK cannot open a display. The page source must outlive the shell.
     static Result<std::unique_ptr<GtkShell>> create(PageSource const& pages, ShellHandlers handlers,
@@ -40,6 +41,9 @@ public:
 
     // The toolkit's dark preference, which the web views follow.
     void set_theme(ShellTheme theme) override;
+
+    // GTK's CLIPBOARD selection, set on the GTK thread; waits for it a short while.
+    Status write_clipboard_text(std::string_view text) override;
 
     bool window_exists(std::string_view label) const;
     bool window_visible(std::string_view label) const;

@@ -42,6 +42,8 @@ struct RecordingApp final : AppHandle {
         themes.push_back(theme);
         return {};
     }
+    Status open_url(std::string_view) override { return {}; }
+    Status write_clipboard_text(std::string_view) override { return {}; }
 
     std::vector<std::pair<std::string, std::string>> events;
     std::vector<ThemePreference> themes;

@@ -12,6 +12,8 @@ import type {
   PrRef,
   PrSidebarSummaryDto,
   ProjectDto,
+  BranchListDto,
+  RepositoryDetailDto,
   RepositoryDto,
   RepositoryListDto,
   RepositoryPinsDto,
@@ -57,10 +59,10 @@ export const ApiClient = {
   getRepositoryPins: (scope: Scope) => call<RepositoryPinsDto>("get_repository_pins", { scope }),
   setRepositoryPin: (scope: Scope, repoId: string, pinned: boolean) =>
     call<RepositoryPinsDto>("set_repository_pin", { scope, repoId, pinned }),
-  getRepositoryDetail: (scope: Scope, repoId: string) => call("get_repository_detail", { scope, repoId }),
-  listRepositoryBranches: (scope: Scope, repoId: string) => call("list_repository_branches", { scope, repoId }),
+  getRepositoryDetail: (scope: Scope, repoId: string) => call<RepositoryDetailDto>("get_repository_detail", { scope, repoId }),
+  listRepositoryBranches: (scope: Scope, repoId: string) => call<BranchListDto>("list_repository_branches", { scope, repoId }),
   openRepositoryWeb: (scope: Scope, repoId: string) => call<void>("open_repository_web", { scope, repoId }),
-  copyRepositoryCloneUrl: (scope: Scope, repoId: string) => call("copy_repository_clone_url", { scope, repoId }),
+  copyRepositoryCloneUrl: (scope: Scope, repoId: string) => call<void>("copy_repository_clone_url", { scope, repoId }),
   listRepositoryPullRequests: (scope: Scope, repoId: string, filter: PrListFilter) =>
     call<PrListItemDto[]>("list_repository_pull_requests", { scope, repoId, filter }),
 

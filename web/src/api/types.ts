@@ -70,6 +70,31 @@ export interface SettingsDto {
   watchTargets: unknown[];
 }
 
+export interface RepositoryDetailDto {
+  id: string;
+  name: string;
+  projectId: string;
+  projectName: string;
+  defaultBranch?: string | null;
+  isDisabled: boolean;
+  isInMaintenance: boolean;
+  webUrl?: string | null;
+  cloneUrl?: string | null;
+}
+
+export interface BranchDto {
+  name: string;
+  objectId: string;
+  isDefault: boolean;
+  isLocked: boolean;
+}
+
+export interface BranchListDto {
+  branches: BranchDto[];
+  fetchedAt: string;
+  truncated: boolean;
+}
+
 export interface RepositoryScopeDto {
   accountId: string;
   orgId: string;

@@ -1,6 +1,9 @@
 import type { ComponentType } from "react";
 import { PipelinesView } from "../pipelines/PipelinesView";
 import { PullRequestListView } from "../pull-requests/PullRequestListView";
+import { RepositoriesPage } from "../repositories/RepositoriesPage";
+import { RepositorySidebarSection } from "../repositories/RepositorySidebarSection";
+import { SettingsPage } from "../settings/SettingsPage";
 import type { ViewId } from "../stores/navigation-store";
 import { WorkItemsView } from "../work-items/WorkItemsView";
 
@@ -16,8 +19,8 @@ export interface ShellViews {
 
 export const shellViews: ShellViews = {
   pullRequests: PullRequestListView,
-  repositorySidebarSection: null,
-  others: { pipeline: PipelinesView, "work-items": WorkItemsView },
+  repositorySidebarSection: RepositorySidebarSection,
+  others: { pipeline: PipelinesView, "work-items": WorkItemsView, repositories: RepositoriesPage, settings: SettingsPage },
 };
 
 export function isViewBuilt(view: ViewId): boolean {

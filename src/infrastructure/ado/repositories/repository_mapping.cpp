@@ -1,5 +1,7 @@
 #include "infrastructure/ado/repositories/repository_mapping.hpp"
 
+#include "infrastructure/ado/repositories/repository_url.hpp"
+
 #include <cstddef>
 
 #include "domain/control_characters.hpp"
@@ -32,6 +34,9 @@ std::optional<CatalogRepository> map_repository_entry(Entry const& entry, Reposi
     repository.project_id = entry.project.id;
     repository.project_name = entry.project.name;
     repository.default_branch = entry.default_branch;
+    // A missing or refused link leaves the repository without that address, never fails it.
+    repository.web_url = normalize_repository_url(entry.web_url, scope, entry);
+    repository.clone_url = normalize_repository_url(entry.remote_url, scope, entry);
     repository.is_disabled = entry.is_disabled;
     repository.is_in_maintenance = entry.is_in_maintenance;
     return repository;

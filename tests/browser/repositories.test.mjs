@@ -1,0 +1,106 @@
+import assert from "node:assert/strict";
+import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { startBrinkel } from "./lib/brinkel.mjs";
+import { launchBrowser, openPage } from "./lib/browser.mjs";
+import { startFakeAdo } from "./lib/fake_ado.mjs";
+import { forgetSignIns } from "./lib/keyring.mjs";
+import { makeFixture, ORG, PAT, PROJECT, REPOSITORIES } from "./lib/pr_fixture.mjs";
+import { makeHome } from "./lib/processes.mjs";
+import { text } from "./lib/texts.mjs";
+import { chooseWorkspace, submitPat } from "./lib/workspace.mjs";
+
+let browser;
+
+before(async () => {
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+});
+
+// The storefront repository has 450 branches: its default one and 449 more.
+function fixture() {
+  const made = makeFixture([]);
+  made.repositories = made.repositories.map((repository) => (repository.name === "storefront" ? { ...repository, extraBranches: 449 } : repository));
+  return made;
+}
+
+const t = (key, args) => text("en", key, args);
+
+async function openRepositories(page) {
+  await page.getByRole("button", { name: t("repository.title"), exact: true }).click();
+  await page.getByTestId("repositories-page").waitFor();
+}
+
+test("repositories are listed, a pin moves one into the sidebar and survives a restart", async () => {
+  forgetSignIns();
+  const home = makeHome();
+  const fake = await startFakeAdo({ home: home.dir, fixture: fixture() });
+  const openerLog = join(home.dir, "opened.txt");
+  let brinkel;
+  let opened;
+  try {
+    brinkel = await startBrinkel({ home: home.dir, endpoints: fake.endpoints, env: { BRINKEL_TEST_OPENER_LOG: openerLog } });
+    opened = await openPage(browser, brinkel.pageUrl());
+    const page = opened.page;
+    await submitPat(page, "en", { org: ORG, pat: PAT });
+    await chooseWorkspace(page, "en", { org: ORG, project: PROJECT });
+    await openRepositories(page);
+
+    const list = page.getByTestId("repositories-page").getByRole("list", { name: t("repository.title") });
+    for (const repository of REPOSITORIES) await list.getByRole("button", { name: repository.name, exact: true }).waitFor();
+    assert.equal(await page.getByTestId("repositories-page").getByText(t("repository.resultCount", { count: 3 })).count(), 1);
+
+    // Pinning the last one by name puts it first, in the sidebar as on the page.
+    await list.getByRole("button", { name: t("repository.pin", { name: "storefront" }) }).click();
+    const unpin = list.getByRole("button", { name: t("repository.unpin", { name: "storefront" }) });
+    await unpin.waitFor();
+    assert.equal(await unpin.getAttribute("aria-pressed"), "true");
+    // Entering the view opens the sidebar section.
+    await page.getByRole("button", { name: t("repository.collapse") }).waitFor();
+    const sidebar = page.locator("#repository-sidebar-list");
+    await sidebar.getByRole("button", { name: t("repository.unpin", { name: "storefront" }) }).waitFor();
+    const sidebarNames = await sidebar.locator("li button[title]").evaluateAll((buttons) => buttons.map((b) => b.title));
+    assert.deepEqual(sidebarNames, ["storefront", "design-system", "payments-api"]);
+
+    // The detail: 200 branches shown of 450, then all of them after two "load more".
+    await list.getByRole("button", { name: "storefront", exact: true }).click();
+    await page.getByRole("heading", { name: t("repository.branches", { count: "450" }) }).waitFor();
+    const branches = page.getByRole("list", { name: t("repository.branchList") }).getByRole("listitem");
+    assert.equal(await branches.count(), 200);
+    for (const shown of [400, 450]) {
+      await page.getByRole("button", { name: t("repository.loadMore") }).click();
+      await page.getByText(t("repository.shownBranches", { shown: String(shown), matching: "450", total: "450" })).waitFor();
+      assert.equal(await branches.count(), shown);
+    }
+    assert.equal(await page.getByRole("button", { name: t("repository.loadMore") }).count(), 0);
+
+    // "Open in browser" hands the service's own address to the opener.
+    await page.getByRole("button", { name: t("repository.openWeb") }).click();
+    await page.getByText(t("repository.opened")).waitFor();
+    assert.ok(existsSync(openerLog));
+    assert.deepEqual(readFileSync(openerLog, "utf8").trim().split("\n"), [`https://dev.azure.com/${ORG}/${PROJECT}/_git/storefront`]);
+
+    await opened.close();
+    await brinkel.stop();
+    brinkel = await startBrinkel({ home: home.dir, endpoints: fake.endpoints });
+    opened = await openPage(browser, brinkel.pageUrl());
+    await openRepositories(opened.page);
+    const again = opened.page.getByTestId("repositories-page").getByRole("list", { name: t("repository.title") });
+    const stillPinned = again.getByRole("button", { name: t("repository.unpin", { name: "storefront" }) });
+    await stillPinned.waitFor();
+    assert.equal(await stillPinned.getAttribute("aria-pressed"), "true");
+    assert.deepEqual(opened.problems, []);
+  } catch (error) {
+    if (brinkel) error.message += `\n--- brinkel stderr ---\n${brinkel.stderr().slice(-4000)}`;
+    throw error;
+  } finally {
+    await opened?.close();
+    await brinkel?.stop();
+    await fake.stop();
+    home.remove();
+  }
+});

@@ -1,0 +1,85 @@
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { startBrinkel } from "./lib/brinkel.mjs";
+import { launchBrowser, openPage } from "./lib/browser.mjs";
+import { startFakeAdo } from "./lib/fake_ado.mjs";
+import { forgetSignIns, storedTargets } from "./lib/keyring.mjs";
+import { makeFixture, ORG, PAT, PROJECT } from "./lib/pr_fixture.mjs";
+import { makeHome } from "./lib/processes.mjs";
+import { text } from "./lib/texts.mjs";
+import { chooseWorkspace, submitPat } from "./lib/workspace.mjs";
+
+let browser;
+
+before(async () => {
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+});
+
+async function openSettings(page, locale) {
+  await page.getByRole("button", { name: text(locale, "common.message.settings"), exact: true }).click();
+  await page.getByTestId("settings-panel").waitFor();
+}
+
+const isDark = (page) => page.evaluate(() => document.documentElement.classList.contains("dark"));
+
+test("dark theme, Korean and the poll interval are stored; signing out leaves no token behind", async () => {
+  forgetSignIns();
+  const home = makeHome();
+  const fake = await startFakeAdo({ home: home.dir, fixture: makeFixture([]) });
+  let brinkel;
+  let opened;
+  try {
+    brinkel = await startBrinkel({ home: home.dir, endpoints: fake.endpoints });
+    opened = await openPage(browser, brinkel.pageUrl());
+    let page = opened.page;
+    await submitPat(page, "en", { org: ORG, pat: PAT });
+    await chooseWorkspace(page, "en", { org: ORG, project: PROJECT });
+    await openSettings(page, "en");
+
+    await page.locator("#preference-theme").selectOption("dark");
+    await page.waitForFunction(() => document.documentElement.classList.contains("dark"));
+    await page.locator("#preference-locale").selectOption("ko");
+    await page.getByRole("heading", { name: text("ko", "settings.title"), exact: true }).waitFor();
+    await page.locator("#poll-interval").selectOption("60");
+    const settingsFile = join(home.dir, "data", "com.talmerc.brinkel", "settings.json");
+    let stored;
+    for (let attempt = 0; attempt < 50; attempt++) {
+      stored = JSON.parse(readFileSync(settingsFile, "utf8"));
+      if (stored.poll_interval_secs === 60) break;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    assert.equal(stored.poll_interval_secs, 60);
+
+    await opened.close();
+    await brinkel.stop();
+    brinkel = await startBrinkel({ home: home.dir, endpoints: fake.endpoints });
+    opened = await openPage(browser, brinkel.pageUrl());
+    page = opened.page;
+    await openSettings(page, "ko");
+    assert.equal(await isDark(page), true);
+    assert.equal(await page.locator("#poll-interval").inputValue(), "60");
+
+    assert.ok(storedTargets().includes(ORG));
+    await page.getByRole("button", { name: text("ko", "common.message.signOutOfAllAccounts") }).click();
+    const dialog = page.getByRole("dialog", { name: text("ko", "settings.logoutTitle") });
+    await dialog.getByRole("button", { name: text("ko", "settings.logoutAll") }).click();
+    await page.getByRole("button", { name: text("ko", "common.message.connectWithAPersonalAccessToken") }).waitFor();
+    // Only the cache's own key may stay.
+    assert.deepEqual(storedTargets().filter((key) => !key.startsWith("@cache")), []);
+    assert.deepEqual(opened.problems, []);
+  } catch (error) {
+    if (brinkel) error.message += `\n--- brinkel stderr ---\n${brinkel.stderr().slice(-4000)}`;
+    throw error;
+  } finally {
+    await opened?.close();
+    await brinkel?.stop();
+    await fake.stop();
+    home.remove();
+  }
+});
