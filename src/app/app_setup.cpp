@@ -12,10 +12,13 @@
 #include "application/usecase/pr_service.hpp"
 #include "application/usecase/review_progress_service.hpp"
 #include "application/usecase/settings_service.hpp"
+#include "application/usecase/work_item_service.hpp"
 #include "application/usecase/workspace_service.hpp"
 #include "infrastructure/ado/pull_requests/ado_pr_repository.hpp"
 #include "infrastructure/cache/cached_account_repository.hpp"
 #include "infrastructure/cache/cached_pr_repository.hpp"
+#include "infrastructure/cache/cached_work_item_repo.hpp"
+#include "infrastructure/ado/work_item_repo/ado_work_item_repository.hpp"
 #include "infrastructure/cache/comment_preset_store.hpp"
 #include "infrastructure/cache/review_progress_store.hpp"
 #include "infrastructure/session/ado_account_repository.hpp"
@@ -62,8 +65,8 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
         back_end->secrets = lazy_module_service(&ServicesModuleTable::make_secret_store, std::string(secret_user_name),
                                                 std::string(secret_service_prefix));
 
-    auto session = session::new_auth_session_manager(back_end->transport, back_end->secrets,
-                                                     lazy_module_service(&ServicesModuleTable::make_url_opener));
+    auto const url_opener = lazy_module_service(&ServicesModuleTable::make_url_opener);
+    auto session = session::new_auth_session_manager(back_end->transport, back_end->secrets, url_opener);
 
     auto const clock = std::make_shared<SystemWallClock>();
     back_end->preferences = cache::JsonPreferencesStore::load(data_dir, inputs.environment);
@@ -75,6 +78,9 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
         std::make_shared<session::AdoAccountRepository>(ado_client(back_end->transport), session), back_end->cache);
     auto pull_requests = std::make_shared<cache::CachedPrRepository>(
         std::make_shared<ado::AdoPrRepository>(ado_client(back_end->transport), session), back_end->cache);
+    auto work_items = std::make_shared<cache::CachedWorkItemRepository>(
+        std::make_shared<ado::AdoWorkItemRepository>(ado_client(back_end->transport), session, back_end->cache),
+        back_end->cache);
 
     AppState& state = back_end->state;
     state.account = accounts;
@@ -86,6 +92,8 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
     state.comment_preset = std::make_shared<CommentPresetService>(
         accounts, std::make_shared<cache::CacheCommentPresetStore>(back_end->cache, clock));
     state.settings = std::make_shared<SettingsService>(back_end->cache, back_end->preferences, state.comment_preset);
+    state.work_item = std::make_shared<WorkItemService>(accounts, work_items, back_end->cache,
+        [url_opener](std::string_view url) { return url_opener->open_url(url); });
 
     // A window that will not take the theme keeps the desktop's.
     (void)app.set_theme(back_end->preferences->personalization().theme);

@@ -22,6 +22,13 @@
 // PATCH (DELETE clears the log); POST <base>/_fake/completion-conflicts with
 // {"pullRequestId": 7, "conflict": true} makes that pull request's completion answer a
 // merge conflict.
+// Work items: the fixture's "extra": {"workItems": {"types": [{"name", "color", "states":
+// [{"name", "color", "category"}]}], "items": [work items in the service's shape, each with
+// optional "comments" and "updates"]}} serves the types and states, WIQL (open states, "@Me"
+// as the profile's id, unassigned), batch reads, one item (relations with $expand), its
+// updates and comments (paged; comments newest first) and new comments, and the state change
+// (PATCH with a revision test: a wrong revision answers 409). POST <base>/_fake/work-item-conflicts
+// with {"id": 7, "conflict": true} makes the next state change of that item answer 409.
 // Requests no route answers get 404 and a line on stderr.
 
 #include <cstdint>
@@ -132,6 +139,9 @@ private:
     void complete(httplib::Request const& request, httplib::Response& response);
     void control_completion_conflict(httplib::Request const& request, httplib::Response& response);
     void write_log(httplib::Request const& request, httplib::Response& response);
+    void add_work_item_routes();
+    // The live work items, made from the fixture on first use; locked.
+    nlohmann::json& work_items_locked();
 
     httplib::Server server_;
     std::uint16_t port_ = 0;
@@ -142,6 +152,8 @@ private:
     std::vector<RecordedRequest> requests_;
     nlohmann::json reviews_ = nlohmann::json::object(); // by pull request id
     std::set<std::uint64_t> completion_conflicts_;
+    std::optional<nlohmann::json> work_items_;
+    std::set<std::uint64_t> work_item_conflicts_;
     // Authorize requests seen, by the code handed out: the challenge and redirect address.
     struct PendingCode {
         std::string code;
