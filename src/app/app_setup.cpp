@@ -16,6 +16,7 @@
 #include "application/usecase/repository_use_case.hpp"
 #include "application/usecase/review_progress_service.hpp"
 #include "application/usecase/settings_service.hpp"
+#include "application/usecase/work_item_service.hpp"
 #include "application/usecase/workspace_service.hpp"
 #include "infrastructure/ado/builds/ado_build_repository.hpp"
 #include "infrastructure/ado/pull_requests/ado_pr_repository.hpp"
@@ -24,6 +25,8 @@
 #include "infrastructure/cache/cached_account_repository.hpp"
 #include "infrastructure/cache/cached_build_repository.hpp"
 #include "infrastructure/cache/cached_pr_repository.hpp"
+#include "infrastructure/cache/cached_work_item_repo.hpp"
+#include "infrastructure/ado/work_item_repo/ado_work_item_repository.hpp"
 #include "infrastructure/cache/comment_preset_store.hpp"
 #include "infrastructure/cache/repository_pin_store.hpp"
 #include "infrastructure/cache/review_progress_store.hpp"
@@ -98,6 +101,9 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
         std::make_shared<ado::AdoPrRepository>(ado_client(back_end->transport), session), back_end->cache);
     auto builds = std::make_shared<cache::CachedBuildRepository>(
         std::make_shared<ado::AdoBuildRepository>(ado_client(back_end->transport), session), back_end->cache);
+    auto work_items = std::make_shared<cache::CachedWorkItemRepository>(
+        std::make_shared<ado::AdoWorkItemRepository>(ado_client(back_end->transport), session, back_end->cache),
+        back_end->cache);
 
     AppState& state = back_end->state;
     state.desktop = &app;
@@ -117,6 +123,8 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
         accounts, std::make_shared<ado::AdoRepositoryCatalog>(ado_client(back_end->transport), session),
         std::make_shared<cache::CacheRepositoryPinStore>(back_end->cache, clock));
     state.pr_batch = std::make_shared<BatchApprovalService>(pull_requests, std::make_shared<SteadyMonotonicClock>(), clock);
+    state.work_item = std::make_shared<WorkItemService>(accounts, work_items, back_end->cache,
+        [url_opener](std::string_view url) { return url_opener->open_url(url); });
 
     // A window that will not take the theme keeps the desktop's.
     (void)app.set_theme(back_end->preferences->personalization().theme);

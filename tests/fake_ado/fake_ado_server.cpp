@@ -61,6 +61,7 @@ void FakeAdoServer::route(std::string method, std::string pattern, Handler handl
 void FakeAdoServer::start()
 {
     // Registered last, so the routes of other areas under an organisation win.
+    add_work_item_routes();
     add_review_routes();
     add_git_routes();
     add_build_routes();

@@ -23,6 +23,13 @@
 // {"pullRequestId": 7, "conflict": true} makes that pull request's completion answer a
 // merge conflict.
 // Builds: see fake_builds.cpp.
+// Work items: the fixture's "extra": {"workItems": {"types": [{"name", "color", "states":
+// [{"name", "color", "category"}]}], "items": [work items in the service's shape, each with
+// optional "comments" and "updates"]}} serves the types and states, WIQL (open states, "@Me"
+// as the profile's id, unassigned), batch reads, one item (relations with $expand), its
+// updates and comments (paged; comments newest first) and new comments, and the state change
+// (PATCH with a revision test: a wrong revision answers 409). POST <base>/_fake/work-item-conflicts
+// with {"id": 7, "conflict": true} makes the next state change of that item answer 409.
 // Requests no route answers get 404 and a line on stderr.
 
 #include <cstdint>
@@ -144,6 +151,9 @@ private:
     nlohmann::json& builds_locked();
     nlohmann::json const* find_run_locked(std::uint64_t id);
     bool build_request_ok(httplib::Request const& request, httplib::Response& response);
+    void add_work_item_routes();
+    // The live work items, made from the fixture on first use; locked.
+    nlohmann::json& work_items_locked();
 
     httplib::Server server_;
     std::uint16_t port_ = 0;
@@ -155,6 +165,8 @@ private:
     nlohmann::json reviews_ = nlohmann::json::object(); // by pull request id
     std::set<std::uint64_t> completion_conflicts_;
     std::set<std::uint64_t> vote_failures_;
+    std::optional<nlohmann::json> work_items_;
+    std::set<std::uint64_t> work_item_conflicts_;
     // Authorize requests seen, by the code handed out: the challenge and redirect address.
     struct PendingCode {
         std::string code;

@@ -77,7 +77,7 @@ constexpr ExpectedCommand expected_commands[] = {
         {"resolve_work_item_relation", "scope relation", "S"},
         {"preview_work_item_relation", "scope relation", "S"},
         {"open_work_item_relation", "scope relation", "W, S"},
-        {"open_confirmed_work_item_link", "url", "W"},
+        {"open_confirmed_work_item_link", "url", "SW"},
         {"open_work_item_web", "scope id", "W, S"},
         {"list_repositories", "scope", "S"},
         {"get_repository_detail", "scope repoId", "S"},

@@ -198,6 +198,19 @@ TEST(WorkItemCommands, OfflineListAnswersTheStoredCopyMarkedStale)
               "NETWORK_OFFLINE");
 }
 
+TEST(WorkItemCommands, APostedCommentDropsTheStoredLists)
+{
+    WorkItemCommandRig rig;
+    rig.answer_metadata();
+    rig.answer({{"workItems", {{{"id", 5}}}}});
+    rig.answer({{"value", {work_item_json(5, 3)}}});
+    ASSERT_TRUE(rig.run("list_work_items", {{"scope", scope()}, {"assignmentScope", "all"}}));
+    rig.answer({{"id", 1}, {"text", "x"}, {"createdBy", {{"displayName", "Dana"}}}, {"createdDate", "2024-05-01T10:00:00Z"}});
+    ASSERT_TRUE(rig.run("add_work_item_comment", {{"scope", scope()}, {"id", 5}, {"input", {{"text", "x"}}}}));
+    rig.scripted->push(std::unexpected(AppError(AppErrorKind::network_offline)));
+    EXPECT_EQ(outcome_code(rig.run("list_work_items", {{"scope", scope()}, {"assignmentScope", "all"}})), "NETWORK_OFFLINE");
+}
+
 TEST(WorkItemCommands, ConfirmedLinksOpenTheCheckedAddressOnly)
 {
     struct Case {

@@ -102,7 +102,7 @@ TEST(CatalogDocument, BothLanguagesUseTheSamePlaceholdersPerKey)
         used.insert(names.begin(), names.end());
     }
     std::set<std::string> const approved_names{
-        "approved", "count", "eligible", "excluded", "failed", "id", "language", "matching",
+        "ago", "approved", "count", "eligible", "excluded", "failed", "id", "language", "matching",
         "name", "notSent", "number", "p0", "p1", "p2", "scope", "seconds",
         "settled", "shown", "state", "theme", "time", "total", "unknown"};
     EXPECT_EQ(used, approved_names);

@@ -7,7 +7,7 @@
 
 namespace brinkel::localization::testing {
 
-inline constexpr std::array<std::string_view, 750> catalog_keys{
+inline constexpr std::array<std::string_view, 816> catalog_keys{
     // pr. (4)
     "pr.create", "pr.unknownRepository", "pr.cardAccessibleName", "pr.approveCount",
     // pr.create. (81)
@@ -301,6 +301,24 @@ inline constexpr std::array<std::string_view, 750> catalog_keys{
     "common.message.currentVersionValueValue",
     "common.message.versionValueIsAvailableReviewTheChangesAndInstallTheUpdate",
     "common.message.updateFromValueToValue",
+    // workItems. (66)
+    "workItems.confirmExternalLink", "workItems.stateChanged", "workItems.commentPosted", "workItems.toList",
+    "workItems.toPrevious", "workItems.outsideList", "workItems.loadingTitle", "workItems.changeState",
+    "workItems.loadLatest", "workItems.loadingDetail", "workItems.retry", "workItems.close",
+    "workItems.contentTruncated", "workItems.assignee", "workItems.unassignedValue", "workItems.priority",
+    "workItems.changed", "workItems.tags", "workItems.nothingWritten", "workItems.linkUnavailable",
+    "workItems.linkDifferentProject", "workItems.linkUnsupported", "workItems.loadingLinks", "workItems.refreshLinks",
+    "workItems.noLinks", "workItems.opening", "workItems.openExternally", "workItems.loading", "workItems.more",
+    "workItems.comments", "workItems.updates", "workItems.comment", "workItems.commentPlaceholder", "workItems.post",
+    "workItems.moreComments", "workItems.moreUpdates", "workItems.emptyAssigned", "workItems.emptyUnassigned",
+    "workItems.emptyAll", "workItems.noMatch", "workItems.waitForSending", "workItems.refreshed", "workItems.toolbar",
+    "workItems.assignmentScope", "workItems.scope.assigned_to_me", "workItems.scope.unassigned",
+    "workItems.scope.all", "workItems.countLabel.assigned_to_me", "workItems.countLabel.unassigned",
+    "workItems.typeFilter", "workItems.allTypes", "workItems.stateFilter", "workItems.openStates",
+    "workItems.openInAzureDevOps", "workItems.refresh", "workItems.offlineCache", "workItems.truncated",
+    "workItems.list", "workItems.detail", "workItems.searchPlaceholder", "workItems.itemCount",
+    "workItems.selectFromList", "workItems.discardTitle", "workItems.discardText", "workItems.cancel",
+    "workItems.discardAndMove",
 };
 
 } // namespace brinkel::localization::testing

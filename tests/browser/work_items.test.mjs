@@ -1,0 +1,215 @@
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { startBrinkel } from "./lib/brinkel.mjs";
+import { launchBrowser, openPage } from "./lib/browser.mjs";
+import { startFakeAdo } from "./lib/fake_ado.mjs";
+import { forgetSignIns } from "./lib/keyring.mjs";
+import { makeFixture, ME, ORG, PAT, PROJECT } from "./lib/pr_fixture.mjs";
+import { makeHome } from "./lib/processes.mjs";
+import { text } from "./lib/texts.mjs";
+import { chooseWorkspace, submitPat } from "./lib/workspace.mjs";
+
+const OTHER = { id: "u-jun", displayName: "Jun Seo", uniqueName: "jun@example.com" };
+const TYPES = [
+  { name: "Bug", color: "CC293D", states: ["New", "Active", "Resolved", "Closed"] },
+  { name: "Task", color: "F2CB1D", states: ["New", "Active", "Closed"] },
+  { name: "User Story", color: "009CCC", states: ["New", "Active", "Closed"] },
+];
+const CATEGORY = { New: "Proposed", Active: "InProgress", Resolved: "Resolved", Closed: "Completed" };
+const link = (id) => `https://dev.azure.com/${ORG}/_apis/wit/workItems/${id}`;
+
+// Each planted piece sets window.__planted if it ever runs.
+const PLANTED_DESCRIPTION =
+  '<p>Steps to reproduce</p><img src=x onerror="window.__planted=1"><script>window.__planted=2</script>' +
+  '<a href="javascript:window.__planted=3">click me</a> <a href="https://docs.example.com/guide">guide</a>';
+
+function item(id, type, title, state, assignee, changed, extra = {}) {
+  const fields = {
+    "System.Title": title,
+    "System.WorkItemType": type,
+    "System.State": state,
+    "System.ChangedDate": changed,
+    "System.CreatedDate": "2026-10-01T09:00:00Z",
+    "System.TeamProject": PROJECT,
+    ...extra.fields,
+  };
+  if (assignee) fields["System.AssignedTo"] = { ...assignee, uniqueName: assignee.uniqueName ?? `${assignee.id}@example.com` };
+  return { id, rev: 3, fields, relations: extra.relations ?? [], comments: extra.comments ?? [], updates: extra.updates ?? [] };
+}
+
+function update(id, fields) {
+  return { id, revisedBy: { displayName: OTHER.displayName }, revisedDate: "2026-10-02T09:00:00Z", fields };
+}
+
+const ITEMS = [
+  item(101, "Bug", "Login fails on Safari", "Active", ME, "2026-11-02T10:00:00Z", {
+    fields: { "System.Description": PLANTED_DESCRIPTION, "System.Tags": "web; login" },
+    relations: [{ rel: "System.LinkTypes.Related", url: link(103), attributes: { name: "Related" } }],
+    comments: [
+      { id: 1, text: "<p>First look</p>", createdBy: { displayName: OTHER.displayName }, createdDate: "2026-10-03T09:00:00Z" },
+    ],
+    updates: [update(1, { "System.Title": { newValue: "Login fails on Safari" } }), update(2, { "System.State": { oldValue: "New", newValue: "Active" } })],
+  }),
+  item(102, "Task", "Write the release notes", "New", null, "2026-11-02T09:00:00Z"),
+  item(103, "User Story", "Sign in with a passkey", "Active", OTHER, "2026-11-01T09:00:00Z"),
+  item(104, "Task", "Old closed task", "Closed", ME, "2026-11-02T11:00:00Z"),
+  item(105, "Task", "Add the retry banner", "New", ME, "2026-11-02T08:00:00Z"),
+];
+
+function fixture() {
+  const base = makeFixture([]);
+  base.extra = {
+    workItems: {
+      types: TYPES.map((type) => ({
+        name: type.name,
+        color: type.color,
+        states: type.states.map((name) => ({ name, color: "b2b2b2", category: CATEGORY[name] })),
+      })),
+      items: ITEMS,
+    },
+  };
+  return base;
+}
+
+let browser;
+
+before(async () => {
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+});
+
+const t = (key, args) => text("en", key, args);
+
+// The fake's logged writes that pass `wanted`, once there are at least `count` of them (or
+// after a bounded wait, for the caller's assertion to name the difference).
+async function writesOf(fake, wanted, count) {
+  for (let attempt = 0; ; attempt++) {
+    const found = (await fake.writes()).filter(wanted);
+    if (found.length >= count || attempt === 100) return found;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+async function rowIds(page) {
+  return page.locator("[data-work-item-row]").evaluateAll((rows) => rows.map((row) => Number(row.dataset.workItemRow)));
+}
+
+async function waitForRows(page, ids) {
+  await page
+    .waitForFunction(
+      (wanted) => {
+        const shown = [...document.querySelectorAll("[data-work-item-row]")].map((row) => Number(row.dataset.workItemRow));
+        return shown.length === wanted.length && shown.every((id, i) => id === wanted[i]);
+      },
+      ids,
+      { timeout: 30_000 },
+    )
+    .catch(() => {});
+  assert.deepEqual(await rowIds(page), ids);
+}
+
+test("work items: scopes, cleaned description, state, comments, history and links", { timeout: 300_000 }, async () => {
+  forgetSignIns();
+  const home = makeHome();
+  const fake = await startFakeAdo({ home: home.dir, fixture: fixture() });
+  let brinkel;
+  let opened;
+  try {
+    brinkel = await startBrinkel({ home: home.dir, endpoints: fake.endpoints });
+    opened = await openPage(browser, brinkel.pageUrl());
+    const { page } = opened;
+    await submitPat(page, "en", { org: ORG, pat: PAT });
+    await chooseWorkspace(page, "en", { org: ORG, project: PROJECT });
+    await page.getByRole("button", { name: "Work Items" }).click();
+
+    // The three scopes, open items only, newest change first, each type in its colour.
+    await waitForRows(page, [101, 105]);
+    const colours = await page.locator("[data-type-color]").evaluateAll((marks) => marks.map((m) => m.dataset.typeColor));
+    assert.deepEqual(colours, ["#CC293D", "#F2CB1D"]);
+    await page.getByRole("tab", { name: new RegExp(`^${t("workItems.scope.unassigned")}`) }).click();
+    await waitForRows(page, [102]);
+    await page.getByRole("tab", { name: t("workItems.scope.all"), exact: true }).click();
+    await waitForRows(page, [101, 102, 105, 103]);
+    assert.equal(await page.locator('[data-work-item-row="103"] [data-type-color]').getAttribute("data-type-color"), "#009CCC");
+
+    // The description: nothing planted runs, and the script link does nothing.
+    const dialogs = [];
+    page.on("dialog", (dialog) => {
+      dialogs.push(dialog.message());
+      void dialog.dismiss();
+    });
+    await page.locator('[data-work-item-row="101"]').click();
+    const description = page.getByRole("region", { name: "Description" });
+    await description.getByText("Steps to reproduce").waitFor();
+    assert.equal(await description.locator("img, script, [onerror]").count(), 0);
+    await description.getByText("click me").click();
+    assert.equal(await description.getByText("click me").getAttribute("href"), null);
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => window.__planted), undefined);
+    assert.deepEqual(dialogs, []);
+    // A real link asks before anything opens; declined, nothing is sent.
+    await description.getByText("guide").click();
+    assert.deepEqual(dialogs, [t("workItems.confirmExternalLink")]);
+    assert.equal(page.url().startsWith(brinkel.pageUrl().split("#")[0]), true);
+
+    // The state change carries the revision the detail showed; a 409 offers the reload.
+    await fetch(`${fake.base}/_fake/writes`, { method: "DELETE" });
+    const stateSelect = page.getByRole("combobox", { name: t("workItems.changeState") });
+    await stateSelect.selectOption("Resolved");
+    await page.waitForFunction(() => document.querySelector('[aria-label="Change state"]')?.value === "Resolved");
+    const patches = await writesOf(fake, (w) => w.method === "PATCH", 1);
+    assert.equal(patches.length, 1);
+    assert.deepEqual(patches[0].body, [
+      { op: "test", path: "/rev", value: 3 },
+      { op: "add", path: "/fields/System.State", value: "Resolved" },
+    ]);
+    await page.waitForFunction(() => !document.querySelector('[aria-label="Change state"]')?.disabled);
+    const conflict = await fetch(`${fake.base}/_fake/work-item-conflicts`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ id: 101, conflict: true }),
+    });
+    assert.equal(conflict.status, 204);
+    await stateSelect.selectOption("Closed");
+    const reload = page.getByRole("button", { name: t("workItems.loadLatest") });
+    await reload.waitFor();
+    const sentRevisions = (await writesOf(fake, (w) => w.method === "PATCH", 2)).map((w) => w.body[0].value);
+    assert.deepEqual(sentRevisions, [3, 4]);
+    await reload.click();
+
+    // A comment is posted once and shows in the list.
+    await page.getByRole("textbox", { name: t("workItems.comment") }).fill("Reproduced on Safari 18");
+    await page.getByRole("button", { name: t("workItems.post"), exact: true }).click();
+    await page.getByRole("list", { name: t("workItems.comments") }).getByText("Reproduced on Safari 18").waitFor();
+    const posted = (await fake.writes()).filter((w) => w.method === "POST" && w.path.endsWith("/comments"));
+    assert.deepEqual(posted.map((w) => w.body), [{ text: "Reproduced on Safari 18" }]);
+    assert.equal(await page.getByRole("list", { name: t("workItems.comments") }).getByText("First look").count(), 1);
+
+    // The history lists the changes, the state change made here included.
+    await page.getByRole("tab", { name: t("workItems.updates") }).click();
+    const history = page.getByRole("list", { name: t("workItems.updates") });
+    await history.getByText("State: Active → Resolved").waitFor();
+    await history.getByText("Title:  → Login fails on Safari").waitFor();
+    await history.getByText("State: New → Active").waitFor();
+
+    // A link to another work item opens it in the pane.
+    const links = page.getByRole("region", { name: "Links" });
+    await links.getByText("Sign in with a passkey").click();
+    await page.locator("[data-work-item-heading]").filter({ hasText: "Sign in with a passkey" }).waitFor();
+    await page.getByRole("button", { name: t("workItems.toPrevious") }).click();
+    await page.locator("[data-work-item-heading]").filter({ hasText: "Login fails on Safari" }).waitFor();
+    assert.deepEqual(opened.problems.filter((p) => !p.startsWith("Failed to load resource")), []);
+  } catch (error) {
+    if (brinkel) error.message += `\n--- brinkel stderr ---\n${brinkel.stderr().slice(-4000)}`;
+    error.message += `\n--- fake stderr ---\n${fake.stderr().slice(-2000)}`;
+    throw error;
+  } finally {
+    await opened?.close();
+    await brinkel?.stop();
+    await fake.stop();
+    home.remove();
+  }
+});
