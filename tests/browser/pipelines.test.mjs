@@ -12,7 +12,7 @@ import { text } from "./lib/texts.mjs";
 import { chooseWorkspace, submitPat } from "./lib/workspace.mjs";
 
 // 52 characters of base32, the shape of a personal access token.
-const PLANTED_PAT = "k7x2m4q9w3e5r6t7y2u3i4o5p6a7s2d3f4g5h6j7k2l3z4x5c6v7";
+const PLANTED_PAT = "k7x2m4q6w3e5r6t7y2u3i4o5p6a7s2d3f4g5h6j7k2l3z4x5c6v7";
 
 function run(id, definition, status, result, extra = {}) {
   return {

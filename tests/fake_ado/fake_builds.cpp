@@ -77,7 +77,7 @@ json& FakeAdoServer::builds_locked()
 void FakeAdoServer::add_build_routes()
 {
     std::string const base = project_path;
-    server_.Get(base + "/definitions", [this](auto const& request, auto& response) {
+    server_.Get(base + "/definitions", [this](httplib::Request const& request, httplib::Response& response) {
         if (!build_request_ok(request, response))
             return;
         std::lock_guard lock(mutex_);
@@ -92,7 +92,7 @@ void FakeAdoServer::add_build_routes()
         }
         answer_json(response, json{{"count", value.size()}, {"value", value}});
     });
-    server_.Get(base + "/builds", [this](auto const& request, auto& response) {
+    server_.Get(base + "/builds", [this](httplib::Request const& request, httplib::Response& response) {
         if (!build_request_ok(request, response))
             return;
         std::string const definitions = request.get_param_value("definitions");
@@ -110,7 +110,7 @@ void FakeAdoServer::add_build_routes()
         }
         answer_json(response, json{{"count", value.size()}, {"value", value}});
     });
-    server_.Get(base + R"(/builds/(\d+))", [this](auto const& request, auto& response) {
+    server_.Get(base + R"(/builds/(\d+))", [this](httplib::Request const& request, httplib::Response& response) {
         if (!build_request_ok(request, response))
             return;
         std::lock_guard lock(mutex_);
@@ -118,7 +118,7 @@ void FakeAdoServer::add_build_routes()
             return answer_json(response, *run);
         answer_not_found(response, "build");
     });
-    server_.Get(base + R"(/builds/(\d+)/timeline)", [this](auto const& request, auto& response) {
+    server_.Get(base + R"(/builds/(\d+)/timeline)", [this](httplib::Request const& request, httplib::Response& response) {
         if (!build_request_ok(request, response))
             return;
         std::lock_guard lock(mutex_);
@@ -127,7 +127,7 @@ void FakeAdoServer::add_build_routes()
         answer_json(response, json{{"records", found == timelines.end() ? json::array() : *found},
                                    {"lastChangedOn", "2024-05-01T10:00:00Z"}});
     });
-    server_.Get(base + R"(/builds/(\d+)/logs)", [this](auto const& request, auto& response) {
+    server_.Get(base + R"(/builds/(\d+)/logs)", [this](httplib::Request const& request, httplib::Response& response) {
         if (!build_request_ok(request, response))
             return;
         std::lock_guard lock(mutex_);
@@ -137,7 +137,7 @@ void FakeAdoServer::add_build_routes()
             value.push_back({{"id", std::stoull(id)}, {"lineCount", lines_of(text.get<std::string>()).size()}});
         answer_json(response, json{{"count", value.size()}, {"value", value}});
     });
-    server_.Get(base + R"(/builds/(\d+)/logs/(\d+))", [this](auto const& request, auto& response) {
+    server_.Get(base + R"(/builds/(\d+)/logs/(\d+))", [this](httplib::Request const& request, httplib::Response& response) {
         if (!build_request_ok(request, response))
             return;
         std::lock_guard lock(mutex_);
@@ -154,7 +154,7 @@ void FakeAdoServer::add_build_routes()
             text += lines[line - 1] + "\n";
         response.set_content(text, "text/plain");
     });
-    server_.Post(base + "/builds", [this](auto const& request, auto& response) {
+    server_.Post(base + "/builds", [this](httplib::Request const& request, httplib::Response& response) {
         if (!build_request_ok(request, response))
             return;
         json const body = json::parse(request.body, nullptr, false);
@@ -179,7 +179,7 @@ void FakeAdoServer::add_build_routes()
         runs.push_back(run);
         answer_json(response, run);
     });
-    server_.Delete(base + R"(/builds/(\d+))", [this](auto const& request, auto& response) {
+    server_.Delete(base + R"(/builds/(\d+))", [this](httplib::Request const& request, httplib::Response& response) {
         if (!build_request_ok(request, response))
             return;
         std::lock_guard lock(mutex_);
@@ -191,7 +191,7 @@ void FakeAdoServer::add_build_routes()
             return answer_not_found(response, "build");
         response.status = 204;
     });
-    server_.Post("/_fake/builds", [this](auto const& request, auto& response) {
+    server_.Post("/_fake/builds", [this](httplib::Request const& request, httplib::Response& response) {
         if (request.remote_addr != "127.0.0.1")
             return refuse(response);
         json run = json::parse(request.body, nullptr, false);
