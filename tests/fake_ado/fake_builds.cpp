@@ -24,6 +24,8 @@ using nlohmann::json;
 
 constexpr char const* project_path = R"(/([^/_][^/]*)/([^/]+)/_apis/build)";
 
+std::uint64_t entry_id(json const& entry) { return entry.value("id", std::uint64_t{0}); }
+
 std::uint64_t run_definition(json const& run)
 {
     return run.contains("definition") ? run["definition"].value("id", std::uint64_t{0}) : 0;
@@ -41,8 +43,9 @@ std::vector<std::string> lines_of(std::string const& text)
 // Newest first, as the service's queue-time order gives them.
 std::vector<json> runs_newest_first(json const& builds)
 {
-    std::vector<json> runs(builds.value("runs", json::array()).begin(), builds.value("runs", json::array()).end());
-    std::ranges::sort(runs, [](json const& a, json const& b) { return id_of(a) > id_of(b); });
+    json const all = builds.value("runs", json::array());
+    std::vector<json> runs(all.begin(), all.end());
+    std::ranges::sort(runs, [](json const& a, json const& b) { return entry_id(a) > entry_id(b); });
     return runs;
 }
 
@@ -85,7 +88,7 @@ void FakeAdoServer::add_build_routes()
         auto const runs = runs_newest_first(builds);
         json value = json::array();
         for (json definition : builds.value("definitions", json::array())) {
-            auto const latest = std::ranges::find_if(runs, [&](json const& run) { return run_definition(run) == id_of(definition); });
+            auto const latest = std::ranges::find_if(runs, [&](json const& run) { return run_definition(run) == entry_id(definition); });
             if (latest != runs.end())
                 definition["latestBuild"] = *latest;
             value.push_back(std::move(definition));
@@ -164,11 +167,11 @@ void FakeAdoServer::add_build_routes()
             runs = json::array();
         std::uint64_t next = 1;
         for (auto const& run : runs)
-            next = std::max(next, id_of(run) + 1);
+            next = std::max(next, entry_id(run) + 1);
         std::uint64_t const definition_id = body.is_object() ? run_definition(body) : 0;
         json definition{{"id", definition_id}};
         for (auto const& known : builds_locked().value("definitions", json::array()))
-            if (id_of(known) == definition_id)
+            if (entry_id(known) == definition_id)
                 definition["name"] = known.value("name", "");
         json run{{"id", next},
                  {"buildNumber", "2024." + std::to_string(next)},
@@ -186,7 +189,7 @@ void FakeAdoServer::add_build_routes()
         json& runs = builds_locked()["runs"];
         auto const id = std::stoull(request.matches[3].str());
         auto const before = runs.size();
-        runs.erase(std::remove_if(runs.begin(), runs.end(), [&](json const& run) { return id_of(run) == id; }), runs.end());
+        runs.erase(std::remove_if(runs.begin(), runs.end(), [&](json const& run) { return entry_id(run) == id; }), runs.end());
         if (runs.size() == before)
             return answer_not_found(response, "build");
         response.status = 204;
@@ -201,7 +204,7 @@ void FakeAdoServer::add_build_routes()
         json& runs = builds_locked()["runs"];
         if (!runs.is_array())
             runs = json::array();
-        auto const same = std::ranges::find_if(runs, [&](json const& known) { return id_of(known) == id_of(run); });
+        auto const same = std::ranges::find_if(runs, [&](json const& known) { return entry_id(known) == entry_id(run); });
         if (same != runs.end())
             *same = std::move(run);
         else
@@ -225,7 +228,7 @@ json const* FakeAdoServer::find_run_locked(std::uint64_t id)
     if (!runs.is_array())
         return nullptr;
     for (auto const& run : runs)
-        if (id_of(run) == id)
+        if (entry_id(run) == id)
             return &run;
     return nullptr;
 }
