@@ -26,6 +26,7 @@
 #include "application/commands/payloads/tray_payloads.hpp"
 #include "application/commands/payloads/work_item_link_payloads.hpp"
 #include "application/commands/payloads/work_item_payloads.hpp"
+#include "application/commands/external_link_commands.hpp"
 #include "application/commands/pipeline_commands.hpp"
 #include "application/commands/pr_batch_commands.hpp"
 #include "application/commands/pr_list_commands.hpp"
@@ -101,7 +102,7 @@ constexpr CommandRow catalog[] = {
     command<BuildArgs, BuildDto>("requeue_build", S, &requeue_build_command),
     command<BuildArgs, NoPayload>("delete_build", S, &delete_build_command),
     command<SetWatchTargetsArgs, NoPayload>("set_watch_targets", P, &set_watch_targets_command),
-    command<UrlArgs, NoPayload>("open_external", none, nullptr),
+    command<UrlArgs, NoPayload>("open_external", none, &open_external_command),
     command<WorkItemListArgs, WorkItemListDto>("list_work_items", S, &list_work_items_command),
     command<WorkItemListArgs, WorkItemListDto>("refresh_work_items", S, &refresh_work_items_command),
     command<WorkItemArgs, WorkItemDetailDto>("get_work_item", S, &get_work_item_command),

@@ -1,5 +1,7 @@
 #include "polling/poll_loop.hpp"
 
+#include <utility>
+
 #include "support/diagnostics.hpp"
 
 namespace brinkel {
@@ -20,7 +22,7 @@ std::shared_ptr<BuildWatcher> new_build_status_tracker(std::shared_ptr<BuildRepo
 {
     auto watcher = std::make_shared<BuildWatcher>(std::move(repository), std::move(notifier), std::move(registry),
                                                   std::move(emitter));
-    watcher->tracker.restore(std::move(store));
+    watcher->unrestored = std::move(store);
     return watcher;
 }
 
@@ -41,6 +43,8 @@ bool run_poll_cycle(PollScheduler& scheduler, BuildWatcher& watcher, bool busy)
     DetectedChanges changes;
     {
         std::lock_guard lock(watcher.tracker_mutex);
+        if (watcher.unrestored)
+            watcher.tracker.restore(std::exchange(watcher.unrestored, nullptr));
         changes = watcher.tracker.detect(*builds, targets);
     }
     if (!changes.changed.empty()) {

@@ -32,9 +32,12 @@ struct BuildWatcher {
     std::shared_ptr<BuildStatusEmitter> emitter;
     std::mutex tracker_mutex; // taken by the loop only, for the length of one detection
     BuildStatusTracker tracker;
+    // Restored into the tracker before its first detection; guarded by tracker_mutex.
+    std::shared_ptr<BuildSnapshotStore> unrestored;
 };
 
-// The watcher with its tracker restored from the stored snapshots.
+// The watcher; its tracker is restored from the stored snapshots before the first detection,
+// on the loop's thread, so that start-up does not open the cache database.
 std::shared_ptr<BuildWatcher> new_build_status_tracker(std::shared_ptr<BuildRepository> repository,
     std::shared_ptr<BuildNotifier> notifier, std::shared_ptr<WatchRegistry> registry,
     std::shared_ptr<BuildStatusEmitter> emitter, std::shared_ptr<BuildSnapshotStore> store);

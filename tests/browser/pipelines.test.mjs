@@ -12,7 +12,7 @@ import { text } from "./lib/texts.mjs";
 import { chooseWorkspace, submitPat } from "./lib/workspace.mjs";
 
 // 52 characters of base32, the shape of a personal access token.
-const PLANTED_PAT = "k7x2m4q9w3e5r6t7y2u3i4o5p6a7s2d3f4g5h6j7k2l3z4x5c6v7";
+const PLANTED_PAT = "k7x2m4q6w3e5r6t7y2u3i4o5p6a7s2d3f4g5h6j7k2l3z4x5c6v7";
 
 function run(id, definition, status, result, extra = {}) {
   return {
@@ -154,7 +154,7 @@ test("pipelines: latest results, history, stages, a masked failure log, one reru
     const posts = (await fake.writes()).slice(before).filter((write) => write.method === "POST");
     assert.equal(posts.length, 1, JSON.stringify(posts));
     assert.equal(posts[0].path, `/${ORG}/${PROJECT}/_apis/build/builds`);
-    assert.deepEqual(JSON.parse(posts[0].body).definition, { id: 1 });
+    assert.deepEqual(posts[0].body.definition, { id: 1 });
 
     // The watched running build fails on the service: the poll loop tells the page and the desktop.
     // A fixed interval keeps the wait short whether or not the headless window counts as focused.
@@ -171,6 +171,8 @@ test("pipelines: latest results, history, stages, a masked failure log, one reru
       ["Build failed · web-deploy"],
     );
   } catch (error) {
+    const shown = await opened?.page.locator("main").innerText().catch(() => "");
+    if (shown) error.message += `\n--- the page ---\n${shown.slice(0, 3000)}`;
     if (brinkel) error.message += `\n--- brinkel stderr ---\n${brinkel.stderr().slice(-4000)}`;
     error.message += `\n--- fake stderr ---\n${fake.stderr().slice(-2000)}`;
     throw error;

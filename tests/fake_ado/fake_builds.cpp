@@ -24,6 +24,8 @@ using nlohmann::json;
 
 constexpr char const* project_path = R"(/([^/_][^/]*)/([^/]+)/_apis/build)";
 
+std::uint64_t entry_id(json const& entry) { return entry.value("id", std::uint64_t{0}); }
+
 std::uint64_t run_definition(json const& run)
 {
     return run.contains("definition") ? run["definition"].value("id", std::uint64_t{0}) : 0;
@@ -41,8 +43,9 @@ std::vector<std::string> lines_of(std::string const& text)
 // Newest first, as the service's queue-time order gives them.
 std::vector<json> runs_newest_first(json const& builds)
 {
-    std::vector<json> runs(builds.value("runs", json::array()).begin(), builds.value("runs", json::array()).end());
-    std::ranges::sort(runs, [](json const& a, json const& b) { return id_of(a) > id_of(b); });
+    json const all = builds.value("runs", json::array());
+    std::vector<json> runs(all.begin(), all.end());
+    std::ranges::sort(runs, [](json const& a, json const& b) { return entry_id(a) > entry_id(b); });
     return runs;
 }
 
@@ -77,7 +80,7 @@ json& FakeAdoServer::builds_locked()
 void FakeAdoServer::add_build_routes()
 {
     std::string const base = project_path;
-    server_.Get(base + "/definitions", [this](auto const& request, auto& response) {
+    server_.Get(base + "/definitions", [this](httplib::Request const& request, httplib::Response& response) {
         if (!build_request_ok(request, response))
             return;
         std::lock_guard lock(mutex_);
@@ -85,14 +88,14 @@ void FakeAdoServer::add_build_routes()
         auto const runs = runs_newest_first(builds);
         json value = json::array();
         for (json definition : builds.value("definitions", json::array())) {
-            auto const latest = std::ranges::find_if(runs, [&](json const& run) { return run_definition(run) == id_of(definition); });
+            auto const latest = std::ranges::find_if(runs, [&](json const& run) { return run_definition(run) == entry_id(definition); });
             if (latest != runs.end())
                 definition["latestBuild"] = *latest;
             value.push_back(std::move(definition));
         }
         answer_json(response, json{{"count", value.size()}, {"value", value}});
     });
-    server_.Get(base + "/builds", [this](auto const& request, auto& response) {
+    server_.Get(base + "/builds", [this](httplib::Request const& request, httplib::Response& response) {
         if (!build_request_ok(request, response))
             return;
         std::string const definitions = request.get_param_value("definitions");
@@ -110,7 +113,7 @@ void FakeAdoServer::add_build_routes()
         }
         answer_json(response, json{{"count", value.size()}, {"value", value}});
     });
-    server_.Get(base + R"(/builds/(\d+))", [this](auto const& request, auto& response) {
+    server_.Get(base + R"(/builds/(\d+))", [this](httplib::Request const& request, httplib::Response& response) {
         if (!build_request_ok(request, response))
             return;
         std::lock_guard lock(mutex_);
@@ -118,7 +121,7 @@ void FakeAdoServer::add_build_routes()
             return answer_json(response, *run);
         answer_not_found(response, "build");
     });
-    server_.Get(base + R"(/builds/(\d+)/timeline)", [this](auto const& request, auto& response) {
+    server_.Get(base + R"(/builds/(\d+)/timeline)", [this](httplib::Request const& request, httplib::Response& response) {
         if (!build_request_ok(request, response))
             return;
         std::lock_guard lock(mutex_);
@@ -127,7 +130,7 @@ void FakeAdoServer::add_build_routes()
         answer_json(response, json{{"records", found == timelines.end() ? json::array() : *found},
                                    {"lastChangedOn", "2024-05-01T10:00:00Z"}});
     });
-    server_.Get(base + R"(/builds/(\d+)/logs)", [this](auto const& request, auto& response) {
+    server_.Get(base + R"(/builds/(\d+)/logs)", [this](httplib::Request const& request, httplib::Response& response) {
         if (!build_request_ok(request, response))
             return;
         std::lock_guard lock(mutex_);
@@ -137,7 +140,7 @@ void FakeAdoServer::add_build_routes()
             value.push_back({{"id", std::stoull(id)}, {"lineCount", lines_of(text.get<std::string>()).size()}});
         answer_json(response, json{{"count", value.size()}, {"value", value}});
     });
-    server_.Get(base + R"(/builds/(\d+)/logs/(\d+))", [this](auto const& request, auto& response) {
+    server_.Get(base + R"(/builds/(\d+)/logs/(\d+))", [this](httplib::Request const& request, httplib::Response& response) {
         if (!build_request_ok(request, response))
             return;
         std::lock_guard lock(mutex_);
@@ -154,7 +157,7 @@ void FakeAdoServer::add_build_routes()
             text += lines[line - 1] + "\n";
         response.set_content(text, "text/plain");
     });
-    server_.Post(base + "/builds", [this](auto const& request, auto& response) {
+    server_.Post(base + "/builds", [this](httplib::Request const& request, httplib::Response& response) {
         if (!build_request_ok(request, response))
             return;
         json const body = json::parse(request.body, nullptr, false);
@@ -164,11 +167,11 @@ void FakeAdoServer::add_build_routes()
             runs = json::array();
         std::uint64_t next = 1;
         for (auto const& run : runs)
-            next = std::max(next, id_of(run) + 1);
+            next = std::max(next, entry_id(run) + 1);
         std::uint64_t const definition_id = body.is_object() ? run_definition(body) : 0;
         json definition{{"id", definition_id}};
         for (auto const& known : builds_locked().value("definitions", json::array()))
-            if (id_of(known) == definition_id)
+            if (entry_id(known) == definition_id)
                 definition["name"] = known.value("name", "");
         json run{{"id", next},
                  {"buildNumber", "2024." + std::to_string(next)},
@@ -179,19 +182,19 @@ void FakeAdoServer::add_build_routes()
         runs.push_back(run);
         answer_json(response, run);
     });
-    server_.Delete(base + R"(/builds/(\d+))", [this](auto const& request, auto& response) {
+    server_.Delete(base + R"(/builds/(\d+))", [this](httplib::Request const& request, httplib::Response& response) {
         if (!build_request_ok(request, response))
             return;
         std::lock_guard lock(mutex_);
         json& runs = builds_locked()["runs"];
         auto const id = std::stoull(request.matches[3].str());
         auto const before = runs.size();
-        runs.erase(std::remove_if(runs.begin(), runs.end(), [&](json const& run) { return id_of(run) == id; }), runs.end());
+        runs.erase(std::remove_if(runs.begin(), runs.end(), [&](json const& run) { return entry_id(run) == id; }), runs.end());
         if (runs.size() == before)
             return answer_not_found(response, "build");
         response.status = 204;
     });
-    server_.Post("/_fake/builds", [this](auto const& request, auto& response) {
+    server_.Post("/_fake/builds", [this](httplib::Request const& request, httplib::Response& response) {
         if (request.remote_addr != "127.0.0.1")
             return refuse(response);
         json run = json::parse(request.body, nullptr, false);
@@ -201,7 +204,7 @@ void FakeAdoServer::add_build_routes()
         json& runs = builds_locked()["runs"];
         if (!runs.is_array())
             runs = json::array();
-        auto const same = std::ranges::find_if(runs, [&](json const& known) { return id_of(known) == id_of(run); });
+        auto const same = std::ranges::find_if(runs, [&](json const& known) { return entry_id(known) == entry_id(run); });
         if (same != runs.end())
             *same = std::move(run);
         else
@@ -225,7 +228,7 @@ json const* FakeAdoServer::find_run_locked(std::uint64_t id)
     if (!runs.is_array())
         return nullptr;
     for (auto const& run : runs)
-        if (id_of(run) == id)
+        if (entry_id(run) == id)
             return &run;
     return nullptr;
 }

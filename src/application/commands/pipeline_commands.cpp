@@ -82,10 +82,10 @@ CommandOutcome delete_build_command(CommandCall const& call)
 
 CommandOutcome set_watch_targets_command(CommandCall const& call)
 {
+    auto args = TRY(read_command_args<SetWatchTargetsArgs>(call.args));
     PollingState* polling = call.context.polling_state;
     if (polling == nullptr || !polling->registry || !polling->scheduler)
         return std::unexpected(CommandFailure::refusal("build watching has not started"));
-    auto args = TRY(read_command_args<SetWatchTargetsArgs>(call.args));
     if (args.targets) {
         std::vector<WatchTargetPref> targets;
         targets.reserve(args.targets->size());

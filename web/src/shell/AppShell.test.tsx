@@ -127,8 +127,9 @@ describe("AppShell", () => {
     api.setTrayWorkspace.mockRejectedValue({ code: "TRAY_FAILED", message: "no", retryable: false, hint: null });
     show();
     await waitFor(() => expect(api.setTrayWorkspace).toHaveBeenCalled());
+    // The build watcher is still told; the badge stays off.
+    await waitFor(() => expect(api.setWatchTargets.mock.calls).toEqual([["contoso", "Web"]]));
     await act(async () => {});
-    expect(api.setWatchTargets).not.toHaveBeenCalled();
     expect(api.getBadgeCount).not.toHaveBeenCalled();
     await waitFor(() => expect(handlers.has("open-pull-request")).toBe(true));
     useNavigationStore.setState({ view: "settings", paletteOpen: true });

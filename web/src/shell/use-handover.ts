@@ -20,10 +20,14 @@ export function useBackendHandover(workspace: ShellWorkspace): string | null {
     chain.current = chain.current
       .then(async () => {
         if (!current) return;
-        await ApiClient.setTrayWorkspace(org, project);
+        // The build watcher follows the workspace even when the tray cannot.
+        const trayFollows = await ApiClient.setTrayWorkspace(org, project).then(
+          () => true,
+          () => false,
+        );
         if (!current) return;
         await ApiClient.setWatchTargets(org, project);
-        if (!current) return;
+        if (!current || !trayFollows) return;
         setHandedOver(key);
         if (org !== null && project !== null) {
           await client.invalidateQueries({ queryKey: QueryKeys.badgeCountFor(accountId, org, project), exact: true });
