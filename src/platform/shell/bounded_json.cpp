@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "support/json/value_tree.hpp"
-
 namespace brinkel::platform {
 
 bool json_nesting_exceeds(std::string_view text, std::size_t limit)
@@ -39,10 +37,10 @@ Result<nlohmann::json> parse_bounded_json(std::string_view text)
         return std::unexpected(AppError::internal(fmt::format("message larger than {} bytes", max_ipc_body_bytes)));
     if (json_nesting_exceeds(text, max_ipc_nesting_depth))
         return std::unexpected(AppError::internal(fmt::format("message nested deeper than {} levels", max_ipc_nesting_depth)));
-    auto value = json::parse_value_tree(text);
-    if (!value)
+    auto value = nlohmann::json::parse(text, nullptr, false);
+    if (value.is_discarded())
         return std::unexpected(AppError::internal("message is not JSON"));
-    return std::move(*value);
+    return value;
 }
 
 } // namespace brinkel::platform

@@ -5,9 +5,9 @@
 #include <mutex>
 #include <thread>
 
-#include "support/growing_pool.hpp"
+#include "platform/shell/growing_task_queue.hpp"
 
-namespace brinkel {
+namespace brinkel::platform {
 namespace {
 
 // Holds every task that waits on it until opened.
@@ -39,14 +39,14 @@ private:
     bool open_ = false;
 };
 
-TEST(GrowingPool, StartsAWorkerPerWaitingTaskUpToItsBoundAndRunsTheRestLater)
+TEST(GrowingTaskQueue, StartsAWorkerPerWaitingTaskUpToItsBoundAndRunsTheRestLater)
 {
-    GrowingPool queue(3);
+    GrowingTaskQueue queue(3);
     EXPECT_EQ(queue.started_threads(), 0U);
     Gate gate;
     std::atomic<int> finished{0};
     for (int i = 0; i < 5; ++i) {
-        queue.post([&] {
+        queue.enqueue([&] {
             gate.wait();
             ++finished;
         });
@@ -54,32 +54,32 @@ TEST(GrowingPool, StartsAWorkerPerWaitingTaskUpToItsBoundAndRunsTheRestLater)
     gate.wait_for_waiters(3);
     EXPECT_EQ(queue.started_threads(), 3U);
     gate.open();
-    queue.join();
+    queue.shutdown();
     EXPECT_EQ(finished.load(), 5);
 }
 
-TEST(GrowingPool, AnIdleWorkerTakesTheNextTask)
+TEST(GrowingTaskQueue, AnIdleWorkerTakesTheNextTask)
 {
-    GrowingPool queue(8);
+    GrowingTaskQueue queue(8);
     for (int i = 0; i < 3; ++i) {
         std::atomic<bool> ran{false};
-        queue.post([&] { ran = true; });
+        queue.enqueue([&] { ran = true; });
         while (!ran || queue.idle_threads() != 1)
             std::this_thread::yield();
     }
     EXPECT_EQ(queue.started_threads(), 1U);
 }
 
-TEST(GrowingPool, ShutdownRunsWhatIsQueued)
+TEST(GrowingTaskQueue, ShutdownRunsWhatIsQueued)
 {
     std::atomic<int> finished{0};
     {
-        GrowingPool queue(1);
+        GrowingTaskQueue queue(1);
         for (int i = 0; i < 4; ++i)
-            queue.post([&] { ++finished; });
+            queue.enqueue([&] { ++finished; });
     }
     EXPECT_EQ(finished.load(), 4);
 }
 
 } // namespace
-} // namespace brinkel
+} // namespace brinkel::platform

@@ -1,29 +1,27 @@
-#include "support/growing_pool.hpp"
+#include "platform/shell/growing_task_queue.hpp"
 
 #include <algorithm>
 #include <utility>
 
-namespace brinkel {
+namespace brinkel::platform {
 
-GrowingPool::GrowingPool(std::size_t max_threads) : max_threads_(std::max<std::size_t>(max_threads, 1)) { }
+GrowingTaskQueue::GrowingTaskQueue(std::size_t max_threads) : max_threads_(std::max<std::size_t>(max_threads, 1)) { }
 
-GrowingPool::~GrowingPool() { join(); }
+GrowingTaskQueue::~GrowingTaskQueue() { shutdown(); }
 
-void GrowingPool::post(std::function<void()> task)
+void GrowingTaskQueue::enqueue(std::function<void()> task)
 {
     {
         std::lock_guard lock(mutex_);
-        if (stopping_)
-            return;
         tasks_.push_back(std::move(task));
         // Every idle worker may already be promised to an earlier task: count the queue.
-        if (tasks_.size() > idle_ && threads_.size() < max_threads_)
+        if (tasks_.size() > idle_ && threads_.size() < max_threads_ && !stopping_)
             threads_.emplace_back([this] { work(); });
     }
     wake_.notify_one();
 }
 
-void GrowingPool::join()
+void GrowingTaskQueue::shutdown()
 {
     std::vector<std::thread> threads;
     {
@@ -36,19 +34,19 @@ void GrowingPool::join()
         thread.join();
 }
 
-std::size_t GrowingPool::started_threads() const
+std::size_t GrowingTaskQueue::started_threads() const
 {
     std::lock_guard lock(mutex_);
     return threads_.size();
 }
 
-std::size_t GrowingPool::idle_threads() const
+std::size_t GrowingTaskQueue::idle_threads() const
 {
     std::lock_guard lock(mutex_);
     return idle_;
 }
 
-void GrowingPool::work()
+void GrowingTaskQueue::work()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -65,4 +63,4 @@ void GrowingPool::work()
     }
 }
 
-} // namespace brinkel
+} // namespace brinkel::platform
