@@ -143,7 +143,12 @@ test("a reviewer reads, marks, discusses, approves and completes a pull request;
     await thread.getByRole("textbox", { name: msg("reply"), exact: true }).fill(reply);
     await thread.getByRole("button", { name: msg("sendReply"), exact: true }).click();
     await thread.getByText(reply).waitFor();
-    const discussion = await fake.writes();
+    // The page shows the reply as soon as it is sent; the fake's log may follow a moment later.
+    let discussion = await fake.writes();
+    for (let tries = 0; tries < 100 && !discussion.some((write) => /\/threads\/\d+\/comments$/i.test(write.path)); tries++) {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      discussion = await fake.writes();
+    }
     const posts = (pattern) => discussion.filter((write) => write.method === "POST" && pattern.test(write.path));
     assert.equal(posts(/\/pullrequests\/6\/threads$/i).length, 1, JSON.stringify(discussion));
     assert.equal(posts(/\/pullrequests\/6\/threads\/\d+\/comments$/i).length, 1, JSON.stringify(discussion));

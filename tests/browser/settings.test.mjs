@@ -45,7 +45,7 @@ test("dark theme, Korean and the poll interval are stored; signing out leaves no
     await page.locator("#preference-theme").selectOption("dark");
     await page.waitForFunction(() => document.documentElement.classList.contains("dark"));
     await page.locator("#preference-locale").selectOption("ko");
-    await page.getByRole("heading", { name: text("ko", "settings.title"), exact: true }).waitFor();
+    await page.getByTestId("settings-panel").getByRole("heading", { name: text("ko", "settings.title"), exact: true }).waitFor();
     await page.locator("#poll-interval").selectOption("60");
     const settingsFile = join(home.dir, "data", "com.talmerc.brinkel", "settings.json");
     let stored;

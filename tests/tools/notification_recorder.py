@@ -44,7 +44,11 @@ def main():
     bus = dbus.SessionBus()
     name = dbus.service.BusName(INTERFACE, bus, do_not_queue=True)
     recorder = Recorder(bus, sys.argv[1])
-    print("ready", flush=True)
+    try:
+        print("ready", flush=True)
+    except BrokenPipeError:
+        # The test has stopped listening for the word; the calls are still to be recorded.
+        pass
     GLib.MainLoop().run()
     del name, recorder
 
