@@ -1,13 +1,10 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { startBrinkel } from "./lib/brinkel.mjs";
 import { launchBrowser, openPage } from "./lib/browser.mjs";
-import { startFakeAdo } from "./lib/fake_ado.mjs";
-import { forgetSignIns } from "./lib/keyring.mjs";
 import { makeFixture, ME, ORG, PAT, PROJECT, REPOSITORIES } from "./lib/pr_fixture.mjs";
-import { makeHome } from "./lib/processes.mjs";
 import { text } from "./lib/texts.mjs";
 import { chooseWorkspace, submitPat } from "./lib/workspace.mjs";
+import { withWorld } from "./lib/world.mjs";
 
 const REPOSITORY = REPOSITORIES[0];
 const AUTHOR = { id: "u-jun", displayName: "Jun Seo" };
@@ -57,14 +54,9 @@ async function openDetail(page, pr) {
 }
 
 test("a batch approves three pull requests, verifies the uncertain one and never votes twice; presets fill the comment box", async () => {
-  forgetSignIns();
-  const home = makeHome();
-  const fake = await startFakeAdo({ home: home.dir, fixture: makeFixture(PULL_REQUESTS) });
-  let brinkel;
-  let opened;
-  try {
-    brinkel = await startBrinkel({ home: home.dir, endpoints: fake.endpoints });
-    opened = await openPage(browser, brinkel.pageUrl());
+  await withWorld(makeFixture(PULL_REQUESTS), async ({ fake, start }) => {
+    let brinkel = await start();
+    let opened = await openPage(browser, brinkel.pageUrl());
     const { page } = opened;
     await submitPat(page, "en", { org: ORG, pat: PAT });
     await chooseWorkspace(page, "en", { org: ORG, project: PROJECT });
@@ -120,11 +112,10 @@ test("a batch approves three pull requests, verifies the uncertain one and never
     await manager.getByRole("button", { name: text("en", "common.message.save") }).click();
     await manager.getByText("/shipit").waitFor();
     await opened.close();
-    opened = undefined;
     await brinkel.stop();
 
     // After a restart the preset is still offered.
-    brinkel = await startBrinkel({ home: home.dir, endpoints: fake.endpoints });
+    brinkel = await start();
     opened = await openPage(browser, brinkel.pageUrl());
     box = await openDetail(opened.page, PULL_REQUESTS[0]);
     await box.click();
@@ -132,14 +123,6 @@ test("a batch approves three pull requests, verifies the uncertain one and never
     await opened.page.getByRole("option", { name: /Ship it, thanks!/ }).waitFor();
     await box.press("Enter");
     assert.equal(await box.inputValue(), "Ship it, thanks!");
-  } catch (error) {
-    if (brinkel) error.message += `\n--- brinkel stderr ---\n${brinkel.stderr().slice(-4000)}`;
-    error.message += `\n--- fake stderr ---\n${fake.stderr().slice(-2000)}`;
-    throw error;
-  } finally {
-    await opened?.close();
-    await brinkel?.stop();
-    await fake.stop();
-    home.remove();
-  }
+    await opened.close();
+  });
 });

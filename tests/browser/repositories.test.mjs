@@ -2,14 +2,11 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { startBrinkel } from "./lib/brinkel.mjs";
 import { launchBrowser, openPage } from "./lib/browser.mjs";
-import { startFakeAdo } from "./lib/fake_ado.mjs";
-import { forgetSignIns } from "./lib/keyring.mjs";
 import { makeFixture, ORG, PAT, PROJECT, REPOSITORIES } from "./lib/pr_fixture.mjs";
-import { makeHome } from "./lib/processes.mjs";
 import { text } from "./lib/texts.mjs";
 import { chooseWorkspace, submitPat } from "./lib/workspace.mjs";
+import { withWorld } from "./lib/world.mjs";
 
 let browser;
 
@@ -36,15 +33,10 @@ async function openRepositories(page) {
 }
 
 test("repositories are listed, a pin moves one into the sidebar and survives a restart", async () => {
-  forgetSignIns();
-  const home = makeHome();
-  const fake = await startFakeAdo({ home: home.dir, fixture: fixture() });
-  const openerLog = join(home.dir, "opened.txt");
-  let brinkel;
-  let opened;
-  try {
-    brinkel = await startBrinkel({ home: home.dir, endpoints: fake.endpoints, env: { BRINKEL_TEST_OPENER_LOG: openerLog } });
-    opened = await openPage(browser, brinkel.pageUrl());
+  await withWorld(fixture(), async ({ home, start }) => {
+    const openerLog = join(home.dir, "opened.txt");
+    let brinkel = await start({ BRINKEL_TEST_OPENER_LOG: openerLog });
+    let opened = await openPage(browser, brinkel.pageUrl());
     const page = opened.page;
     await submitPat(page, "en", { org: ORG, pat: PAT });
     await chooseWorkspace(page, "en", { org: ORG, project: PROJECT });
@@ -86,7 +78,7 @@ test("repositories are listed, a pin moves one into the sidebar and survives a r
 
     await opened.close();
     await brinkel.stop();
-    brinkel = await startBrinkel({ home: home.dir, endpoints: fake.endpoints });
+    brinkel = await start();
     opened = await openPage(browser, brinkel.pageUrl());
     await openRepositories(opened.page);
     const again = opened.page.getByTestId("repositories-page").getByRole("list", { name: t("repository.title") });
@@ -94,13 +86,6 @@ test("repositories are listed, a pin moves one into the sidebar and survives a r
     await stillPinned.waitFor();
     assert.equal(await stillPinned.getAttribute("aria-pressed"), "true");
     assert.deepEqual(opened.problems, []);
-  } catch (error) {
-    if (brinkel) error.message += `\n--- brinkel stderr ---\n${brinkel.stderr().slice(-4000)}`;
-    throw error;
-  } finally {
-    await opened?.close();
-    await brinkel?.stop();
-    await fake.stop();
-    home.remove();
-  }
+    await opened.close();
+  });
 });

@@ -7,6 +7,7 @@ import { QueryKeys } from "../data/query-keys";
 import { lazyText, resolveText, translate, type LazyText } from "../i18n/text";
 import { usePipelineFilterStore } from "../stores/pipeline-filter-store";
 import { Button } from "../ui/button";
+import { ModalDialog } from "../ui/modal-dialog";
 import { cn } from "../ui/cn";
 import { Skeleton } from "../ui/skeleton";
 import { Switch } from "../ui/switch";
@@ -297,19 +298,7 @@ export function DeleteRunDialog({ run, pending, error, onCancel, onConfirm }: Di
   if (!run) return null;
   const cancel = () => !pending && onCancel();
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/65 p-4" onMouseDown={(event) => event.target === event.currentTarget && cancel()}>
-      <div
-        role="alertdialog"
-        aria-modal="true"
-        aria-labelledby="delete-run-title"
-        aria-describedby="delete-run-description"
-        onKeyDown={(event) => {
-          if (event.key !== "Escape") return;
-          event.stopPropagation();
-          cancel();
-        }}
-        className="flex w-full max-w-[28rem] flex-col gap-3 rounded-xl border border-border bg-popover p-5 text-popover-foreground shadow-lg"
-      >
+    <ModalDialog role="alertdialog" labelledBy="delete-run-title" describedBy="delete-run-description" onDismiss={cancel} className="max-w-[28rem]">
         <h2 id="delete-run-title" className="flex items-center gap-2 text-base font-semibold">
           <AlertTriangle aria-hidden="true" className="size-4 text-destructive-text" />
           {translate("pipeline.deleteRunTitle")}
@@ -332,7 +321,6 @@ export function DeleteRunDialog({ run, pending, error, onCancel, onConfirm }: Di
             {pending ? translate("pipeline.deletingRun") : translate("common.message.delete")}
           </Button>
         </div>
-      </div>
-    </div>
+    </ModalDialog>
   );
 }

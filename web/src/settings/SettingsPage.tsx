@@ -10,6 +10,7 @@ import { lazyText, resolveText, translate, type LazyText } from "../i18n/text";
 import { usePreferencesText } from "../preferences/context";
 import { useWorkspaceStore } from "../stores/workspace-store";
 import { Button } from "../ui/button";
+import { ModalDialog } from "../ui/modal-dialog";
 import { Switch } from "../ui/switch";
 import { AppearanceSettings, SettingRow, SettingsSection } from "./AppearanceSettings";
 import { buildsQuery, POLL_INTERVAL_OPTIONS, settingsQuery, uniquePipelines, type WatchEntry } from "./settings-queries";
@@ -186,17 +187,7 @@ function LogoutDialog({ error, pending, onCancel, onConfirm }: { error: CommandE
     return () => opener?.focus();
   }, []);
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/40">
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="logout-title"
-        aria-describedby="logout-description"
-        className="w-[28rem] max-w-[calc(100vw-2rem)] rounded-lg bg-background p-5 shadow-lg"
-        onKeyDown={(e) => {
-          if (e.key === "Escape" && !pending) onCancel();
-        }}
-      >
+    <ModalDialog labelledBy="logout-title" describedBy="logout-description" onDismiss={() => !pending && onCancel()} className="max-w-[28rem] gap-0">
         <h2 id="logout-title" className="text-base font-semibold">
           {t("settings.logoutTitle")}
         </h2>
@@ -212,8 +203,7 @@ function LogoutDialog({ error, pending, onCancel, onConfirm }: { error: CommandE
             {t("settings.logoutAll")}
           </Button>
         </div>
-      </div>
-    </div>
+    </ModalDialog>
   );
 }
 

@@ -10,6 +10,7 @@ import { useLocale } from "../i18n/locale-store";
 import { translate } from "../i18n/text";
 import { useNavigationStore, type WorkItemAssignmentScope } from "../stores/navigation-store";
 import { Button } from "../ui/button";
+import { ModalDialog } from "../ui/modal-dialog";
 import { cn } from "../ui/cn";
 import { CompactSelect } from "../ui/compact-select";
 import { RefreshButton } from "../ui/refresh-button";
@@ -396,43 +397,43 @@ function WorkItems({ scope }: { scope: RepositoryScopeDto | null }) {
         </section>
       </div>
       {discard && (
-        <div role="dialog" aria-modal="true" aria-labelledby="discard-title" className="fixed inset-0 z-50 flex items-center justify-center bg-black/40">
-          <div
-            className="flex w-80 flex-col gap-3 rounded-lg bg-background p-4 shadow-lg"
-            onKeyDown={(e) => {
-              if (e.key === "Escape") {
+        <ModalDialog
+          labelledBy="discard-title"
+          describedBy="discard-text"
+          onDismiss={() => {
+            discard(false);
+            setDiscard(null);
+          }}
+          className="max-w-80 p-4"
+        >
+          <h2 id="discard-title" className="font-semibold">
+            {translate("workItems.discardTitle")}
+          </h2>
+          <p id="discard-text" className="text-sm">
+            {translate("workItems.discardText")}
+          </p>
+          <div className="flex justify-end gap-2">
+            <Button
+              variant="outline"
+              autoFocus
+              onClick={() => {
                 discard(false);
                 setDiscard(null);
-              }
-            }}
-          >
-            <h2 id="discard-title" className="font-semibold">
-              {translate("workItems.discardTitle")}
-            </h2>
-            <p className="text-sm">{translate("workItems.discardText")}</p>
-            <div className="flex justify-end gap-2">
-              <Button
-                variant="outline"
-                autoFocus
-                onClick={() => {
-                  discard(false);
-                  setDiscard(null);
-                }}
-              >
-                {translate("workItems.cancel")}
-              </Button>
-              <Button
-                variant="destructive"
-                onClick={() => {
-                  discard(true);
-                  setDiscard(null);
-                }}
-              >
-                {translate("workItems.discardAndMove")}
-              </Button>
-            </div>
+              }}
+            >
+              {translate("workItems.cancel")}
+            </Button>
+            <Button
+              variant="destructive"
+              onClick={() => {
+                discard(true);
+                setDiscard(null);
+              }}
+            >
+              {translate("workItems.discardAndMove")}
+            </Button>
           </div>
-        </div>
+        </ModalDialog>
       )}
     </div>
   );

@@ -1,6 +1,7 @@
 import { useEffect, useRef } from "react";
 import { translate } from "../../i18n/text";
 import { Button } from "../../ui/button";
+import { ModalDialog } from "../../ui/modal-dialog";
 import type { BatchApprovalController, BatchState } from "./batch-controller";
 import { itemMessage, STATUS_LABELS, voteLabel } from "./batch-labels";
 
@@ -24,23 +25,13 @@ export function BatchConfirmDialog({ controller, state, org, project }: { contro
   const eligible = items.filter((item) => item.status === "queued").length;
 
   return (
-    <div
-      className="fixed inset-0 z-50 flex items-center justify-center bg-black/65 p-4 backdrop-blur-sm"
-      onMouseDown={(event) => event.target === event.currentTarget && controller.cancel()}
+    <ModalDialog
+      labelledBy="batch-confirm-title"
+      describedBy="batch-confirm-description"
+      busy={preparing}
+      onDismiss={() => controller.cancel()}
+      className="max-h-[80vh] max-w-[48rem] overflow-y-auto"
     >
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="batch-confirm-title"
-        aria-describedby="batch-confirm-description"
-        aria-busy={preparing}
-        onKeyDown={(event) => {
-          if (event.key !== "Escape") return;
-          event.stopPropagation();
-          controller.cancel();
-        }}
-        className="flex max-h-[80vh] w-full max-w-[48rem] flex-col gap-3 overflow-y-auto rounded-xl border border-border bg-popover p-5 text-popover-foreground shadow-lg"
-      >
         <h2 id="batch-confirm-title" className="text-base font-semibold">
           {translate("common.message.approveSelectedPrs")}
         </h2>
@@ -82,7 +73,6 @@ export function BatchConfirmDialog({ controller, state, org, project }: { contro
             {translate("batch.confirmCount", { count: eligible })}
           </Button>
         </div>
-      </div>
-    </div>
+    </ModalDialog>
   );
 }

@@ -2,6 +2,7 @@ import { Loader2, X } from "lucide-react";
 import { useEffect, useRef } from "react";
 import { translate } from "../../i18n/text";
 import { Button } from "../../ui/button";
+import { ModalDialog } from "../../ui/modal-dialog";
 import { MERGE_STRATEGIES } from "./review-labels";
 import type { MergeStrategy, PrDetailDto } from "./review-types";
 import type { Completion } from "./use-completion";
@@ -17,23 +18,7 @@ export function CompletionDialog({ completion, detail }: { completion: Completio
   const canConfirm = !!detail.sourceCommitId && !running && !completion.sourceChanged;
 
   return (
-    <div
-      className="fixed inset-0 z-50 flex items-center justify-center bg-black/65 p-4 backdrop-blur-sm"
-      onMouseDown={(event) => event.target === event.currentTarget && completion.closeDialog()}
-    >
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="completion-title"
-        aria-describedby="completion-description"
-        aria-busy={running}
-        onKeyDown={(event) => {
-          if (event.key !== "Escape") return;
-          event.stopPropagation();
-          completion.closeDialog();
-        }}
-        className="flex w-full max-w-[32rem] flex-col gap-4 rounded-xl border border-border bg-popover p-5 text-popover-foreground shadow-lg"
-      >
+    <ModalDialog labelledBy="completion-title" describedBy="completion-description" busy={running} onDismiss={completion.closeDialog} className="max-w-[32rem] gap-4">
         <div className="flex items-start gap-3">
           <div className="flex-1">
             <h2 id="completion-title" className="text-base font-semibold">
@@ -102,7 +87,6 @@ export function CompletionDialog({ completion, detail }: { completion: Completio
             {translate(running ? "common.message.requestingCompletion" : "common.message.completePr")}
           </Button>
         </div>
-      </div>
-    </div>
+    </ModalDialog>
   );
 }
