@@ -12,6 +12,7 @@ import { useWorkspaceStore } from "../stores/workspace-store";
 import { Button } from "../ui/button";
 import { Switch } from "../ui/switch";
 import { AppearanceSettings, SettingRow, SettingsSection } from "./AppearanceSettings";
+import { CommentPresetManager } from "./CommentPresetManager";
 import { buildsQuery, POLL_INTERVAL_OPTIONS, settingsQuery, uniquePipelines, type WatchEntry } from "./settings-queries";
 
 export function SettingsPage() {
@@ -108,6 +109,8 @@ export function SettingsPage() {
       </SettingsSection>
 
       <WatchedPipelinesSection org={org} project={project} targets={data.watchTargets as WatchEntry[]} onChange={(list) => watched.mutate(list)} pending={watched.isPending} />
+
+      <CommentPresetManager />
 
       <SettingsSection title={translate("common.message.localCache")} description={translate("common.message.useAnEncryptedLocalCacheToDisplayListsImmediately")}>
         <SettingRow title={translate("common.message.enableLocalCache")} htmlFor="cache-toggle">
