@@ -80,6 +80,7 @@ async function startRun(name) {
   return {
     name,
     pid,
+    cycles: () => fake.buildListReads(),
     async stop() {
       await brinkel.stop();
       await fake.stop();
@@ -97,19 +98,21 @@ try {
   runs.push(await startRun("b"));
   await sleep(SETTLE_MS);
   const first = runs.map((run) => usage(run.pid));
+  const cyclesBefore = await Promise.all(runs.map((run) => run.cycles()));
   const last = [...first];
   for (let waited = 0; waited < MEASURE_MS; waited += SAMPLE_MS) {
     await sleep(SAMPLE_MS);
     runs.forEach((run, index) => (last[index] = usage(run.pid)));
   }
+  const cyclesAfter = await Promise.all(runs.map((run) => run.cycles()));
   const results = runs.map((run, index) => {
     const seconds = (last[index].at - first[index].at) / 1000;
     const cpu = last[index].cpu - first[index].cpu;
-    return { name: run.name, seconds, cpu, share: (100 * cpu) / seconds, wakeups: (last[index].switches - first[index].switches) / seconds };
+    return { name: run.name, seconds, cpu, share: (100 * cpu) / seconds, wakeups: (last[index].switches - first[index].switches) / seconds, cycles: cyclesAfter[index] - cyclesBefore[index] };
   });
   console.log(`idle CPU, ${PIPELINES} watched pipelines, ${INTERVAL_SECS} s poll interval, ${MEASURE_MS / 1000} s (target: under 0.5 % of one core)`);
   for (const r of results)
-    console.log(`  run ${r.name}: ${r.cpu.toFixed(2)} s CPU in ${r.seconds.toFixed(1)} s = ${r.share.toFixed(3)} % of one core, ${r.wakeups.toFixed(2)} voluntary context switches/s`);
+    console.log(`  run ${r.name}: ${r.cpu.toFixed(2)} s CPU in ${r.seconds.toFixed(1)} s = ${r.share.toFixed(3)} % of one core, ${r.wakeups.toFixed(2)} voluntary context switches/s, ${r.cycles} poll cycles`);
   const [a, b] = results;
   const mean = (a.share + b.share) / 2;
   console.log(`  spread: ${Math.abs(a.share - b.share).toFixed(3)} points (${mean > 0 ? ((100 * Math.abs(a.share - b.share)) / mean).toFixed(0) : 0} % of the mean ${mean.toFixed(3)} %)`);
