@@ -5,9 +5,15 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 build=build/bench
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRINKEL_TESTS=OFF -DBRINKEL_BENCH=ON
-cmake --build "$build" --target brinkel_bench
+# The benchmarks use the test doubles and the fake service, and the idle measurement points the
+# program at that fake: a measuring build, never shipped.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRINKEL_TESTS=ON -DBRINKEL_TEST_HOOKS=ON -DBRINKEL_BENCH=ON
+cmake --build "$build" --target brinkel_bench brinkel_services fake_ado_server
 "$build/bench/brinkel_bench" "$@"
+
+# Idle CPU with 50 watched pipelines; its sign-in lives in a throwaway keyring.
+BRINKEL_BIN="$PWD/$build/src/app/brinkel" FAKE_ADO_BIN="$PWD/$build/tests/fake_ado/fake_ado_server" \
+  bash tests/tools/private_keyring.sh node bench/idle/idle_cpu.mjs
 
 # Opening a large diff in the browser, beside a bare page; it needs the front end's packages
 # and those of the browser tests (the browser driver).

@@ -6,10 +6,11 @@ import { launchBrowser, openPage } from "./lib/browser.mjs";
 import { startFakeAdo } from "./lib/fake_ado.mjs";
 import { forgetSignIns } from "./lib/keyring.mjs";
 import { startNotificationRecorder } from "./lib/notifications.mjs";
-import { makeFixture, ORG, PAT, PROJECT } from "./lib/pr_fixture.mjs";
+import { makeFixture, makePullRequests, ME, ORG, PAT, PROJECT, REPOSITORIES } from "./lib/pr_fixture.mjs";
 import { makeHome } from "./lib/processes.mjs";
 import { text } from "./lib/texts.mjs";
 import { chooseWorkspace, submitPat } from "./lib/workspace.mjs";
+import { withWorld } from "./lib/world.mjs";
 
 // 52 characters of base32, the shape of a personal access token.
 const PLANTED_PAT = "k7x2m4q6w3e5r6t7y2u3i4o5p6a7s2d3f4g5h6j7k2l3z4x5c6v7";
@@ -183,4 +184,73 @@ test("pipelines: latest results, history, stages, a masked failure log, one reru
     recorder.stop();
     home.remove();
   }
+});
+
+test("run history: my branches only keeps the runs of my pull requests' branches; a deletion asks first and is sent once", async () => {
+  const pullRequests = makePullRequests();
+  const inProject = (pr) => pr.status === "active" && REPOSITORIES.some((repository) => repository.id === pr.repository.id);
+  const mine = pullRequests.find((pr) => inProject(pr) && pr.createdBy.id === ME.id);
+  const theirs = pullRequests.find((pr) => inProject(pr) && pr.createdBy.id !== ME.id);
+  const branch = (pr) => pr.sourceRefName.replace("refs/heads/", "");
+  const builds = {
+    definitions: [{ ...API, path: "\\", queueStatus: "enabled" }],
+    runs: [
+      run(301, API, "completed", "succeeded", { sourceBranch: mine.sourceRefName }),
+      run(302, API, "completed", "failed", { sourceBranch: theirs.sourceRefName }),
+      run(303, API, "completed", "succeeded"),
+    ],
+  };
+  await withWorld({ ...makeFixture(pullRequests), extra: { builds } }, async ({ fake, start }) => {
+    const brinkel = await start();
+    const opened = await openPage(browser, brinkel.pageUrl());
+    try {
+      const { page } = opened;
+      await submitPat(page, "en", { org: ORG, pat: PAT });
+      await chooseWorkspace(page, "en", { org: ORG, project: PROJECT });
+      await page.locator("#workspace-sidebar").getByRole("button", { name: "Pipelines" }).click();
+      await page.getByRole("button", { name: `api-ci ${text("en", "common.message.detailsVariant2")}` }).click();
+      const cards = page.getByTestId("run-card");
+      const shownRuns = () => cards.evaluateAll((all) => all.map((card) => card.dataset.runId).sort());
+      const waitForRuns = (ids) =>
+        page.waitForFunction((want) => [...document.querySelectorAll('[data-testid="run-card"]')].map((card) => card.dataset.runId).sort().join() === want, ids.join());
+      await waitForRuns(["301", "302", "303"]);
+
+      // Only the run of the branch of my own pull request stays; turning the filter off brings the rest back.
+      const onlyMine = page.getByRole("switch", { name: text("en", "common.message.myBranchesOnly") });
+      await onlyMine.click();
+      await page.getByText(text("en", "common.message.showsOnlyBranchesFromYourPrsAmongTheLatest20Runs")).waitFor();
+      await waitForRuns(["301"]);
+      assert.ok((await cards.first().innerText()).includes(branch(mine)));
+      await onlyMine.click();
+      await waitForRuns(["301", "302", "303"]);
+
+      // Cancel sends nothing.
+      await fake.clearWrites();
+      const deleteButton = page.getByRole("button", { name: text("en", "pipeline.deleteRunLabel", { number: "2026.302" }) });
+      const dialog = page.getByRole("alertdialog");
+      await deleteButton.click();
+      await dialog.getByText(text("en", "pipeline.deleteRunTitle")).waitFor();
+      await dialog.getByRole("button", { name: text("en", "common.message.cancel") }).click();
+      await dialog.waitFor({ state: "detached" });
+      assert.deepEqual(await fake.writes(), []);
+
+      // Confirm sends exactly one DELETE, and the run leaves the history.
+      await deleteButton.click();
+      await dialog.getByRole("button", { name: text("en", "common.message.delete"), exact: true }).click();
+      await page.getByRole("status").filter({ hasText: text("en", "pipeline.deletedRun", { number: "2026.302" }) }).waitFor();
+      await waitForRuns(["301", "303"]);
+      const writes = await fake.writes();
+      assert.deepEqual(
+        writes.map((write) => [write.method, write.path]),
+        [["DELETE", `/${ORG}/${PROJECT}/_apis/build/builds/302`]],
+      );
+      assert.deepEqual(await shownRuns(), ["301", "303"]);
+    } catch (error) {
+      const shown = await opened.page.locator("main").innerText().catch(() => "");
+      if (shown) error.message += `\n--- the page ---\n${shown.slice(0, 3000)}`;
+      throw error;
+    } finally {
+      await opened.close();
+    }
+  });
 });

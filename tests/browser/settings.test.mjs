@@ -10,6 +10,7 @@ import { makeFixture, ORG, PAT, PROJECT } from "./lib/pr_fixture.mjs";
 import { makeHome } from "./lib/processes.mjs";
 import { text } from "./lib/texts.mjs";
 import { chooseWorkspace, submitPat } from "./lib/workspace.mjs";
+import { withWorld } from "./lib/world.mjs";
 
 let browser;
 
@@ -82,4 +83,45 @@ test("dark theme, Korean and the poll interval are stored; signing out leaves no
     await fake.stop();
     home.remove();
   }
+});
+
+test("a quick comment preset added in the settings is kept across a restart", async () => {
+  await withWorld(makeFixture([]), async ({ start }) => {
+    let brinkel = await start();
+    let opened = await openPage(browser, brinkel.pageUrl());
+    try {
+      let page = opened.page;
+      await submitPat(page, "en", { org: ORG, pat: PAT });
+      await chooseWorkspace(page, "en", { org: ORG, project: PROJECT });
+      await openSettings(page, "en");
+      let section = page.getByRole("region", { name: text("en", "common.message.quickComments") });
+      await section.getByText("/lgtm").waitFor();
+      await section.getByRole("button", { name: text("en", "common.message.add"), exact: true }).click();
+      const editor = page.getByRole("dialog", { name: text("en", "common.message.addQuickComment") });
+      await editor.getByLabel(text("en", "common.message.alias")).fill("/ShipIt");
+      await editor.getByLabel(text("en", "common.message.name")).fill("Ship it");
+      await editor.getByLabel(text("en", "common.message.body")).fill("Ship it, thanks!");
+      await editor.getByRole("button", { name: text("en", "common.message.save") }).click();
+      await editor.waitFor({ state: "detached" });
+      await section.getByTestId("custom-presets").getByText("/shipit").waitFor();
+
+      await opened.close();
+      await brinkel.stop();
+      brinkel = await start();
+      opened = await openPage(browser, brinkel.pageUrl());
+      page = opened.page;
+      await openSettings(page, "en");
+      section = page.getByRole("region", { name: text("en", "common.message.quickComments") });
+      await section.getByTestId("custom-presets").getByText("/shipit").waitFor();
+      const { body } = await brinkel.ipc("get_comment_presets");
+      const custom = body.ok.presets.filter((preset) => !preset.builtIn);
+      assert.deepEqual(
+        custom.map(({ alias, name, body }) => ({ alias, name, body })),
+        [{ alias: "/shipit", name: "Ship it", body: "Ship it, thanks!" }],
+      );
+      assert.deepEqual(opened.problems, []);
+    } finally {
+      await opened.close();
+    }
+  });
 });

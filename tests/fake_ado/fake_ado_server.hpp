@@ -164,6 +164,8 @@ private:
     std::vector<RecordedRequest> requests_;
     nlohmann::json reviews_ = nlohmann::json::object(); // by pull request id
     std::set<std::uint64_t> completion_conflicts_;
+    // How often a project's build list was read: one per poll cycle of build watching.
+    std::uint64_t build_list_reads_ = 0;
     std::set<std::uint64_t> vote_failures_;
     std::optional<nlohmann::json> work_items_;
     std::set<std::uint64_t> work_item_conflicts_;

@@ -102,6 +102,7 @@ void FakeAdoServer::add_build_routes()
         std::string const branch = request.get_param_value("branchName");
         std::string const statuses = request.get_param_value("statusFilter");
         std::lock_guard lock(mutex_);
+        ++build_list_reads_;
         json value = json::array();
         for (auto const& run : runs_newest_first(builds_locked())) {
             if (!definitions.empty() && std::to_string(run_definition(run)) != definitions)
@@ -193,6 +194,12 @@ void FakeAdoServer::add_build_routes()
         if (runs.size() == before)
             return answer_not_found(response, "build");
         response.status = 204;
+    });
+    server_.Get("/_fake/build-list-reads", [this](httplib::Request const& request, httplib::Response& response) {
+        if (request.remote_addr != "127.0.0.1")
+            return refuse(response);
+        std::lock_guard lock(mutex_);
+        answer_json(response, json{{"count", build_list_reads_}});
     });
     server_.Post("/_fake/builds", [this](httplib::Request const& request, httplib::Response& response) {
         if (request.remote_addr != "127.0.0.1")

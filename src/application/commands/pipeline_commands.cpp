@@ -22,54 +22,66 @@ std::expected<PipelineService*, CommandFailure> pipeline_service(CommandCall con
     return service;
 }
 
+// Every pipeline command reads its arguments, asks the service once and writes the answer.
+template <class Args, class Ask, class Write>
+CommandOutcome ask_pipeline_service(CommandCall const& call, Ask ask, Write write)
+{
+    auto const args = TRY(read_command_args<Args>(call.args));
+    PipelineService* service = TRY(pipeline_service(call));
+    auto const answer = TRY(ask(*service, args));
+    return json::write_json(write(answer));
+}
+
 } // namespace
 
 CommandOutcome list_pipelines_command(CommandCall const& call)
 {
-    auto const args = TRY(read_command_args<ProjectArgs>(call.args));
-    PipelineService* service = TRY(pipeline_service(call));
-    auto const pipelines = TRY(service->list_pipelines(args.org, args.project));
-    return json::write_json(commands::collect_pipeline_dtos(pipelines));
+    return ask_pipeline_service<ProjectArgs>(
+        call, [](PipelineService& service, ProjectArgs const& args) { return service.list_pipelines(args.org, args.project); },
+        [](auto const& pipelines) { return commands::collect_pipeline_dtos(pipelines); });
 }
 
 CommandOutcome list_pipeline_runs_command(CommandCall const& call)
 {
-    auto const args = TRY(read_command_args<ListPipelineRunsArgs>(call.args));
-    PipelineService* service = TRY(pipeline_service(call));
-    auto const runs = TRY(service->list_pipeline_runs(args.org, args.project, args.pipeline_id));
-    return json::write_json(commands::collect_build_dtos(runs));
+    return ask_pipeline_service<ListPipelineRunsArgs>(
+        call,
+        [](PipelineService& service, ListPipelineRunsArgs const& args) {
+            return service.list_pipeline_runs(args.org, args.project, args.pipeline_id);
+        },
+        [](auto const& runs) { return commands::collect_build_dtos(runs); });
 }
 
 CommandOutcome list_builds_command(CommandCall const& call)
 {
-    auto const args = TRY(read_command_args<ListBuildsArgs>(call.args));
-    PipelineService* service = TRY(pipeline_service(call));
-    auto const builds = TRY(service->list_builds(args.org, args.project, args.branch));
-    return json::write_json(commands::collect_build_dtos(builds));
+    return ask_pipeline_service<ListBuildsArgs>(
+        call,
+        [](PipelineService& service, ListBuildsArgs const& args) { return service.list_builds(args.org, args.project, args.branch); },
+        [](auto const& builds) { return commands::collect_build_dtos(builds); });
 }
 
 CommandOutcome get_build_timeline_command(CommandCall const& call)
 {
-    auto const args = TRY(read_command_args<BuildArgs>(call.args));
-    PipelineService* service = TRY(pipeline_service(call));
-    auto const timeline = TRY(service->get_build_timeline(args.org, args.project, args.build_id));
-    return json::write_json(commands::build_timeline_dto_from_timeline(timeline));
+    return ask_pipeline_service<BuildArgs>(
+        call,
+        [](PipelineService& service, BuildArgs const& args) { return service.get_build_timeline(args.org, args.project, args.build_id); },
+        [](auto const& timeline) { return commands::build_timeline_dto_from_timeline(timeline); });
 }
 
 CommandOutcome get_failure_log_preview_command(CommandCall const& call)
 {
-    auto const args = TRY(read_command_args<FailureLogPreviewArgs>(call.args));
-    PipelineService* service = TRY(pipeline_service(call));
-    auto const preview = TRY(service->get_failure_log_preview(args.org, args.project, args.build_id, args.record_id));
-    return json::write_json(commands::build_log_preview_dto_from_preview(preview));
+    return ask_pipeline_service<FailureLogPreviewArgs>(
+        call,
+        [](PipelineService& service, FailureLogPreviewArgs const& args) {
+            return service.get_failure_log_preview(args.org, args.project, args.build_id, args.record_id);
+        },
+        [](auto const& preview) { return commands::build_log_preview_dto_from_preview(preview); });
 }
 
 CommandOutcome requeue_build_command(CommandCall const& call)
 {
-    auto const args = TRY(read_command_args<BuildArgs>(call.args));
-    PipelineService* service = TRY(pipeline_service(call));
-    auto const queued = TRY(service->requeue_build(args.org, args.project, args.build_id));
-    return json::write_json(commands::build_dto_from_build(queued));
+    return ask_pipeline_service<BuildArgs>(
+        call, [](PipelineService& service, BuildArgs const& args) { return service.requeue_build(args.org, args.project, args.build_id); },
+        [](auto const& queued) { return commands::build_dto_from_build(queued); });
 }
 
 CommandOutcome delete_build_command(CommandCall const& call)

@@ -47,6 +47,7 @@ export async function startBrinkel({ home, endpoints, env = {} } = {}) {
       });
       return { status: response.status, body: await response.json().catch(() => null) };
     },
+    pid: run.child.pid,
     stderr: run.stderr,
     stop: () => stopProcess(run.child),
   };

@@ -49,6 +49,12 @@ export async function startFakeAdo({ home, fixture }) {
       if (!response.ok) throw new Error(`the fake did not list its writes: ${response.status}`);
       return response.json();
     },
+    // How many times the program listed a project's builds (once per poll cycle).
+    async buildListReads() {
+      const response = await fetch(`${base}/_fake/build-list-reads`);
+      if (!response.ok) throw new Error(`the fake did not count its build list reads: ${response.status}`);
+      return (await response.json()).count;
+    },
     async clearWrites() {
       const response = await fetch(`${base}/_fake/writes`, { method: "DELETE" });
       if (response.status !== 204) throw new Error(`the fake did not clear its writes: ${response.status}`);

@@ -14,7 +14,6 @@ import type {
   ProjectDto,
   BranchListDto,
   RepositoryDetailDto,
-  RepositoryDto,
   RepositoryListDto,
   RepositoryPinsDto,
   RepositoryScopeDto as Scope,
@@ -54,8 +53,7 @@ export const ApiClient = {
   retryPrCreationPreparation: (scope: Scope, attemptId: string) => call("retry_pr_creation_preparation", { scope, attemptId }),
 
   // Repositories
-  listRepositories: (scope: Scope): Promise<RepositoryDto[]> =>
-    call<RepositoryListDto>("list_repositories", { scope }).then((list) => list.repositories),
+  listRepositories: (scope: Scope) => call<RepositoryListDto>("list_repositories", { scope }),
   getRepositoryPins: (scope: Scope) => call<RepositoryPinsDto>("get_repository_pins", { scope }),
   setRepositoryPin: (scope: Scope, repoId: string, pinned: boolean) =>
     call<RepositoryPinsDto>("set_repository_pin", { scope, repoId, pinned }),

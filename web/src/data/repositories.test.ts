@@ -10,7 +10,7 @@ const { createQueryClient } = await import("./query-client");
 const { QueryKeys } = await import("./query-keys");
 
 const scope = { accountId: "a1", orgId: "o1", orgName: "contoso", projectId: "p1" };
-const cached = [{ id: "r1", name: "web" }];
+const cached = { repositories: [{ id: "r1", name: "web" }], fetchedAt: "2026-12-15T08:00:00Z" };
 
 function readyWorkspace(projectId = "p1") {
   const store = useWorkspaceStore.getState();

@@ -1,7 +1,7 @@
 import { queryOptions, useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { useEffect, useRef } from "react";
 import { ApiClient } from "../api/client";
-import type { RepositoryDto, RepositoryPinsDto, RepositoryScopeDto } from "../api/types";
+import type { RepositoryDto, RepositoryListDto, RepositoryPinsDto, RepositoryScopeDto } from "../api/types";
 import { useNavigationStore } from "../stores/navigation-store";
 import { useRepositorySidebarStore } from "../stores/repository-sidebar-store";
 import { QueryKeys } from "./query-keys";
@@ -24,7 +24,7 @@ async function forCurrentScope<T>(scope: RepositoryScopeDto, signal: AbortSignal
 
 // A denied answer wipes the cached list, so the view shows the failure instead of data the
 // user may no longer see; a transient one keeps the last list visible.
-export async function loadRepositories(client: QueryClient, scope: RepositoryScopeDto, signal: AbortSignal): Promise<RepositoryDto[]> {
+export async function loadRepositories(client: QueryClient, scope: RepositoryScopeDto, signal: AbortSignal): Promise<RepositoryListDto> {
   try {
     return await forCurrentScope(scope, signal, () => ApiClient.listRepositories(scope));
   } catch (error) {
@@ -83,7 +83,7 @@ export function useRepositories(force = false) {
     const scopeText = JSON.stringify(scope);
     const last = previous.current;
     if (last && last.scope === scopeText && last.updatedAt === query.dataUpdatedAt) return;
-    const facts = factsOf(query.data);
+    const facts = factsOf(query.data.repositories);
     previous.current = { scope: scopeText, updatedAt: query.dataUpdatedAt, facts };
     const selected = useRepositorySidebarStore.getState().selectedRepoId;
     if (!selected) return;

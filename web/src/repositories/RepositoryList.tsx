@@ -1,7 +1,6 @@
 import { Pin } from "lucide-react";
 import { Fragment } from "react";
 import { toCommandError } from "../api/command-error";
-import { formatDateTime } from "../i18n/formatters";
 import { translate } from "../i18n/text";
 import { useNavigationStore } from "../stores/navigation-store";
 import { Button } from "../ui/button";
@@ -65,7 +64,7 @@ export function RepositoryListStatus({ model }: { model: RepositoriesModel }) {
       {model.query.isPending && <p role="status">{translate("repository.loading")}</p>}
       {model.query.isError && (
         <p role="alert" className="text-destructive">
-          {model.data ? translate("repository.stale", { time: formatDateTime(model.query.dataUpdatedAt) }) : toCommandError(model.query.error).message}
+          {model.data ? translate("repository.stale", { time: model.data.fetchedAt }) : toCommandError(model.query.error).message}
         </p>
       )}
       {pins.query.isError && (

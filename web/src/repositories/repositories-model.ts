@@ -9,12 +9,12 @@ export function useRepositoriesModel() {
   const { scope, query, data, denied } = useRepositories();
   const pins = useRepositoryPins();
   const ui = useRepositorySidebarStore();
-  const rows = data ?? [];
+  const rows = data?.repositories ?? [];
   // A repository renamed on the server keeps the pull request view's filter under its new name.
   useEffect(() => {
     if (!data) return;
     const filter = useNavigationStore.getState().prRepository;
-    const row = filter && data.find((repository) => repository.id === filter.repoId);
+    const row = filter && data.repositories.find((repository) => repository.id === filter.repoId);
     if (filter && row && row.name !== filter.name) useNavigationStore.setState({ prRepository: { repoId: filter.repoId, name: row.name } });
   }, [data]);
   const ids = pins.query.data?.repositoryIds ?? [];

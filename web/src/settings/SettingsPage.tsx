@@ -13,6 +13,7 @@ import { Button } from "../ui/button";
 import { ModalDialog } from "../ui/modal-dialog";
 import { Switch } from "../ui/switch";
 import { AppearanceSettings, SettingRow, SettingsSection } from "./AppearanceSettings";
+import { CommentPresetManager } from "./CommentPresetManager";
 import { buildsQuery, POLL_INTERVAL_OPTIONS, settingsQuery, uniquePipelines, type WatchEntry } from "./settings-queries";
 
 export function SettingsPage() {
@@ -109,6 +110,8 @@ export function SettingsPage() {
       </SettingsSection>
 
       <WatchedPipelinesSection org={org} project={project} targets={data.watchTargets as WatchEntry[]} onChange={(list) => watched.mutate(list)} pending={watched.isPending} />
+
+      <CommentPresetManager />
 
       <SettingsSection title={translate("common.message.localCache")} description={translate("common.message.useAnEncryptedLocalCacheToDisplayListsImmediately")}>
         <SettingRow title={translate("common.message.enableLocalCache")} htmlFor="cache-toggle">

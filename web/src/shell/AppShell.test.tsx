@@ -32,6 +32,7 @@ const api = {
   getPrSidebarSummary: vi.fn(),
   listPullRequests: vi.fn(),
   refreshPullRequests: vi.fn(),
+  listPipelines: vi.fn(),
 };
 vi.mock("../api/client", () => ({ ApiClient: api }));
 
@@ -81,6 +82,7 @@ beforeEach(() => {
   api.getPrSidebarSummary.mockResolvedValue({ totalActive: 0, awaitingMyVote: 0, updatedAt: "2026-12-15T06:00:00+00:00" });
   api.listPullRequests.mockResolvedValue([]);
   api.refreshPullRequests.mockResolvedValue([]);
+  api.listPipelines.mockResolvedValue([]);
 });
 afterEach(() => {
   cleanup();
@@ -135,6 +137,20 @@ describe("AppShell", () => {
     useNavigationStore.setState({ view: "settings", paletteOpen: true });
     act(() => handlers.get("open-pull-request")!({ prId: 7, repoId: "r", project: "Web" }));
     expect(useNavigationStore.getState()).toMatchObject({ view: "pr", paletteOpen: false, selectedPr: { prId: 7, repoId: "r", project: "Web" } });
+  });
+
+  it("shows the running pipelines of the workspace on the sidebar's Pipelines entry", async () => {
+    api.getAccount.mockResolvedValue(account);
+    api.setTrayWorkspace.mockResolvedValue(null);
+    const latest = (id: number, status: string) => ({ id, pipelineId: id, pipelineName: "ci", buildNumber: "1", branch: "main", status, result: null, startedAt: null, finishedAt: null, canRequeue: false, webUrl: "" });
+    api.listPipelines.mockResolvedValue([
+      { id: 1, name: "api", path: "\\", queueStatus: "enabled", webUrl: "", latestBuild: latest(1, "in_progress") },
+      { id: 2, name: "web", path: "\\", queueStatus: "enabled", webUrl: "", latestBuild: latest(2, "completed") },
+      { id: 3, name: "docs", path: "\\", queueStatus: "enabled", webUrl: "", latestBuild: null },
+    ]);
+    show();
+    expect(await screen.findByRole("button", { name: catalogs.en["common.message.pipelinesValueRunningValue"].replace("{p0}", "1").replace("{p1}", "") })).toBeTruthy();
+    expect(api.listPipelines).toHaveBeenCalledWith("contoso", "Web");
   });
 
   it("ignores build events until the workspace is ready", async () => {

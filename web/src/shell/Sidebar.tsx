@@ -2,12 +2,14 @@ import { useQuery } from "@tanstack/react-query";
 import { Briefcase, FolderGit2, GitPullRequest, Rocket, Settings, type LucideIcon } from "lucide-react";
 import { useLocale } from "../i18n/locale-store";
 import { translate } from "../i18n/text";
+import { pipelineOverviewQuery } from "../pipelines/pipeline-queries";
 import { prSidebarSummaryQuery } from "../pull-requests/pr-queries";
 import { navigateTo } from "../stores/navigate";
 import { useNavigationStore, type ViewId } from "../stores/navigation-store";
 import { SidebarNavItem, type SidebarIndicator } from "../ui/sidebar-nav-item";
 import { CacheCard } from "./CacheCard";
 import { prActivityIndicator } from "./pr-activity";
+import { runningPipelinesIndicator } from "./running-pipelines";
 import type { ShellWorkspace } from "./use-workspace";
 import { isViewBuilt, shellViews } from "./views";
 
@@ -27,6 +29,12 @@ function usePrActivity(workspace: ShellWorkspace, handedOver: string | null, wan
   });
 }
 
+// The same overview query as the pipelines view, polled while the workspace is ready.
+function useRunningPipelines({ ready, accountId, org, project }: ShellWorkspace, wanted: boolean): SidebarIndicator | undefined {
+  const overview = useQuery({ ...pipelineOverviewQuery(accountId, org ?? "", project ?? "", false), enabled: wanted && ready && !!org && !!project });
+  return runningPipelinesIndicator({ pipelines: overview.data, error: overview.isError, lastCheckedAt: overview.dataUpdatedAt });
+}
+
 const TOP: { view: ViewId; label: string; icon: LucideIcon }[] = [
   { view: "pr", label: "Pull Requests", icon: GitPullRequest },
   { view: "work-items", label: "Work Items", icon: Briefcase },
@@ -37,6 +45,7 @@ export function Sidebar({ collapsed, workspace, handedOver }: SidebarProps) {
   useLocale();
   const view = useNavigationStore((s) => s.view);
   const prIndicator = usePrActivity(workspace, handedOver, isViewBuilt("pr"));
+  const pipelineIndicator = useRunningPipelines(workspace, isViewBuilt("pipeline"));
   const RepositorySection = shellViews.repositorySidebarSection;
 
   return (
@@ -49,7 +58,7 @@ export function Sidebar({ collapsed, workspace, handedOver }: SidebarProps) {
             label={entry.label}
             active={view === entry.view}
             compact={collapsed}
-            indicator={entry.view === "pr" ? prIndicator : undefined}
+            indicator={entry.view === "pr" ? prIndicator : entry.view === "pipeline" ? pipelineIndicator : undefined}
             onClick={() => navigateTo(entry.view)}
           />
         ))}

@@ -2,7 +2,7 @@ import { queryOptions, useMutation, useQuery, useQueryClient } from "@tanstack/r
 import { ApiClient } from "../../api/client";
 import { QueryKeys } from "../../data/query-keys";
 import { useWorkspaceStore } from "../../stores/workspace-store";
-import { BUILT_IN_PRESETS, type CommentPresetListDto, type PresetInput } from "./comment-presets";
+import { BUILT_IN_PRESETS, MAX_CUSTOM_PRESETS, type CommentPresetListDto, type PresetInput } from "./comment-presets";
 
 export function commentPresetsQuery(accountId: string) {
   return queryOptions({
@@ -26,7 +26,9 @@ export function useCommentPresets() {
     presets: query.data?.presets ?? BUILT_IN_PRESETS,
     loading: query.isPending && accountId !== null,
     persisted: query.data?.persisted ?? true,
-    canCustomize: query.data?.canCustomize ?? false,
+    // Until the first answer, an account is taken to be able to keep presets of its own.
+    canCustomize: query.data?.canCustomize ?? accountId !== null,
+    maxCustomPresets: query.data?.maxCustomPresets ?? MAX_CUSTOM_PRESETS,
     custom: (query.data?.presets ?? []).filter((preset) => !preset.builtIn),
     save,
   };
