@@ -1,6 +1,7 @@
 #include "app/run.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -65,25 +66,38 @@ struct SingleInstanceOutcome {
     std::unique_ptr<platform::FirstInstance> first; // null: running without the hand-over
 };
 
+// A quitting instance gives its claim up first and is gone within this time.
+constexpr std::chrono::milliseconds quit_limit{1500};
+// How long a launch that an instance refused keeps trying for the claim that instance is giving up.
+constexpr std::chrono::milliseconds claim_retry_limit{3000};
+constexpr std::chrono::milliseconds claim_retry_pause{50};
+
 // An instance that cannot take part (no private runtime directory, a stale socket) runs
-// as an ordinary one: two windows are better than none.
+// as an ordinary one: two windows are better than none. A running instance that does not
+// take the launch may be quitting, so the claim is tried again for a while first.
 SingleInstanceOutcome claim_single_instance(int argc, char** argv)
 {
     auto directory = platform::single_instance_directory();
     if (!directory)
         return {};
-    auto claimed = platform::acquire_single_instance(*directory);
-    if (!claimed) {
-        diag_warn(setup_target, "single instance unavailable", {{"error", app_error_message(claimed.error())}});
-        return {};
+    auto const give_up = std::chrono::steady_clock::now() + claim_retry_limit;
+    for (;;) {
+        auto claimed = platform::acquire_single_instance(*directory);
+        if (!claimed) {
+            diag_warn(setup_target, "single instance unavailable", {{"error", app_error_message(claimed.error())}});
+            return {};
+        }
+        if (auto* first = std::get_if<std::unique_ptr<platform::FirstInstance>>(&*claimed))
+            return {InstanceRole::first, std::move(*first)};
+        auto handed = platform::hand_over_launch(*directory, this_launch(argc, argv));
+        if (handed)
+            return {InstanceRole::handed_over, nullptr};
+        if (std::chrono::steady_clock::now() >= give_up) {
+            diag_warn(setup_target, "second launch hand-over failed", {{"error", app_error_message(handed.error())}});
+            return {};
+        }
+        std::this_thread::sleep_for(claim_retry_pause);
     }
-    if (auto* first = std::get_if<std::unique_ptr<platform::FirstInstance>>(&*claimed))
-        return {InstanceRole::first, std::move(*first)};
-    auto handed = platform::hand_over_launch(*directory, this_launch(argc, argv));
-    if (handed)
-        return {InstanceRole::handed_over, nullptr};
-    diag_warn(setup_target, "second launch hand-over failed", {{"error", app_error_message(handed.error())}});
-    return {};
 }
 
 Result<std::unique_ptr<Shell>> create_shell(platform::ShellKind kind, ShellHandlers handlers,
@@ -107,6 +121,8 @@ Status create_main_window(Shell& shell)
 
 int run(int argc, char** argv)
 {
+    // First, so that it outlives every part of the teardown it bounds.
+    QuitDeadline deadline;
     auto kind = platform::choose_shell_kind(cache::read_process_environment);
     if (!kind)
         return fail(run_failure_text(app_error_message(kind.error())));
@@ -166,11 +182,20 @@ int run(int argc, char** argv)
 
     int exit_code = 0;
     {
-        StopSignals stop([&shell] { shell->quit(0); });
+        // The claim goes first: a launch from now on runs as the new instance, not into this one.
+        StopSignals stop([&] {
+            if (instance.first)
+                instance.first->release();
+            deadline.arm(quit_limit, 0);
+            shell->quit(0);
+        });
         exit_code = shell->run();
     }
-    // Later launches find no listener and start on their own; tasks still running finish
-    // before the shell and the back end they use go away.
+    if (instance.first)
+        instance.first->release();
+    deadline.arm(quit_limit, exit_code);
+    // Tasks still running finish before the shell and the back end they use go away, unless
+    // the deadline cuts them short.
     (*back_end)->poll_loop.reset();
     instance.first.reset();
     workers->stop();

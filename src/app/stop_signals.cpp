@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <utility>
 
 #include <fcntl.h>
@@ -71,6 +72,29 @@ StopSignals::~StopSignals()
     watcher_.join();
     close(write_fd);
     close(read_fd_);
+}
+
+void QuitDeadline::arm(std::chrono::milliseconds limit, int exit_status)
+{
+    std::lock_guard lock(mutex_);
+    if (timer_.joinable() || finished_)
+        return;
+    timer_ = std::thread([this, limit, exit_status] {
+        std::unique_lock wait(mutex_);
+        if (!done_.wait_for(wait, limit, [this] { return finished_; }))
+            std::_Exit(exit_status);
+    });
+}
+
+QuitDeadline::~QuitDeadline()
+{
+    {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+    }
+    done_.notify_all();
+    if (timer_.joinable())
+        timer_.join();
 }
 
 } // namespace brinkel

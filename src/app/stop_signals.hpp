@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace brinkel {
@@ -19,6 +22,26 @@ private:
     std::function<void()> on_stop_;
     int read_fd_ = -1;
     std::thread watcher_;
+};
+
+// Bounds the end of the program: once armed, a teardown still running when the time is up
+// (a request in flight, a stalled worker) is cut short with the given status. Nothing is
+// lost by it, since preferences and cache rows are written as they change.
+class QuitDeadline {
+public:
+    QuitDeadline() = default;
+    ~QuitDeadline();
+    QuitDeadline(QuitDeadline const&) = delete;
+    QuitDeadline& operator=(QuitDeadline const&) = delete;
+
+    // The first call counts; later ones change nothing.
+    void arm(std::chrono::milliseconds limit, int exit_status);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    std::thread timer_;
 };
 
 } // namespace brinkel

@@ -21,6 +21,8 @@ struct Account {
     std::string display_name; // the id when the profile's name is empty
     AuthMethod auth_method = AuthMethod::pat;
     std::vector<Organization> organizations;
+    // Answered from the copy kept with the stored sign-in because the network is gone.
+    bool offline = false;
 
     bool operator==(Account const&) const = default;
 };

@@ -1,4 +1,8 @@
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +32,7 @@ namespace {
 // The built program, started with the loopback shell in a private home.
 class Program {
 public:
-    Program(std::filesystem::path const& root, bool announce)
+    Program(std::filesystem::path const& root, bool announce, std::vector<std::string> extra_environment = {})
     {
         std::vector<std::string> environment;
         for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -44,6 +48,8 @@ public:
         environment.push_back("HOME=" + (root / "home").string());
         environment.push_back("XDG_DATA_HOME=" + (root / "data").string());
         environment.push_back("XDG_RUNTIME_DIR=" + (root / "run").string());
+        for (auto& variable : extra_environment)
+            environment.push_back(std::move(variable));
 
         int output[2];
         if (::pipe(output) != 0)
@@ -219,6 +225,98 @@ TEST_F(ProgramTest, ClosingTheMainWindowKeepsTheProgramAndASecondLaunchHandsOver
     EXPECT_EQ(answered->status, 200);
     first.terminate();
     EXPECT_EQ(first.wait(), 0);
+}
+
+// A service that takes every request and answers none until released.
+class StalledService {
+public:
+    StalledService()
+    {
+        server_.Get(".*", [this](httplib::Request const&, httplib::Response& response) {
+            std::unique_lock lock(mutex_);
+            ++requests_;
+            changed_.notify_all();
+            changed_.wait_for(lock, std::chrono::seconds(60), [this] { return released_; });
+            response.status = 503;
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~StalledService()
+    {
+        release();
+        server_.stop();
+        thread_.join();
+    }
+
+    std::string endpoints_variable() const
+    {
+        std::string const base = "http://127.0.0.1:" + std::to_string(port_);
+        nlohmann::json const endpoints{{"organization_base", base + "/"}, {"profile_base", base}, {"authority", base}};
+        return "BRINKEL_TEST_ENDPOINTS=" + endpoints.dump();
+    }
+    bool wait_for_request(std::chrono::seconds limit)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [this] { return requests_ > 0; });
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int requests_ = 0;
+    bool released_ = false;
+};
+
+// Quitting while a request hangs: the claim is given up at once, so a launch meanwhile runs
+// as the new instance, and the old one is gone within 2 seconds of the signal.
+TEST_F(ProgramTest, AQuitReleasesTheClaimFirstAndEndsInTimeWhileARequestHangs)
+{
+    StalledService stalled;
+    Program first(root, true, {stalled.endpoints_variable()});
+    ASSERT_TRUE(first.port.has_value());
+    std::thread hanging([&] {
+        httplib::Client client("127.0.0.1", *first.port);
+        client.set_read_timeout(std::chrono::seconds(60));
+        (void)call_ipc(client, first.token, "login_with_pat", {{"org", "contoso"}, {"pat", "token"}});
+    });
+    ASSERT_TRUE(stalled.wait_for_request(std::chrono::seconds(20)));
+
+    auto const signalled = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration took{};
+    int first_status = -2;
+    first.terminate();
+    std::thread waiter([&] {
+        first_status = first.wait();
+        took = std::chrono::steady_clock::now() - signalled;
+    });
+    Program second(root, true);
+    waiter.join();
+    EXPECT_EQ(first_status, 0);
+    EXPECT_LT(took, std::chrono::seconds(2));
+    // Only an instance of its own announces its address.
+    ASSERT_TRUE(second.port.has_value());
+    httplib::Client client("127.0.0.1", *second.port);
+    auto answered = call_ipc(client, second.token, "app_info");
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->status, 200);
+
+    // And it holds the claim now: a further launch hands over to it.
+    Program third(root, false);
+    EXPECT_EQ(third.wait(), 0);
+    second.terminate();
+    EXPECT_EQ(second.wait(), 0);
+    stalled.release();
+    hanging.join();
 }
 
 // GTK and WebKit come with the shell module only, so the loopback shell starts without them.

@@ -163,12 +163,12 @@ test("with the server gone, the list stays on screen, marked stale, under the of
     await banner.waitFor({ timeout: limit });
     assert.deepEqual(await shownKeys(page), lists.all_active.map(keyOf), "the cached list is still shown");
 
+    // The refresh finds the network gone and answers the stored copy: the list stays, marked
+    // as outdated, and the user hears that nothing was refreshed.
     await page.getByRole("button", { name: text("en", "common.message.refreshPrList") }).click();
-    const failure = text("en", "common.message.couldNotRefreshPrsValue", { p0: text("en", "errors.NETWORK_OFFLINE") });
-    await page.getByRole("alert").filter({ hasText: failure }).waitFor({ timeout: limit });
-    assert.deepEqual(await shownKeys(page), lists.all_active.map(keyOf), "a failed refresh keeps the list");
-
-    // The next read of the tab fails too: the list is kept and marked as outdated.
+    const kept = text("en", "common.message.couldNotRefreshPrsKeepingThePreviousList");
+    await page.getByTestId("pr-list-announcement").getByText(kept).waitFor({ timeout: limit });
+    assert.deepEqual(await shownKeys(page), lists.all_active.map(keyOf), "a refresh without network keeps the list");
     await page.getByTestId("pr-list-stale").waitFor({ timeout: limit });
     await page.getByTestId("pr-tab-stale").first().waitFor();
     assert.deepEqual(await shownKeys(page), lists.all_active.map(keyOf), "the stale list is still shown");

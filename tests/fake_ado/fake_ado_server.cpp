@@ -58,7 +58,7 @@ void FakeAdoServer::route(std::string method, std::string pattern, Handler handl
         server_.Delete(pattern, std::move(handler));
 }
 
-void FakeAdoServer::start()
+void FakeAdoServer::start(std::uint16_t port)
 {
     // Registered last, so the routes of other areas under an organisation win.
     add_work_item_routes();
@@ -67,7 +67,10 @@ void FakeAdoServer::start()
     add_build_routes();
     server_.Get(R"(/([^/_][^/]*)/_apis/projects)",
                 [this](auto const& request, auto& response) { projects(request, response); });
-    port_ = static_cast<std::uint16_t>(server_.bind_to_any_port("127.0.0.1"));
+    if (port == 0)
+        port_ = static_cast<std::uint16_t>(server_.bind_to_any_port("127.0.0.1"));
+    else if (server_.bind_to_port("127.0.0.1", port))
+        port_ = port;
     thread_ = std::thread([this] { server_.listen_after_bind(); });
 }
 

@@ -70,7 +70,8 @@ public:
     void route(std::string method, std::string pattern, Handler handler);
 
     // Binds 127.0.0.1 on a free port and serves on a thread of its own until destroyed.
-    void start();
+    // Port 0 lets the system choose; a chosen port that cannot be bound leaves the port 0.
+    void start(std::uint16_t port = 0);
     std::uint16_t port() const { return port_; }
     std::string base_url() const; // "http://127.0.0.1:PORT"
     // The BRINKEL_TEST_ENDPOINTS value that points the program at this server.

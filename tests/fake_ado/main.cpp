@@ -1,10 +1,12 @@
 // Serves the fake Azure DevOps until SIGTERM or SIGINT:
 //   fake_ado_server [fixture.json]
+// FAKE_ADO_PORT chooses the port, for a fake that comes back where the program left it.
 // The first line on stdout is "FAKE_ADO_URL=http://127.0.0.1:PORT"; the second,
 // "BRINKEL_TEST_ENDPOINTS=…", is the value that points the program at it.
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tests/fake_ado/fake_ado_server.hpp"
@@ -30,7 +32,12 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
     FakeAdoServer server(std::move(fixture));
-    server.start();
+    char const* const port = std::getenv("FAKE_ADO_PORT");
+    server.start(port != nullptr ? static_cast<std::uint16_t>(std::strtoul(port, nullptr, 10)) : 0);
+    if (port != nullptr && server.base_url().ends_with(":0")) {
+        std::fprintf(stderr, "cannot listen on port %s\n", port);
+        return 2;
+    }
     std::printf("FAKE_ADO_URL=%s\nBRINKEL_TEST_ENDPOINTS=%s\n", server.base_url().c_str(),
                 server.endpoints_json().c_str());
     std::fflush(stdout);

@@ -110,7 +110,8 @@ TEST(PayloadDescription, DescribesEachKindOfPayload)
     EXPECT_EQ(records.at("AccountDto").dump(),
               R"([{"key":"id","type":"string"},{"key":"displayName","type":"string"},)"
               R"({"key":"authMethod","type":{"enum":["entra_device_code","entra_pkce","pat"]}},)"
-              R"({"key":"organizations","type":{"list":{"record":"OrganizationDto"}}}])");
+              R"({"key":"organizations","type":{"list":{"record":"OrganizationDto"}}},)"
+              R"({"key":"offline","type":"boolean"}])");
 }
 
 TEST(PayloadDescription, TaggedUnionsNameEachVariantAndItsKeys)

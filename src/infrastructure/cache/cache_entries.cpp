@@ -91,6 +91,11 @@ Status delete_cache_prefix(CacheDb& db, std::string_view prefix)
     return run_statement(db, delete_cache_prefix_sql, {escape_like_prefix(prefix)});
 }
 
+Status expire_cache_prefix(CacheDb& db, std::string_view prefix)
+{
+    return run_statement(db, expire_cache_prefix_sql, {escape_like_prefix(prefix)});
+}
+
 Status delete_cache_org(CacheDb& db, std::string_view org_name)
 {
     return run_statement(db, delete_cache_org_sql, {org_name});

@@ -33,6 +33,8 @@ Status put_cache_entry(CacheDb& db, std::string_view key, std::string_view paylo
 Status delete_cache_key(CacheDb& db, std::string_view key);
 // Every row whose key begins with the prefix, ASCII letters compared without case.
 Status delete_cache_prefix(CacheDb& db, std::string_view prefix);
+// The same rows as delete_cache_prefix, kept with a lifetime of 0.
+Status expire_cache_prefix(CacheDb& db, std::string_view prefix);
 Status delete_cache_org(CacheDb& db, std::string_view org_name);
 Status upsert_app_setting(CacheDb& db, std::string_view key, std::string_view value);
 

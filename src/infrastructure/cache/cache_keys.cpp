@@ -135,6 +135,8 @@ std::string org_projects_key(std::string_view organization)
     return *organization_key_prefix(OrgProjectsFamily::row, organization);
 }
 
+std::string signed_in_account_key() { return std::string(SignedInAccountFamily::row.prefix); }
+
 std::string repository_pins_key(std::string_view account_id, std::string_view org_id, std::string_view project_id)
 {
     return prefixed_digest(RepositoryPinsFamily::row, length_prefixed_fields({account_id, org_id, project_id}));

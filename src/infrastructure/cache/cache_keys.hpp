@@ -13,6 +13,7 @@
 
 #include "domain/pr_repository_enums.hpp"
 #include "domain/work_item_enums.hpp"
+#include "infrastructure/cache/account_codecs.hpp"
 #include "infrastructure/cache/cache_key_digests.hpp"
 #include "infrastructure/cache/comment_preset_document.hpp"
 #include "infrastructure/cache/list_codecs.hpp"
@@ -87,6 +88,9 @@ std::string org_projects_key(std::string_view organization);
 std::string repository_pins_key(std::string_view account_id, std::string_view org_id, std::string_view project_id);
 
 std::string comment_preset_storage_key(std::string_view account_id);
+
+// The one key of the signed-in account's copy.
+std::string signed_in_account_key();
 
 // 64 hex digits of SHA-256 over the length-prefixed family prefix and the trimmed account id.
 std::string workspace_selection_digest(std::string_view trimmed_account_id);
@@ -185,6 +189,16 @@ struct CommentPresetFamily {
     static constexpr auto decode = &read_comment_preset_record;
 };
 
+// The account of the stored sign-in, for a start that finds the network gone; like the
+// presets it belongs to no organisation.
+struct SignedInAccountFamily {
+    static constexpr CacheFamilyRow row{"account:signed-in:v1", FamilyStorage::persistent, 0, OrgReach::unscoped};
+    static constexpr std::string_view org_column = CommentPresetFamily::org_column;
+    static constexpr auto key = &signed_in_account_key;
+    static constexpr auto encode = &encode_signed_in_account;
+    static constexpr auto decode = &decode_signed_in_account;
+};
+
 struct WorkspaceSelectionFamily {
     static constexpr CacheFamilyRow row{"workspace-selection:v1", FamilyStorage::settings_file, 0, OrgReach::unscoped};
     static constexpr auto key = &workspace_selection_digest;
@@ -195,7 +209,7 @@ inline constexpr std::array cache_family_rows{
     PrListFamily::row,       PrDetailFamily::row,         PrChangedFilesFamily::row, PrViewedFamily::row,
     PrDiffFamily::row,       BuildListFamily::row,        PipelineListFamily::row,   BuildRunsFamily::row,
     WorkItemListFamily::row, WorkItemMetadataFamily::row, OrgProjectsFamily::row,    RepositoryPinsFamily::row,
-    CommentPresetFamily::row, WorkspaceSelectionFamily::row,
+    CommentPresetFamily::row, SignedInAccountFamily::row, WorkspaceSelectionFamily::row,
 };
 
 inline constexpr std::int64_t review_progress_ttl_seconds = PrViewedFamily::row.ttl_seconds;

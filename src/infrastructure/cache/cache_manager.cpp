@@ -131,17 +131,21 @@ void CacheManager::invalidate_key(std::string_view key)
         mark_degraded(deleted.error());
 }
 
-void CacheManager::invalidate_prefix(std::string_view prefix)
+void CacheManager::invalidate_prefix(std::string_view prefix) { change_prefix(prefix, &delete_cache_prefix); }
+
+void CacheManager::expire_prefix(std::string_view prefix) { change_prefix(prefix, &expire_cache_prefix); }
+
+void CacheManager::change_prefix(std::string_view prefix, Status (*change)(CacheDb&, std::string_view))
 {
-    Status deleted;
+    Status changed;
     {
         auto db = connection();
         if (!db)
             return;
-        deleted = delete_cache_prefix(*db, prefix);
+        changed = change(*db, prefix);
     }
-    if (!deleted)
-        mark_degraded(deleted.error());
+    if (!changed)
+        mark_degraded(changed.error());
 }
 
 void CacheManager::put_setting(std::string_view key, std::string_view value)

@@ -48,6 +48,8 @@ public:
     bool put_persistent(std::string_view key, std::string_view org_name, std::string_view payload);
     void invalidate_key(std::string_view key);
     void invalidate_prefix(std::string_view prefix);
+    // Keeps the rows but makes them expired: fresh reads miss them, offline reads still find them.
+    void expire_prefix(std::string_view prefix);
     void put_setting(std::string_view key, std::string_view value);
     void mark_degraded(AppError const& cause);
     // Closes the database, then deletes the file and its -wal, -shm and -journal companions.
@@ -65,6 +67,7 @@ public:
 
 private:
     SharedCacheDb open_database();
+    void change_prefix(std::string_view prefix, Status (*change)(CacheDb&, std::string_view));
 
     std::optional<std::filesystem::path> db_path_;
     std::shared_ptr<SecretStore> secrets_;

@@ -29,6 +29,10 @@ inline constexpr std::string_view delete_cache_key_sql = "DELETE FROM cache_entr
 inline constexpr std::string_view delete_cache_prefix_sql =
     "DELETE FROM cache_entry WHERE cache_key LIKE ?1 || '%' ESCAPE '\\'";
 
+// The same rows kept, but expired: an offline read can still stand in with them.
+inline constexpr std::string_view expire_cache_prefix_sql =
+    "UPDATE cache_entry SET ttl_seconds = 0 WHERE cache_key LIKE ?1 || '%' ESCAPE '\\'";
+
 inline constexpr std::string_view delete_cache_org_sql = "DELETE FROM cache_entry WHERE org_name = ?1";
 
 inline constexpr std::string_view upsert_app_setting_sql =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,7 +16,10 @@ namespace brinkel::cache {
 
 // The account repository every service uses: project lists are read through the cache for
 // a day (a stored copy of any age stands in while offline), and a sign-out takes the
-// organisation's cached data, or the whole cache, with it. Everything else is forwarded.
+// organisation's cached data, or the whole cache, with it. The signed-in account is kept
+// encrypted in the cache, so that a start that finds the network gone still answers the
+// stored sign-in's account (marked offline) instead of looking signed out. Everything else
+// is forwarded.
 class CachedAccountRepository final : public AccountRepository {
 public:
     CachedAccountRepository(std::shared_ptr<AccountRepository> inner, std::shared_ptr<CacheManager> cache);
@@ -29,8 +33,14 @@ public:
     Status logout(std::optional<std::string_view> org) override;
 
 private:
+    // Keeps (or, with none, forgets) the copy; an equal copy is not rewritten.
+    void keep_account(std::optional<Account> const& account);
+    std::optional<Account> kept_account();
+    std::optional<Account> read_kept_account();
+
     std::shared_ptr<AccountRepository> inner_;
     std::shared_ptr<CacheManager> cache_;
+    std::mutex kept_mutex_; // orders the copy's read and write; held only around cache calls
 };
 
 } // namespace brinkel::cache

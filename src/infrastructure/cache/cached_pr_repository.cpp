@@ -41,12 +41,13 @@ Result<T> CachedPrRepository::guarded_read(
     return settle_fetch<T>(*cache_, key, org, entry, std::move(fetched), decode, encode);
 }
 
-void CachedPrRepository::invalidate_org_cache_prefixes(std::string_view org, std::initializer_list<std::string_view> prefixes)
+void CachedPrRepository::invalidate_org_cache_prefixes(
+    std::string_view org, std::initializer_list<std::string_view> prefixes, void (CacheManager::*forget)(std::string_view))
 {
     std::lock_guard lock(generations_mutex_);
     ++org_generations_[std::string(org)];
     for (auto const prefix : prefixes)
-        cache_->invalidate_prefix(prefix);
+        ((*cache_).*forget)(prefix);
 }
 
 Result<std::vector<PullRequest>> CachedPrRepository::list_pull_requests(
@@ -65,7 +66,9 @@ Result<std::vector<PullRequest>> CachedPrRepository::list_pull_requests(
 Result<std::vector<PullRequest>> CachedPrRepository::refresh_pull_requests(
     std::string_view org, std::string_view project, PrListFilter filter)
 {
-    invalidate_org_cache_prefixes(org, {PrListFamily::key(org, project, filter)});
+    // Expired rather than deleted: a refresh that finds the network gone still has the stored
+    // list to offer, while the raised generation keeps out anything fetched before it.
+    invalidate_org_cache_prefixes(org, {PrListFamily::key(org, project, filter)}, &CacheManager::expire_prefix);
     return list_pull_requests(org, project, filter);
 }
 

@@ -58,8 +58,9 @@ private:
     template <class T, class Fetch, class Decode, class Encode>
     Result<T> guarded_read(std::string_view org, std::string const& key, Fetch&& fetch, Decode&& decode, Encode&& encode);
 
-    // Raises the organisation's generation and deletes the prefixes, under one lock.
-    void invalidate_org_cache_prefixes(std::string_view org, std::initializer_list<std::string_view> prefixes);
+    // Raises the organisation's generation and deletes (or expires) the prefixes, under one lock.
+    void invalidate_org_cache_prefixes(std::string_view org, std::initializer_list<std::string_view> prefixes,
+                                       void (CacheManager::*forget)(std::string_view) = &CacheManager::invalidate_prefix);
 
     std::uint64_t generation_locked(std::string_view org) const;
 

@@ -29,6 +29,7 @@ Account account_of_profile(ado::ProfileResponse const& profile, AuthMethod metho
         .display_name = profile_display_name(profile),
         .auth_method = method,
         .organizations = std::move(orgs),
+        .offline = false,
     };
 }
 

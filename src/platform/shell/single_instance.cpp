@@ -187,21 +187,29 @@ FirstInstance::FirstInstance(int lock_fd, int listen_fd, std::filesystem::path s
 {
 }
 
-FirstInstance::~FirstInstance()
+FirstInstance::~FirstInstance() { release(); }
+
+void FirstInstance::release()
 {
+    std::lock_guard lock(release_mutex_);
+    if (released_)
+        return;
+    released_ = true;
     stopping_ = true;
     // Wakes a blocked accept on Linux.
     ::shutdown(listen_fd_, SHUT_RDWR);
     if (listener_.joinable())
         listener_.join();
     ::close(listen_fd_);
+    // The socket goes before the lock: a successor holding the lock has made its own socket.
     ::unlink(socket_path_.c_str());
     ::close(lock_fd_);
 }
 
 void FirstInstance::listen(std::function<void(SecondLaunch)> on_second_launch)
 {
-    if (listener_.joinable())
+    std::lock_guard lock(release_mutex_);
+    if (listener_.joinable() || released_)
         return;
     on_second_launch_ = std::move(on_second_launch);
     listener_ = std::thread([this] { accept_loop(); });
@@ -225,7 +233,8 @@ void FirstInstance::accept_loop()
         if (!message)
             continue;
         auto launch = decode_launch(*message);
-        if (!launch)
+        // Quitting: left unanswered, the launch takes the claim once it is free.
+        if (!launch || stopping_)
             continue;
         on_second_launch_(std::move(*launch));
         write_all(connection.get(), std::string_view(&delivered, 1));

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <variant>
@@ -40,6 +41,10 @@ public:
     // Starts taking hand-overs; the callback runs on the listener's own thread.
     void listen(std::function<void(SecondLaunch)> on_second_launch);
 
+    // Stops taking hand-overs and gives the claim up, so that a launch from now on runs as
+    // the new instance. Safe from any thread, more than once; the destructor does it too.
+    void release();
+
 private:
     friend Result<SingleInstance> acquire_single_instance(std::filesystem::path const& directory);
     FirstInstance(int lock_fd, int listen_fd, std::filesystem::path socket_path);
@@ -51,6 +56,8 @@ private:
     std::filesystem::path socket_path_;
     std::function<void(SecondLaunch)> on_second_launch_;
     std::atomic<bool> stopping_{false};
+    std::mutex release_mutex_;
+    bool released_ = false;
     std::thread listener_;
 };
 

@@ -60,7 +60,7 @@ class PrListCommandsTest : public ::testing::Test {
 protected:
     PrListCommandsTest()
     {
-        accounts->account = std::optional<Account>(Account{"me", "Kim", AuthMethod::pat, {}});
+        accounts->account = std::optional<Account>(Account{"me", "Kim", AuthMethod::pat, {}, false});
         state.account = accounts;
         state.pr = new_pr_service(prs, accounts, clock);
     }
@@ -185,7 +185,7 @@ TEST_F(PrListCommandsTest, TheSidebarAsksTheAccountBeforeAnyCheck)
     accounts->account = std::optional<Account>();
     EXPECT_EQ(code_of(run("get_pr_sidebar_summary", {{"org", " "}, {"project", "Web"}})), "ADO_UNAUTHORIZED");
 
-    accounts->account = std::optional<Account>(Account{" ", "Kim", AuthMethod::pat, {}});
+    accounts->account = std::optional<Account>(Account{" ", "Kim", AuthMethod::pat, {}, false});
     EXPECT_EQ(message_of(run("get_pr_sidebar_summary", {{"org", "acme"}, {"project", " "}})),
               "응답 해석 실패: project 값이 비어 있습니다");
     EXPECT_EQ(message_of(run("get_pr_sidebar_summary", {{"org", "acme"}, {"project", "Web"}})),

@@ -26,7 +26,8 @@ inline Account dana(std::string id = "user-1")
     return {.id = std::move(id),
             .display_name = "Dana",
             .auth_method = AuthMethod::pat,
-            .organizations = {{"contoso", "org-1", "https://dev.azure.com/contoso"}}};
+            .organizations = {{"contoso", "org-1", "https://dev.azure.com/contoso"}},
+            .offline = false};
 }
 
 // Runs the body of the catalogue row `name` with the arguments and the context.

@@ -3,7 +3,8 @@ import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { spawnAnnouncing, stopProcess } from "./processes.mjs";
 
-export async function startFakeAdo({ home, fixture }) {
+// `port` brings a stopped fake back where the program knew it.
+export async function startFakeAdo({ home, fixture, port }) {
   const bin = process.env.FAKE_ADO_BIN;
   if (!bin) throw new Error("FAKE_ADO_BIN is not set; run the browser tests through ctest");
   const args = [];
@@ -12,7 +13,8 @@ export async function startFakeAdo({ home, fixture }) {
     writeFileSync(path, JSON.stringify(fixture));
     args.push(path);
   }
-  const run = spawnAnnouncing(bin, args, { env: { PATH: process.env.PATH }, name: "FAKE_ADO_URL" });
+  const env = { PATH: process.env.PATH, ...(port ? { FAKE_ADO_PORT: String(port) } : {}) };
+  const run = spawnAnnouncing(bin, args, { env, name: "FAKE_ADO_URL" });
   const base = (await run.announced).replace(/\/$/, "");
   const flip = async (name, body) => {
     const response = await fetch(`${base}/_fake/${name}`, {
@@ -24,6 +26,7 @@ export async function startFakeAdo({ home, fixture }) {
   };
   return {
     base,
+    port: Number(new URL(base).port),
     endpoints: { organization_base: `${base}/`, profile_base: base, authority: base },
     // Adds a pull request (in the service's shape) or replaces the one with its id.
     async putPullRequest(pullRequest) {

@@ -9,7 +9,14 @@ import { makeHome } from "./processes.mjs";
 export async function withWorld(fixture, body) {
   forgetSignIns();
   const home = makeHome();
-  const fake = await startFakeAdo({ home: home.dir, fixture });
+  let fake = await startFakeAdo({ home: home.dir, fixture });
+  // The network gone and back: the fake stops, then serves its fixture again on the same port.
+  const stopFake = () => fake.stop();
+  const restartFake = async () => {
+    await fake.stop();
+    fake = await startFakeAdo({ home: home.dir, fixture, port: fake.port });
+    return fake;
+  };
   const runs = [];
   // A later run finds what the earlier ones kept in the home and the keyring.
   const start = async (env = {}) => {
@@ -18,7 +25,7 @@ export async function withWorld(fixture, body) {
     return brinkel;
   };
   try {
-    await body({ home, fake, start });
+    await body({ home, fake, start, stopFake, restartFake });
   } catch (error) {
     if (runs.length > 0) error.message += `\n--- brinkel stderr ---\n${runs.at(-1).stderr().slice(-4000)}`;
     error.message += `\n--- fake stderr ---\n${fake.stderr().slice(-2000)}`;

@@ -63,6 +63,7 @@ TEST(CacheFamilies, BuiltKeysBelongToTheirOwnRow)
         {"org projects", OrgProjectsFamily::row, OrgProjectsFamily::key("Acme")},
         {"repository pins", RepositoryPinsFamily::row, RepositoryPinsFamily::key("acct", "org-id", "web")},
         {"comment presets", CommentPresetFamily::row, CommentPresetFamily::key("acct")},
+        {"signed-in account", SignedInAccountFamily::row, SignedInAccountFamily::key()},
     };
     for (auto const& row : rows) {
         SCOPED_TRACE(row.family);

@@ -241,6 +241,60 @@ TEST_F(CachedPrRepositoryTest, RefreshAndFreshDetailAlwaysAskTheNetwork)
     EXPECT_EQ(inner->detail_calls, 2);
 }
 
+// A refresh expires the stored list instead of dropping it: offline, the same refresh still
+// answers that copy, marked stale, and it survives a restart; a copy fetched before an
+// invalidation that lands while the refresh is under way is neither offered nor stored.
+TEST_F(CachedPrRepositoryTest, RefreshKeepsTheStoredListExpiredUnderTheGenerationRules)
+{
+    struct Case {
+        char const* name;
+        Result<PullRequests> network;
+        bool invalidated_meanwhile;
+        Result<PullRequests> answer;
+        bool stale;
+        std::optional<std::int64_t> stored_ttl; // the row afterwards, if any
+    };
+    Case const cases[] = {
+        {"offline", std::unexpected(offline()), false, PullRequests{pull_request(1)}, true, 0},
+        {"online", PullRequests{pull_request(5)}, false, PullRequests{pull_request(5)}, false, 60},
+        {"offline, invalidated meanwhile", std::unexpected(offline()), true, std::unexpected(offline()), false, std::nullopt},
+        {"online, invalidated meanwhile", PullRequests{pull_request(5)}, true, PullRequests{pull_request(5)}, false,
+         std::nullopt},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::ManagerRig each;
+        auto network = std::make_shared<FakeInner>();
+        CachedPrRepository cached{network, each.manager};
+        ASSERT_EQ(cached.list_pull_requests("acme", "Web", PrListFilter::all), PullRequests{pull_request(1)});
+        network->list_answer = c.network;
+        if (c.invalidated_meanwhile)
+            network->during = [&] { ASSERT_TRUE(cached.invalidate_pull_requests("acme", std::nullopt)); };
+
+        EXPECT_EQ(cached.refresh_pull_requests("acme", "Web", PrListFilter::all), c.answer);
+        EXPECT_EQ(network->list_calls, 2);
+        EXPECT_EQ(each.manager->stale(), c.stale);
+        testing::RawDb raw(each.db_path);
+        auto const row = raw.entry("pr:list:acme:Web:all");
+        ASSERT_EQ(row.has_value(), c.stored_ttl.has_value());
+        if (row) {
+            EXPECT_EQ(row->ttl_seconds, *c.stored_ttl);
+        }
+    }
+
+    // Restarted while still offline: the expired copy is what the list answers.
+    ASSERT_TRUE(repo.list_pull_requests("acme", "Web", PrListFilter::all));
+    inner->list_answer = std::unexpected(offline());
+    ASSERT_TRUE(repo.refresh_pull_requests("acme", "Web", PrListFilter::all));
+    auto restarted_network = std::make_shared<FakeInner>();
+    restarted_network->list_answer = std::unexpected(offline());
+    auto restarted_manager = std::make_shared<CacheManager>(rig.db_path, rig.secrets, rig.preferences, rig.clock);
+    CachedPrRepository restarted{restarted_network, restarted_manager};
+    EXPECT_EQ(restarted.list_pull_requests("acme", "Web", PrListFilter::all), PullRequests{pull_request(1)});
+    EXPECT_EQ(restarted_network->list_calls, 1);
+    EXPECT_TRUE(restarted_manager->stale());
+}
+
 TEST_F(CachedPrRepositoryTest, InvalidationForgetsTheOrganisationsThreeFamiliesWhateverTheId)
 {
     ASSERT_TRUE(repo.list_pull_requests("acme", "Web", PrListFilter::all));

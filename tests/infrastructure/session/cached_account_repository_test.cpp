@@ -1,6 +1,7 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,11 +24,19 @@ using session::testing::outcome_code;
 // The inner repository: answers list_projects from a script and counts every call.
 class ScriptedAccounts final : public AccountRepository {
 public:
-    Result<std::optional<Account>> get_account() override { return std::nullopt; }
+    // Who is signed in: the scripted answers in turn, then nobody.
+    Result<std::optional<Account>> get_account() override
+    {
+        if (accounts.empty())
+            return std::nullopt;
+        auto answer = accounts.front();
+        accounts.pop_front();
+        return answer;
+    }
     Result<Account> start_pkce_login(std::optional<std::string>) override { return Account{}; }
     void cancel_pkce_login() override { }
-    Result<Account> login_with_pat(std::string_view, std::string_view) override { return Account{}; }
-    Result<std::vector<Organization>> list_organizations() override { return std::vector<Organization>{}; }
+    Result<Account> login_with_pat(std::string_view, std::string_view) override { return signed_in; }
+    Result<std::vector<Organization>> list_organizations() override { return organizations; }
     Result<std::vector<OrganizationProject>> list_projects(std::string_view org) override
     {
         asked.emplace_back(org);
@@ -43,6 +52,9 @@ public:
         return logout_result;
     }
 
+    std::deque<Result<std::optional<Account>>> accounts;
+    Result<Account> signed_in = Account{};
+    Result<std::vector<Organization>> organizations = std::vector<Organization>{};
     std::deque<Result<std::vector<OrganizationProject>>> answers;
     std::vector<std::string> asked;
     int logouts = 0;
@@ -129,6 +141,94 @@ TEST(CachedAccountProjects, OfflineWithoutACopyOrWithTheCacheOffIsOffline)
         rig.inner->answers.push_back(std::unexpected(offline()));
         EXPECT_EQ(outcome_code(rig.repository.list_projects("contoso")), "NETWORK_OFFLINE");
     }
+}
+
+Account dana()
+{
+    return Account{.id = "user-1",
+                   .display_name = "Dana",
+                   .auth_method = AuthMethod::pat,
+                   .organizations = {{.name = "contoso", .id = "contoso", .url = "https://dev.azure.com/contoso"}},
+                   .offline = false};
+}
+
+Account offline_copy(Account account)
+{
+    account.offline = true;
+    return account;
+}
+
+Result<std::optional<Account>> signed_in_as(Account account)
+{
+    return std::optional(std::move(account));
+}
+
+// A start without network answers the account of the stored sign-in, marked offline, and
+// the first answer of the returning network ends that; a refused sign-in is never covered up.
+TEST(CachedAccountOffline, AStartWithoutNetworkAnswersTheStoredSignInsAccountUntilItRecovers)
+{
+    DecoratorRig rig;
+    rig.inner->accounts.push_back(std::optional(dana()));
+    ASSERT_EQ(rig.repository.get_account(), signed_in_as(dana()));
+
+    // The next run of the program: the same cache, a new repository, the network gone.
+    auto restarted_inner = std::make_shared<ScriptedAccounts>();
+    CachedAccountRepository restarted{restarted_inner, rig.cache};
+    restarted_inner->accounts = {std::unexpected(offline()), std::unexpected(offline()), std::optional(dana())};
+    restarted_inner->organizations = std::unexpected(offline());
+    EXPECT_EQ(restarted.get_account(), signed_in_as(offline_copy(dana())));
+    EXPECT_EQ(restarted.list_organizations(), dana().organizations);
+    EXPECT_EQ(restarted.get_account(), signed_in_as(offline_copy(dana())));
+    EXPECT_EQ(restarted.get_account(), signed_in_as(dana()));
+
+    struct Case {
+        char const* name;
+        AppError failure;
+        std::string_view code;
+    };
+    Case const cases[] = {
+        {"refused token", AppError(AppErrorKind::ado_unauthorized), "ADO_UNAUTHORIZED"},
+        {"refused refresh", AppError(AppErrorKind::auth_token_expired), "AUTH_TOKEN_EXPIRED"},
+        {"server failure", AppError::internal("boom"), "INTERNAL"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        restarted_inner->accounts = {std::unexpected(c.failure)};
+        EXPECT_EQ(outcome_code(restarted.get_account()), c.code);
+    }
+}
+
+TEST(CachedAccountOffline, NoCopyOutlivesTheSignInOrAnswersWithTheCacheOff)
+{
+    struct Case {
+        char const* name;
+        std::function<void(DecoratorRig&)> between;
+    };
+    Case const cases[] = {
+        {"nobody signed in any more", [](DecoratorRig& rig) { rig.inner->accounts.push_back(std::nullopt); (void)rig.repository.get_account(); }},
+        {"signed out of the organisation", [](DecoratorRig& rig) { ASSERT_TRUE(rig.repository.logout("contoso")); }},
+        {"signed out of everything", [](DecoratorRig& rig) { ASSERT_TRUE(rig.repository.logout(std::nullopt)); }},
+        {"cache switched off", [](DecoratorRig& rig) { ASSERT_TRUE(rig.preferences->set_cache_enabled(false)); }},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecoratorRig rig;
+        rig.inner->signed_in = dana();
+        ASSERT_TRUE(rig.repository.login_with_pat("contoso", "token"));
+        c.between(rig);
+        rig.inner->accounts = {std::unexpected(offline())};
+        EXPECT_EQ(outcome_code(rig.repository.get_account()), "NETWORK_OFFLINE");
+    }
+}
+
+TEST(CachedAccountCodec, TheAccountCopyReadsBackAndHoldsNoOfflineMark)
+{
+    auto const payload = encode_signed_in_account(offline_copy(dana()));
+    ASSERT_TRUE(payload.has_value());
+    EXPECT_EQ(*payload, R"({"id":"user-1","display_name":"Dana","auth_method":"pat",)"
+                        R"("organizations":[{"name":"contoso","id":"contoso","url":"https://dev.azure.com/contoso"}]})");
+    EXPECT_EQ(decode_signed_in_account(*payload), dana());
+    EXPECT_FALSE(decode_signed_in_account(R"({"id":"user-1"})").has_value());
 }
 
 TEST(CachedAccountLogout, AnOrganisationTakesItsEntriesAndNoOneElses)

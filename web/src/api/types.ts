@@ -28,6 +28,8 @@ export interface AccountDto {
   displayName: string;
   authMethod: AuthMethod;
   organizations: OrganizationDto[];
+  // The stored sign-in's account, answered while the network is gone.
+  offline: boolean;
 }
 
 export interface LoginResultDto {

@@ -81,7 +81,7 @@ export function PullRequestCard({ item, active, tabbable, showReviewRequest, sho
         <span className="flex items-center gap-1.5">
           <span
             aria-hidden="true"
-            className="flex size-5 items-center justify-center rounded-full bg-secondary text-[9px] font-semibold"
+            className="flex size-5 items-center justify-center rounded-full bg-secondary text-[9px] font-semibold text-secondary-foreground"
           >
             {authorInitials(item.author)}
           </span>

@@ -17,6 +17,8 @@ import { PullRequestDetailView } from "./detail/PullRequestDetailView";
 import { PullRequestList } from "./PullRequestList";
 import { isPlainShortcut } from "./plain-shortcut";
 import { formatLastRefreshed, PR_FILTER_TABS, prKey } from "./pr-format";
+import { markKey, usePrListMarks } from "./pr-list-marks";
+import { prListKey } from "./pr-list-reads";
 import { tabView } from "./tab-view";
 import { useAnnouncer } from "./use-announcer";
 import { useDetailHandover } from "./use-detail-handover";
@@ -56,7 +58,10 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
   const visible = useDocumentVisible();
   const source = usePrListSource(org, project, repository);
   const queries = usePrLists(source, true, visible && !open);
-  const tabs = queries.map((query) => tabView(query, repository !== null));
+  const marks = usePrListMarks((state) => state.marks);
+  const tabs = queries.map((query, index) =>
+    tabView(query, repository !== null, source.kind === "project" ? marks[markKey(prListKey(source, PR_FILTER_TABS[index].filter))] : undefined),
+  );
   const currentIndex = Math.max(0, PR_FILTER_TABS.findIndex((t) => t.filter === tab));
   const current = tabs[currentIndex];
 
@@ -295,7 +300,7 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
             <TabsContent key={filter} value={filter} className="flex flex-col gap-2">
               {state.stale && (
                 <p role="status" data-testid="pr-list-stale" className="text-xs font-medium text-warning-text-strong">
-                  {translate("repository.stale", { time: formatDateTime(state.updatedAt) })}
+                  {translate("repository.stale", { time: formatDateTime(state.staleSince) })}
                 </p>
               )}
               <PullRequestList

@@ -5,6 +5,7 @@ import { QueryKeys } from "../data/query-keys";
 import { SCOPE_CHANGED } from "../data/repositories";
 import { isCurrentScope, isDeniedError } from "../data/repository-scope";
 import { useNavigationStore } from "../stores/navigation-store";
+import { noteListAnswer } from "./pr-list-marks";
 
 // Where a tab's list comes from: the whole project, or one repository while the list is narrowed to it.
 export type PrListSource =
@@ -74,10 +75,13 @@ export async function readPrList(
   signal: AbortSignal,
 ): Promise<PrListItemDto[]> {
   const generation = useNavigationStore.getState().prGeneration;
-  const list =
-    source.kind === "project"
-      ? await ApiClient.listPullRequests(source.org, source.project, filter)
-      : await fetchRepositoryPrList(client, source.scope, source.repoId, filter, signal);
+  let list: PrListItemDto[];
+  if (source.kind === "project") {
+    list = await ApiClient.listPullRequests(source.org, source.project, filter);
+    await noteListAnswer(client, prListKey(source, filter));
+  } else {
+    list = await fetchRepositoryPrList(client, source.scope, source.repoId, filter, signal);
+  }
   if (signal.aborted || useNavigationStore.getState().prGeneration !== generation) throw scopeChanged();
   return list;
 }
@@ -95,6 +99,7 @@ export async function refreshPrList(
   if (source.kind === "project") {
     await client.cancelQueries({ queryKey, exact: true });
     list = await ApiClient.refreshPullRequests(source.org, source.project, filter);
+    await noteListAnswer(client, queryKey);
   } else {
     list = await refetchRepositoryPrList(client, source.scope, source.repoId, filter);
   }

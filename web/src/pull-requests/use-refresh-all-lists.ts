@@ -6,7 +6,8 @@ import { lazyText, type LazyText } from "../i18n/text";
 import { useNavigationStore } from "../stores/navigation-store";
 import { useWorkspaceStore } from "../stores/workspace-store";
 import { PR_FILTER_TABS } from "./pr-format";
-import { isScopeChanged, refreshPrList, type PrListSource } from "./pr-list-reads";
+import { markKey, usePrListMarks } from "./pr-list-marks";
+import { isScopeChanged, prListKey, refreshPrList, type PrListSource } from "./pr-list-reads";
 import { prSidebarSummaryQuery } from "./pr-queries";
 
 export type RefreshReason = "manual" | "sidebar" | "back" | "transition";
@@ -75,7 +76,10 @@ export function useRefreshAllLists({ rendered, announce, setBanner, visible, ope
             announce(lazyText("common.message.couldNotRefreshPrsKeepingThePreviousList"));
           }
         } else if (reason === "manual") {
-          announce(lazyText("common.message.prListRefreshed"));
+          // Answered from the stored copy: the network is gone, and nothing was refreshed.
+          const { marks } = usePrListMarks.getState();
+          const outdated = PR_FILTER_TABS.some(({ filter }) => marks[markKey(prListKey(at.source, filter))]?.outdated);
+          announce(lazyText(outdated ? "common.message.couldNotRefreshPrsKeepingThePreviousList" : "common.message.prListRefreshed"));
         }
       } finally {
         if (reason !== "sidebar") {

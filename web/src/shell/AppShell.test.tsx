@@ -108,6 +108,28 @@ describe("AppShell", () => {
     expect(await screen.findByText(en("cacheIsDisabledDataIsAlwaysFetchedRemotelyWithoutCreatingADatabase"))).toBeTruthy();
   });
 
+  it("opens the saved workspace under the offline banner for the stored sign-in's account, and asks again once it is back", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      api.getAccount.mockResolvedValueOnce({ ...account, offline: true }).mockResolvedValue({ ...account, offline: false });
+      api.setTrayWorkspace.mockResolvedValue(null);
+      show();
+      expect(await screen.findByText(en("youAreOfflineCachedDataMayNotBeUpToDate"))).toBeTruthy();
+      expect(screen.getByRole("navigation")).toBeTruthy();
+      const projectsBefore = api.listProjects.mock.calls.length;
+      await act(async () => vi.advanceTimersByTimeAsync(3_500));
+      await waitFor(() => expect(screen.queryByText(en("youAreOfflineCachedDataMayNotBeUpToDate"))).toBeNull());
+      // Back online, what came from the stored copies is asked again.
+      await waitFor(() => expect(api.listProjects.mock.calls.length).toBeGreaterThan(projectsBefore));
+      // And the account is no longer polled.
+      const asked = api.getAccount.mock.calls.length;
+      await act(async () => vi.advanceTimersByTimeAsync(10_000));
+      expect(api.getAccount).toHaveBeenCalledTimes(asked);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it("hands over only the last workspace and asks the badge only for it", async () => {
     api.getAccount.mockResolvedValue(account);
     const first = deferred<null>();

@@ -1,4 +1,5 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useEffect, useRef } from "react";
 import type { AccountDto } from "../api/types";
 import { SidebarLayout } from "../layout/SidebarLayout";
 import { SignInScreen } from "../signin/SignInScreen";
@@ -32,9 +33,22 @@ function SignedInShell({ account }: { account: AccountDto }) {
   );
 }
 
+// The account answered while offline turned into a fresh one: everything shown came from the
+// stored copies or failed, so all of it is asked again.
+function useRecoveryWhenOnline(offline: boolean | undefined) {
+  const client = useQueryClient();
+  const wasOffline = useRef(false);
+  useEffect(() => {
+    if (offline === undefined) return;
+    if (wasOffline.current && !offline) void client.invalidateQueries();
+    wasOffline.current = offline;
+  }, [client, offline]);
+}
+
 export function AppShell() {
   const client = useQueryClient();
   const account = useQuery(accountQuery);
+  useRecoveryWhenOnline(account.data ? account.data.offline : undefined);
 
   if (account.isPending) {
     return (

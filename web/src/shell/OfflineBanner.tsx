@@ -1,12 +1,16 @@
+import { useQuery } from "@tanstack/react-query";
 import { TriangleAlert } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useLocale } from "../i18n/locale-store";
 import { translate } from "../i18n/text";
-import { useCacheStatus } from "./use-cache-status";
+import { accountQuery } from "./shell-queries";
+import { useCacheStatus, useCacheStatusFollowsAnswers } from "./use-cache-status";
 
 export function OfflineBanner() {
   useLocale();
   const status = useCacheStatus();
+  useCacheStatusFollowsAnswers();
+  const account = useQuery(accountQuery);
   const [offline, setOffline] = useState(() => typeof navigator !== "undefined" && navigator.onLine === false);
 
   useEffect(() => {
@@ -20,7 +24,7 @@ export function OfflineBanner() {
     };
   }, []);
 
-  if (!status.data?.stale && !offline) return null;
+  if (!status.data?.stale && !offline && !account.data?.offline) return null;
   return (
     <div
       role="status"

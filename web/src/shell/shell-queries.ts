@@ -3,8 +3,16 @@ import { ApiClient } from "../api/client";
 import { QueryKeys } from "../data/query-keys";
 import type { ShellWorkspace } from "./use-workspace";
 
-// Who is signed in; no answer, or a failed one, shows the sign-in screen.
-export const accountQuery = queryOptions({ queryKey: QueryKeys.account, queryFn: () => ApiClient.getAccount() });
+export const OFFLINE_ACCOUNT_POLL_MS = 3_000;
+
+// Who is signed in; no answer, or a failed one, shows the sign-in screen. The stored sign-in's
+// account answered without network is asked again until the network is back.
+export const accountQuery = queryOptions({
+  queryKey: QueryKeys.account,
+  queryFn: () => ApiClient.getAccount(),
+  refetchInterval: (query) => (query.state.data?.offline ? OFFLINE_ACCOUNT_POLL_MS : false),
+  refetchIntervalInBackground: true,
+});
 
 export const cacheStatusQuery = queryOptions({
   queryKey: QueryKeys.cacheStatus,

@@ -46,7 +46,7 @@ export function PatSignInForm({ onSuccess, onBack }: { onSuccess: () => void; on
             <label htmlFor="org" className="text-sm font-medium">
               Organization
             </label>
-            <Input id="org" value={org} onChange={(e) => setOrg(e.target.value)} placeholder="my-organization" autoComplete="off" />
+            <Input id="org" autoFocus value={org} onChange={(e) => setOrg(e.target.value)} placeholder="my-organization" autoComplete="off" />
           </div>
           <div className="flex flex-col gap-1.5">
             <label htmlFor="pat" className="text-sm font-medium">

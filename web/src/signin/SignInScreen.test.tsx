@@ -138,6 +138,25 @@ describe("token sign-in", () => {
     await act(async () => login.resolve({ state: "success", account: {} }));
   });
 
+  it("opens with the organisation field focused", async () => {
+    const form = await openForm();
+    expect(document.activeElement).toBe(form.org);
+  });
+
+  it("shows a hint only when it says something the message does not", async () => {
+    const form = await openForm();
+    fireEvent.change(form.org, { target: { value: "contoso" } });
+    fireEvent.change(form.pat, { target: { value: "wrong" } });
+    for (const [hint, shown] of [
+      ["Same sentence.", "Same sentence."],
+      ["Check the token's scopes.", "Same sentence.Check the token's scopes."],
+    ]) {
+      api.loginWithPat.mockRejectedValueOnce({ code: "SOME_FAILURE", message: "Same sentence.", retryable: false, hint });
+      fireEvent.click(form.submit());
+      await waitFor(() => expect(screen.getByRole("alert").textContent).toBe(shown));
+    }
+  });
+
   it("shows a refused token's localized message", async () => {
     api.loginWithPat.mockRejectedValue({ code: "AUTH_PAT_INVALID", message: "bad", retryable: false, hint: null });
     const form = await openForm();

@@ -39,7 +39,8 @@ export function FilterTabsList({ className, ...props }: ComponentProps<typeof Ta
     <TabsPrimitive.List
       data-slot="filter-tabs-list"
       className={cn(
-        "inline-flex h-9 items-center rounded-xl border border-border/80 bg-tab-track p-1",
+        // Wraps its triggers in a narrow window instead of running past its container.
+        "inline-flex min-h-9 max-w-full flex-wrap items-center rounded-xl border border-border/80 bg-tab-track p-1",
         className,
       )}
       {...props}

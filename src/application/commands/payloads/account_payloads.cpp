@@ -14,6 +14,7 @@ AccountDto account_dto_from_account(Account const& account)
         .display_name = account.display_name,
         .auth_method = account.auth_method,
         .organizations = {},
+        .offline = account.offline,
     };
     dto.organizations.reserve(account.organizations.size());
     for (auto const& organization : account.organizations)

@@ -25,6 +25,7 @@ struct AccountDto {
     std::string display_name;
     AuthMethod auth_method = AuthMethod::pat;
     std::vector<OrganizationDto> organizations;
+    bool offline = false; // the stored sign-in's account, answered while the network is gone
 
     bool operator==(AccountDto const&) const = default;
 };
@@ -80,6 +81,7 @@ struct RecordTraits<commands::AccountDto> {
         field<&R::display_name>("displayName", Presence::required),
         field<&R::auth_method>("authMethod", Presence::required),
         field<&R::organizations>("organizations", Presence::required),
+        field<&R::offline>("offline", Presence::required),
     };
 };
 

@@ -1,0 +1,87 @@
+// What a user at a small window or with weak eyes runs into: boxes cut off at the edge, and
+// text too faint against what it is drawn on.
+
+// Every visible element under `root` whose box runs past the viewport, or past the inner edge
+// of an ancestor that clips or scrolls it sideways. Boxes inside a vertical scroller may run
+// past its bottom: that is what scrolling is for. Answers "tag.class: why" lines.
+export function cutOffElements(page, root) {
+  return page.evaluate((selector) => {
+    const found = [];
+    const width = document.documentElement.clientWidth;
+    const height = document.documentElement.clientHeight;
+    const name = (element) => `${element.tagName.toLowerCase()}${element.dataset.testid ? `[${element.dataset.testid}]` : ""}.${[...element.classList].slice(0, 4).join(".")} "${(element.textContent ?? "").trim().slice(0, 30)}"`;
+    const clips = (style, axis) => ["hidden", "clip", "auto", "scroll"].includes(axis === "x" ? style.overflowX : style.overflowY);
+    for (const element of document.querySelectorAll(`${selector} *`)) {
+      const box = element.getBoundingClientRect();
+      const style = getComputedStyle(element);
+      if (box.width === 0 || box.height === 0 || style.visibility === "hidden" || element.closest("[hidden], .sr-only")) continue;
+      let scrolledVertically = false;
+      for (let parent = element.parentElement; parent && parent !== document.body; parent = parent.parentElement) {
+        const parentStyle = getComputedStyle(parent);
+        const edge = parent.getBoundingClientRect();
+        if (clips(parentStyle, "x") && (box.left < edge.left - 0.5 || box.right > edge.right + 0.5))
+          found.push(`${name(element)}: ${Math.round(box.right - edge.right)} px past ${name(parent)}`);
+        if (clips(parentStyle, "y")) scrolledVertically = true;
+      }
+      if (box.right > width + 0.5 || box.left < -0.5) found.push(`${name(element)}: runs ${Math.round(box.right - width)} px past the window`);
+      if (!scrolledVertically && box.bottom > height + 0.5) found.push(`${name(element)}: runs ${Math.round(box.bottom - height)} px below the window`);
+    }
+    return [...new Set(found)];
+  }, root);
+}
+
+// The contrast of every element under `root` that holds text of its own, against the colours
+// painted behind it (the browser composites them, so translucent layers count), with the
+// WCAG limit for its size (3:1 from 24 px, or 18.66 px bold). Answers the ones below it.
+export function faintTexts(page, root) {
+  return page.evaluate((selector) => {
+    const canvas = document.createElement("canvas");
+    canvas.width = 1;
+    canvas.height = 1;
+    const context = canvas.getContext("2d", { willReadFrequently: true });
+    const pixel = () => [...context.getImageData(0, 0, 1, 1).data.slice(0, 3)];
+    const linear = (value) => {
+      const c = value / 255;
+      return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    };
+    const luminance = ([r, g, b]) => 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+    const backdrop = (element) => {
+      const layers = [];
+      for (let at = element; at; at = at.parentElement) layers.unshift(at);
+      context.globalAlpha = 1;
+      context.fillStyle = "#ffffff";
+      context.fillRect(0, 0, 1, 1);
+      for (const layer of layers) {
+        const colour = getComputedStyle(layer).backgroundColor;
+        context.fillStyle = colour;
+        context.fillRect(0, 0, 1, 1);
+      }
+      return pixel();
+    };
+    const opacity = (element) => {
+      let product = 1;
+      for (let at = element; at; at = at.parentElement) product *= Number(getComputedStyle(at).opacity);
+      return product;
+    };
+    const faint = [];
+    for (const element of document.querySelectorAll(`${selector} *`)) {
+      const ownText = [...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE && node.textContent.trim() !== "");
+      const box = element.getBoundingClientRect();
+      // A control that cannot be used is exempt, as WCAG has it.
+      if (!ownText || box.width === 0 || element.closest('[hidden], .sr-only, :disabled, [aria-disabled="true"]')) continue;
+      const style = getComputedStyle(element);
+      const behind = backdrop(element);
+      context.globalAlpha = opacity(element);
+      context.fillStyle = style.color;
+      context.fillRect(0, 0, 1, 1);
+      const front = pixel();
+      const [light, dark] = [luminance(front), luminance(behind)].sort((a, b) => b - a);
+      const ratio = (light + 0.05) / (dark + 0.05);
+      const size = parseFloat(style.fontSize);
+      const large = size >= 24 || (size >= 18.66 && Number(style.fontWeight) >= 700);
+      const limit = large ? 3 : 4.5;
+      if (ratio < limit) faint.push(`"${element.textContent.trim().slice(0, 30)}" ${ratio.toFixed(2)}:1 (needs ${limit}) ${front} on ${behind}`);
+    }
+    return [...new Set(faint)];
+  }, root);
+}
