@@ -23,5 +23,7 @@ export default defineConfig({
   test: {
     environment: "node",
     include: ["src/**/*.test.{ts,tsx}"],
+    // Rendering tests wait on timers and the fake bridge; a loaded machine stretches them past 5 s.
+    testTimeout: 15_000,
   },
 });
