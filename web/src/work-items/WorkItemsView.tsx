@@ -68,8 +68,12 @@ export function WorkItemRow({ item, active, onClick }: { item: WorkItemSummaryDt
       <span className="flex items-center gap-2 text-sm">
         <span className="truncate">{item.title}</span>
         {mark && item.severity && (
-          <mark.Icon className="size-3.5 shrink-0" style={{ color: mark.color }} aria-label={`심각도 ${item.severity}`}>
-            <title>{`심각도 ${item.severity}`}</title>
+          <mark.Icon
+            className="size-3.5 shrink-0"
+            style={{ color: mark.color }}
+            aria-label={translate("workItems.severity", { severity: item.severity })}
+          >
+            <title>{translate("workItems.severity", { severity: item.severity })}</title>
           </mark.Icon>
         )}
       </span>
@@ -162,13 +166,13 @@ function WorkItems({ scope }: { scope: RepositoryScopeDto | null }) {
       if (mine !== generation.current) return;
       setPendingKey(null);
       if (target.id === selectedId) {
-        announce(`이미 보고 있는 ${target.workItemType} #${target.id}입니다.`);
+        announce(translate("workItems.alreadyViewing", { type: target.workItemType, id: target.id }));
         return;
       }
       client.setQueryData(QueryKeys.workItemDetail(scope, target.id), target);
       if (selectedId !== null) setHistory((h) => [...h, selectedId].slice(-HISTORY_LIMIT));
       setSelectedId(target.id);
-      announce(`${target.workItemType} #${target.id} ${target.title}(으)로 이동했습니다.`);
+      announce(translate("workItems.movedTo", { type: target.workItemType, id: target.id, title: target.title }));
     } catch (error) {
       if (mine !== generation.current) return;
       setPendingKey(null);
@@ -188,7 +192,7 @@ function WorkItems({ scope }: { scope: RepositoryScopeDto | null }) {
       setHistory((h) => h.slice(0, -1));
       setPendingKey(null);
       setSelectedId(previous);
-      announce(`${target.workItemType} #${target.id} ${target.title}(으)로 돌아왔습니다.`);
+      announce(translate("workItems.returnedTo", { type: target.workItemType, id: target.id, title: target.title }));
     } catch (error) {
       if (mine !== generation.current) return;
       setPendingKey(null);
