@@ -169,7 +169,7 @@ function WorkItems({ scope }: { scope: RepositoryScopeDto | null }) {
       if (record.relationIndex !== null) {
         const detail = detailScroll.current;
         const link = detail?.querySelector<HTMLElement>(`[data-relation-index="${record.relationIndex}"]`);
-        (link ?? detail?.querySelector<HTMLElement>("[data-work-item-heading]"))?.focus();
+        (link ?? detail?.querySelector<HTMLElement>("[data-work-item-heading]"))?.focus({ preventScroll: true });
       }
     });
     return () => cancelAnimationFrame(frame);
