@@ -77,7 +77,8 @@ export function WorkItemDetailPane(props: WorkItemDetailPaneProps) {
   useEffect(() => onWriteStateChange(writing), [writing, onWriteStateChange]);
   useEffect(() => () => onWriteStateChange(false), [onWriteStateChange]);
   useEffect(() => {
-    if (data?.id === id) heading.current?.focus();
+    // A list row keeps the focus, so that the next arrow key still moves through the list.
+    if (data?.id === id && !document.activeElement?.closest("[data-work-item-row]")) heading.current?.focus();
   }, [data?.id, id]);
 
   const colors = data ? workItemColors(data) : null;
