@@ -123,8 +123,11 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
         accounts, std::make_shared<ado::AdoRepositoryCatalog>(ado_client(back_end->transport), session),
         std::make_shared<cache::CacheRepositoryPinStore>(back_end->cache, clock));
     state.pr_batch = std::make_shared<BatchApprovalService>(pull_requests, std::make_shared<SteadyMonotonicClock>(), clock);
-    state.work_item = std::make_shared<WorkItemService>(accounts, work_items, back_end->cache,
-        [url_opener](std::string_view url) { return url_opener->open_url(url); });
+    // Assembled on the signed-out placeholder; the cache-backed repository takes its place
+    // before any command can reach the service.
+    state.work_item = std::make_shared<WorkItemService>(accounts, std::make_shared<SignedOutWorkItemRepository>(),
+        back_end->cache, [url_opener](std::string_view url) { return url_opener->open_url(url); });
+    state.work_item->replace_repository(work_items);
 
     // A window that will not take the theme keeps the desktop's.
     (void)app.set_theme(back_end->preferences->personalization().theme);

@@ -59,4 +59,59 @@ public:
         RepositoryScopeDto const& scope, ScopeProject const& project, WorkItemRelationRef const& relation) = 0;
 };
 
+// Stands in while setup assembles the work item service: every operation refuses at once
+// with ADO_UNAUTHORIZED, sends nothing and keeps nothing.
+class SignedOutWorkItemRepository final : public WorkItemRepository {
+public:
+    Result<std::uint64_t> session_epoch(std::string_view) override { return refused(); }
+    Status check_session_epoch(std::uint64_t) override { return refused(); }
+    Result<WorkItemList> list_work_items(RepositoryScopeDto const&, WorkItemAssignmentScope) override { return refused(); }
+    Result<WorkItemList> refresh_work_items(RepositoryScopeDto const&, WorkItemAssignmentScope) override
+    {
+        return refused();
+    }
+    Result<WorkItemDetail> get_work_item(RepositoryScopeDto const&, std::uint32_t) override { return refused(); }
+    Result<WorkItemCommentPage> list_work_item_comments(
+        RepositoryScopeDto const&, std::uint32_t, std::optional<std::string_view>) override
+    {
+        return refused();
+    }
+    Result<WorkItemUpdatePage> list_work_item_updates(RepositoryScopeDto const&, std::uint32_t, std::uint32_t) override
+    {
+        return refused();
+    }
+    Result<WorkItemDetail> update_work_item_state(
+        RepositoryScopeDto const&, std::uint32_t, std::uint32_t, std::string_view) override
+    {
+        return refused();
+    }
+    Result<WorkItemComment> add_work_item_comment(RepositoryScopeDto const&, std::uint32_t, std::string_view) override
+    {
+        return refused();
+    }
+    Result<WorkItemLinkPage> list_work_item_links(
+        RepositoryScopeDto const&, ScopeProject const&, std::uint32_t, std::uint32_t, std::uint32_t) override
+    {
+        return refused();
+    }
+    Result<WorkItemRelationPreview> preview_work_item_relation(
+        RepositoryScopeDto const&, ScopeProject const&, WorkItemRelationRef const&) override
+    {
+        return refused();
+    }
+    Result<std::uint32_t> resolve_work_item_relation(
+        RepositoryScopeDto const&, ScopeProject const&, WorkItemRelationRef const&) override
+    {
+        return refused();
+    }
+    Result<std::string> get_work_item_relation_url(
+        RepositoryScopeDto const&, ScopeProject const&, WorkItemRelationRef const&) override
+    {
+        return refused();
+    }
+
+private:
+    static std::unexpected<AppError> refused() { return std::unexpected(AppError(AppErrorKind::ado_unauthorized)); }
+};
+
 } // namespace brinkel

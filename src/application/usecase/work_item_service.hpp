@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "domain/account_repository.hpp"
 #include "domain/cache_control.hpp"
@@ -29,6 +30,10 @@ public:
 
     WorkItemService(std::shared_ptr<AccountRepository> accounts, std::shared_ptr<WorkItemRepository> repository,
                     std::shared_ptr<CacheControl> cache, OpenUrl open_url);
+
+    // Setup's only: it builds the service on the signed-out placeholder and hands it the
+    // real repository before any command can reach the service, so no lock guards this.
+    void replace_repository(std::shared_ptr<WorkItemRepository> repository) { repository_ = std::move(repository); }
 
     Result<std::uint64_t> open_work_item_scope(RepositoryScopeDto const& scope);
     Result<ScopeProject> resolve_scope_project(RepositoryScopeDto const& scope);

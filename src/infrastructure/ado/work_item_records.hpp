@@ -27,7 +27,9 @@ struct WiqlResult {
 
 // One link of a work item to another work item or artifact.
 struct RawRelation {
-    std::string rel; // the link type's reference name as sent
+    // The link type's reference name as sent. The service may leave it out; such a
+    // relation is dropped, not the whole item.
+    std::optional<std::string> rel;
     std::string url;
     json::ValueMap attributes;
 };
@@ -112,7 +114,7 @@ template <>
 struct RecordTraits<ado::RawRelation> {
     static constexpr std::string_view name = "RawRelation";
     static constexpr auto fields = std::tuple{
-        field<&ado::RawRelation::rel>("rel", Presence::required),
+        field<&ado::RawRelation::rel>("rel", Presence::defaulted),
         field<&ado::RawRelation::url>("url", Presence::required),
         field<&ado::RawRelation::attributes>("attributes", Presence::defaulted),
     };

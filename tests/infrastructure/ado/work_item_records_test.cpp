@@ -40,6 +40,14 @@ TEST(WorkItemRecords, WorkItemFieldsStayAsSent)
     ASSERT_EQ(item.relations.size(), 2u);
     EXPECT_TRUE(item.relations[0].attributes.empty());
     EXPECT_EQ(item.relations[1].attributes, (json::ValueMap{{"name", "Commit"}}));
+
+    // A relation the service sent without its type still reads; the rules drop it later.
+    auto const untyped = read_ok<RawWorkItem>(
+        R"({"id":1,"rev":1,"fields":{},"relations":[{"url":"https://x/2"},{"rel":null,"url":"https://x/3"}]})");
+    ASSERT_EQ(untyped.relations.size(), 2u);
+    EXPECT_EQ(untyped.relations[0].rel, std::nullopt);
+    EXPECT_EQ(untyped.relations[1].rel, std::nullopt);
+    EXPECT_EQ(untyped.relations[1].url, "https://x/3");
 }
 
 TEST(WorkItemRecords, UpdatesReadTheirInstantAndChanges)

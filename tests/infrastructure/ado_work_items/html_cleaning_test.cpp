@@ -46,26 +46,12 @@ INSTANTIATE_TEST_SUITE_P(Table, Cleaning, ::testing::Values(
               "<h1>a</h1><h6>b</h6><pre><code>c</code></pre>d<br>e<br>"},
     CleanCase{"https link gains rel", "<a href=\"https://dev.example/x?a=1&amp;b=2\" rel=\"opener\">t</a>",
               "<a href=\"https://dev.example/x?a=1&amp;b=2\" rel=\"noopener noreferrer\">t</a>"},
-    CleanCase{"javascript link loses its href", "<a href=\"javascript:alert(1)\" rel=\"opener\">t</a>",
-              "<a rel=\"noopener noreferrer\">t</a>"},
-    CleanCase{"upper-case and padded javascript", "<a href=\"  JaVaScRiPt:alert(1)\">t</a>",
-              "<a rel=\"noopener noreferrer\">t</a>"},
-    CleanCase{"tab inside the scheme", "<a href=\"java&#9;script:alert(1)\">t</a>", "<a rel=\"noopener noreferrer\">t</a>"},
-    CleanCase{"entity-encoded scheme", "<a href=\"&#106;avascript&#x3A;alert(1)\">t</a>",
-              "<a rel=\"noopener noreferrer\">t</a>"},
-    CleanCase{"named entity colon", "<a href=\"javascript&colon;alert(1)\">t</a>", "<a rel=\"noopener noreferrer\">t</a>"},
-    CleanCase{"data scheme", "<a href=\"data:text/html;base64,PHNjcmlwdD4=\">t</a>", "<a rel=\"noopener noreferrer\">t</a>"},
-    CleanCase{"vbscript scheme", "<a href=\"vbscript:msgbox(1)\">t</a>", "<a rel=\"noopener noreferrer\">t</a>"},
     CleanCase{"blockquote cite with javascript", "<blockquote cite=\"javascript:x\">q</blockquote>",
               "<blockquote>q</blockquote>"},
-    CleanCase{"scheme-relative link", "<a href=\"//evil.example/x\">t</a>", "<a rel=\"noopener noreferrer\">t</a>"},
-    CleanCase{"backslash scheme-relative link", "<a href=\"\\\\evil.example/x\">t</a>",
-              "<a rel=\"noopener noreferrer\">t</a>"},
     CleanCase{"relative link stays as written", "<a href=\"/path/to?x=1\">t</a>",
               "<a href=\"/path/to?x=1\" rel=\"noopener noreferrer\">t</a>"},
     CleanCase{"mailto stays", "<a href=\"mailto:a@b.example\">m</a>",
               "<a href=\"mailto:a@b.example\" rel=\"noopener noreferrer\">m</a>"},
-    CleanCase{"ftp refused", "<a href=\"ftp://host/x\">f</a>", "<a rel=\"noopener noreferrer\">f</a>"},
     CleanCase{"img and its event vanish", "<p>a<img src=x onerror=\"alert(1)\">b</p>", "<p>ab</p>"},
     CleanCase{"div wrappers and comments", "<div><div>in</div></div><!-- secret -->out", "inout"},
     CleanCase{"style with its content", "<style>p{}</style><p>x</p>", "<p>x</p>"},
@@ -77,10 +63,36 @@ INSTANTIATE_TEST_SUITE_P(Table, Cleaning, ::testing::Values(
     CleanCase{"stray end tags", "</p></div>text</a>", "<p></p>text"},
     CleanCase{"text escapes", "a &lt;b&gt; &amp; &quot;c&quot; &nbsp;d", "a &lt;b&gt; &amp; \"c\" &nbsp;d"},
     CleanCase{"attribute value quoting", "<p title='a\"b<c'>x</p>", "<p title=\"a&quot;b&lt;c\">x</p>"},
-    CleanCase{"namespaced attribute refused", "<a xlink:href=\"javascript:x\">t</a>",
-              "<a rel=\"noopener noreferrer\">t</a>"},
     CleanCase{"form controls vanish with their tags", "<form action=\"x\"><input value=\"v\"><button>b</button></form>",
               "b"}));
+
+// A link whose address may not be kept keeps only its text and the added rel.
+struct RefusedLink {
+    char const* what;
+    char const* attributes; // of the <a> element, as written
+};
+
+class RefusedLinks : public ::testing::TestWithParam<RefusedLink> { };
+
+TEST_P(RefusedLinks, LoseTheirAddress)
+{
+    auto const& c = GetParam();
+    auto const cleaned = sanitize_work_item_html("<a " + std::string(c.attributes) + ">t</a>");
+    EXPECT_EQ(cleaned.html, std::string("<a") + rel + ">t</a>") << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedLinks, ::testing::Values(
+    RefusedLink{"javascript link loses its href", "href=\"javascript:alert(1)\" rel=\"opener\""},
+    RefusedLink{"upper-case and padded javascript", "href=\"  JaVaScRiPt:alert(1)\""},
+    RefusedLink{"tab inside the scheme", "href=\"java&#9;script:alert(1)\""},
+    RefusedLink{"entity-encoded scheme", "href=\"&#106;avascript&#x3A;alert(1)\""},
+    RefusedLink{"named entity colon", "href=\"javascript&colon;alert(1)\""},
+    RefusedLink{"data scheme", "href=\"data:text/html;base64,PHNjcmlwdD4=\""},
+    RefusedLink{"vbscript scheme", "href=\"vbscript:msgbox(1)\""},
+    RefusedLink{"scheme-relative link", "href=\"//evil.example/x\""},
+    RefusedLink{"backslash scheme-relative link", "href=\"\\\\evil.example/x\""},
+    RefusedLink{"ftp refused", "href=\"ftp://host/x\""},
+    RefusedLink{"namespaced attribute refused", "xlink:href=\"javascript:x\""}));
 
 TEST(Cleaning, NoTextIsEmpty)
 {

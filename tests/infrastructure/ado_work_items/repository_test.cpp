@@ -291,6 +291,28 @@ TEST(WorkItemDetail, CleansHtmlAndNumbersTrustedRelations)
     EXPECT_EQ(detail->team_project, "Web");
 }
 
+TEST(WorkItemDetail, RelationWithoutTypeIsDroppedAndTheOthersKeepTheirPlaces)
+{
+    WorkItemRig rig;
+    auto item = work_item_json(5, 3);
+    item["relations"] = {
+        {{"url", "https://dev.azure.com/MyOrg/_apis/wit/workItems/6"}},
+        {{"rel", nullptr}, {"url", "https://dev.azure.com/MyOrg/_apis/wit/workItems/8"}},
+        {{"rel", "System.LinkTypes.Related"}, {"url", "https://dev.azure.com/MyOrg/_apis/wit/workItems/7"}},
+    };
+    rig.answer_metadata();
+    rig.answer(item);
+    auto const detail = rig.repo.get_work_item(rig.scope, 5);
+    ASSERT_TRUE(detail) << app_error_message(detail.error());
+    ASSERT_EQ(detail->relations.size(), 1u);
+    EXPECT_EQ(detail->relations[0].target_id, 7u);
+
+    rig.answer(item);
+    auto const target = rig.repo.resolve_work_item_relation(rig.scope, {"p-1", "Web"}, {0, 5, 3});
+    ASSERT_TRUE(target) << app_error_message(target.error());
+    EXPECT_EQ(*target, 7u);
+}
+
 TEST(WorkItemLinks, RelationAddressComesFromTheServiceAndMustBeTrusted)
 {
     WorkItemRig rig;

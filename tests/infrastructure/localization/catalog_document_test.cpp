@@ -103,8 +103,8 @@ TEST(CatalogDocument, BothLanguagesUseTheSamePlaceholdersPerKey)
     }
     std::set<std::string> const approved_names{
         "ago", "approved", "count", "eligible", "excluded", "failed", "id", "language", "matching",
-        "name", "notSent", "number", "p0", "p1", "p2", "scope", "seconds",
-        "settled", "shown", "state", "theme", "time", "total", "unknown"};
+        "name", "notSent", "number", "p0", "p1", "p2", "scope", "seconds", "settled", "severity",
+        "shown", "state", "theme", "time", "title", "total", "type", "unknown"};
     EXPECT_EQ(used, approved_names);
 }
 

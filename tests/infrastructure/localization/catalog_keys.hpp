@@ -7,7 +7,7 @@
 
 namespace brinkel::localization::testing {
 
-inline constexpr std::array<std::string_view, 816> catalog_keys{
+inline constexpr std::array<std::string_view, 833> catalog_keys{
     // pr. (4)
     "pr.create", "pr.unknownRepository", "pr.cardAccessibleName", "pr.approveCount",
     // pr.create. (81)
@@ -301,7 +301,7 @@ inline constexpr std::array<std::string_view, 816> catalog_keys{
     "common.message.currentVersionValueValue",
     "common.message.versionValueIsAvailableReviewTheChangesAndInstallTheUpdate",
     "common.message.updateFromValueToValue",
-    // workItems. (66)
+    // workItems. (83)
     "workItems.confirmExternalLink", "workItems.stateChanged", "workItems.commentPosted", "workItems.toList",
     "workItems.toPrevious", "workItems.outsideList", "workItems.loadingTitle", "workItems.changeState",
     "workItems.loadLatest", "workItems.loadingDetail", "workItems.retry", "workItems.close",
@@ -319,6 +319,11 @@ inline constexpr std::array<std::string_view, 816> catalog_keys{
     "workItems.list", "workItems.detail", "workItems.searchPlaceholder", "workItems.itemCount",
     "workItems.selectFromList", "workItems.discardTitle", "workItems.discardText", "workItems.cancel",
     "workItems.discardAndMove",
+    "workItems.alreadyViewing", "workItems.movedTo", "workItems.returnedTo", "workItems.severity",
+    "workItems.minutesAgo", "workItems.hoursAgo", "workItems.daysAgo", "workItems.linksOffline",
+    "workItems.linksChecking", "workItems.preview", "workItems.previewTitle", "workItems.closePreview",
+    "workItems.previewAssignee", "workItems.previewUnassigned", "workItems.previewPartial",
+    "workItems.noDescription", "workItems.openThisItem",
 };
 
 } // namespace brinkel::localization::testing

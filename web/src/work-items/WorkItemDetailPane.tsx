@@ -12,6 +12,7 @@ import { CompactSelect } from "../ui/compact-select";
 import { cn } from "../ui/cn";
 import type { RelationRefDto, WorkItemCommentDto, WorkItemDetailDto, WorkItemLinkRowDto } from "./types";
 import { WorkItemHtml } from "./WorkItemHtml";
+import { earlierResultLine, WorkItemLinkPreview } from "./WorkItemLinkPreview";
 import { formatChangedAgo, relationKey, workItemColors } from "./work-item-format";
 import { workItemCommentsQuery, workItemDetailQuery, workItemLinksQuery, workItemUpdatesQuery } from "./work-item-queries";
 
@@ -76,7 +77,8 @@ export function WorkItemDetailPane(props: WorkItemDetailPaneProps) {
   useEffect(() => onWriteStateChange(writing), [writing, onWriteStateChange]);
   useEffect(() => () => onWriteStateChange(false), [onWriteStateChange]);
   useEffect(() => {
-    if (data?.id === id) heading.current?.focus();
+    // A list row keeps the focus, so that the next arrow key still moves through the list.
+    if (data?.id === id && !document.activeElement?.closest("[data-work-item-row]")) heading.current?.focus();
   }, [data?.id, id]);
 
   const colors = data ? workItemColors(data) : null;
@@ -218,6 +220,8 @@ function WorkItemLinks({
   onSourceChanged(): void;
 }) {
   const links = useInfiniteQuery(workItemLinksQuery(scope, sourceId, sourceRevision));
+  // One preview at a time: the relation index and the button it hangs from.
+  const [preview, setPreview] = useState<{ index: number; anchor: HTMLElement } | null>(null);
   if (links.isPending) return <p className="text-sm text-subtle-foreground">{translate("workItems.loadingLinks")}</p>;
   if (links.isError) {
     const error = errorOf(links.error);
@@ -233,60 +237,92 @@ function WorkItemLinks({
   }
   const rows: WorkItemLinkRowDto[] = links.data.pages.flatMap((page) => page.rows);
   if (rows.length === 0) return <p className="text-sm text-subtle-foreground">{translate("workItems.noLinks")}</p>;
+  const line = earlierResultLine(links, links.isFetchingNextPage);
+  const previewRelation = preview && { sourceId, sourceRevision, relationIndex: preview.index };
   return (
-    <ul className="flex flex-col gap-1">
-      {rows.map((row) => {
-        const relation = { sourceId, sourceRevision, relationIndex: row.relationIndex };
-        const opening = pendingKey === relationKey(relation);
-        const body = (
-          <>
-            <span className="text-xs text-subtle-foreground">
-              {row.label}
-              {row.summary && <span style={{ color: row.summary.typeColor }}> {row.summary.workItemType}</span>}
-              {row.targetId !== null && ` #${row.targetId}`}
-              {row.summary && <span style={{ color: row.summary.stateColor }}> · {row.summary.state}</span>}
-            </span>
-            <span className="line-clamp-2 text-sm">
-              {opening ? translate("workItems.opening") : (row.summary?.title ?? translate(STATUS_TEXT[row.status] ?? ""))}
-            </span>
-          </>
-        );
-        return (
-          <li key={row.relationIndex} className="flex items-center justify-between gap-2 rounded-md border border-border/60 p-2">
-            {row.status === "ready" ? (
-              <button
-                type="button"
-                data-relation-index={row.relationIndex}
-                className="flex min-w-0 flex-1 flex-col items-start text-left"
-                disabled={opening}
-                aria-busy={opening}
-                onClick={() => onOpen(relation, row.relationIndex)}
-              >
-                {opening && <Loader2 className="size-3 animate-spin" />}
-                {body}
-              </button>
-            ) : (
-              <div className="flex min-w-0 flex-1 flex-col">{body}</div>
-            )}
-            {row.status !== "ready" && row.canOpenExternal && (
-              <Button
-                variant="outline"
-                size="sm"
-                onClick={() => void ApiClient.openWorkItemRelation(scope, relation).catch(() => undefined)}
-              >
-                <ExternalLink className="size-3" />
-                {translate("workItems.openExternally")}
-              </Button>
-            )}
-          </li>
-        );
-      })}
+    <div className="flex flex-col gap-1">
+      {line && <p className="text-xs text-subtle-foreground">{line}</p>}
+      <ul className="flex flex-col gap-1">
+        {rows.map((row) => {
+          const relation = { sourceId, sourceRevision, relationIndex: row.relationIndex };
+          const opening = pendingKey === relationKey(relation);
+          const body = (
+            <>
+              <span className="text-xs text-subtle-foreground">
+                {row.label}
+                {row.summary && <span style={{ color: row.summary.typeColor }}> {row.summary.workItemType}</span>}
+                {row.targetId !== null && ` #${row.targetId}`}
+                {row.summary && <span style={{ color: row.summary.stateColor }}> · {row.summary.state}</span>}
+              </span>
+              <span className="line-clamp-2 text-sm">
+                {opening ? translate("workItems.opening") : (row.summary?.title ?? translate(STATUS_TEXT[row.status] ?? ""))}
+              </span>
+            </>
+          );
+          return (
+            <li key={row.relationIndex} className="flex items-center justify-between gap-2 rounded-md border border-border/60 p-2">
+              {row.status === "ready" ? (
+                <button
+                  type="button"
+                  data-relation-index={row.relationIndex}
+                  className="flex min-w-0 flex-1 flex-col items-start text-left"
+                  disabled={opening}
+                  aria-busy={opening}
+                  onClick={() => onOpen(relation, row.relationIndex)}
+                >
+                  {opening && <Loader2 className="size-3 animate-spin" />}
+                  {body}
+                </button>
+              ) : (
+                <div className="flex min-w-0 flex-1 flex-col">{body}</div>
+              )}
+              {row.status === "ready" && (
+                <Button
+                  variant="outline"
+                  size="sm"
+                  aria-haspopup="dialog"
+                  aria-expanded={preview?.index === row.relationIndex}
+                  onClick={(event) => {
+                    const anchor = event.currentTarget;
+                    setPreview((open) => (open?.index === row.relationIndex ? null : { index: row.relationIndex, anchor }));
+                  }}
+                >
+                  {translate("workItems.preview")}
+                </Button>
+              )}
+              {row.status !== "ready" && row.canOpenExternal && (
+                <Button
+                  variant="outline"
+                  size="sm"
+                  onClick={() => void ApiClient.openWorkItemRelation(scope, relation).catch(() => undefined)}
+                >
+                  <ExternalLink className="size-3" />
+                  {translate("workItems.openExternally")}
+                </Button>
+              )}
+            </li>
+          );
+        })}
+      </ul>
       {links.hasNextPage && (
         <Button variant="outline" size="sm" disabled={links.isFetchingNextPage} onClick={() => void links.fetchNextPage()}>
           {translate(links.isFetchingNextPage ? "workItems.loading" : "workItems.more")}
         </Button>
       )}
-    </ul>
+      {preview && previewRelation && (
+        <WorkItemLinkPreview
+          scope={scope}
+          relation={previewRelation}
+          anchor={preview.anchor}
+          opening={pendingKey === relationKey(previewRelation)}
+          onClose={() => setPreview(null)}
+          onOpenTarget={() => {
+            setPreview(null);
+            onOpen(previewRelation, previewRelation.relationIndex);
+          }}
+        />
+      )}
+    </div>
   );
 }
 

@@ -15,12 +15,12 @@ import { cn } from "../ui/cn";
 import { CompactSelect } from "../ui/compact-select";
 import { RefreshButton } from "../ui/refresh-button";
 import { FilterTabsList, FilterTabsTrigger, Tabs } from "../ui/tabs";
-import type { RelationRefDto, WorkItemDetailDto, WorkItemListDto, WorkItemSummaryDto } from "./types";
+import type { WorkItemListDto, WorkItemSummaryDto } from "./types";
 import { WorkItemDetailPane } from "./WorkItemDetailPane";
-import { formatChangedAgo, matchesWorkItemFilters, relationKey, severityLevel, workItemColors } from "./work-item-format";
+import { formatChangedAgo, matchesWorkItemFilters, severityLevel, workItemColors } from "./work-item-format";
 import { workItemListQuery } from "./work-item-queries";
+import { useWorkItemNavigation } from "./use-work-item-navigation";
 
-const HISTORY_LIMIT = 20;
 const SCOPES: WorkItemAssignmentScope[] = ["assigned_to_me", "unassigned", "all"];
 const EMPTY_TEXT: Readonly<Record<WorkItemAssignmentScope, string>> = {
   assigned_to_me: "workItems.emptyAssigned",
@@ -39,7 +39,21 @@ const SEVERITY_MARK = {
   low: { Icon: Info, color: "#70a9e8" },
 } as const;
 
-export function WorkItemRow({ item, active, onClick }: { item: WorkItemSummaryDto; active: boolean; onClick(): void }) {
+function selectedRow(list: HTMLElement | null, id: number | null): HTMLElement | null {
+  return id === null ? null : (list?.querySelector<HTMLElement>(`[data-work-item-row="${id}"]`) ?? null);
+}
+
+export function WorkItemRow({
+  item,
+  active,
+  onClick,
+  onMove,
+}: {
+  item: WorkItemSummaryDto;
+  active: boolean;
+  onClick(): void;
+  onMove(step: -1 | 1): void;
+}) {
   const colors = workItemColors(item);
   const level = severityLevel(item.severity);
   const mark = level ? SEVERITY_MARK[level] : null;
@@ -49,6 +63,11 @@ export function WorkItemRow({ item, active, onClick }: { item: WorkItemSummaryDt
       data-work-item-row={item.id}
       aria-current={active || undefined}
       onClick={onClick}
+      onKeyDown={(event) => {
+        if (event.key !== "ArrowUp" && event.key !== "ArrowDown") return;
+        event.preventDefault();
+        onMove(event.key === "ArrowUp" ? -1 : 1);
+      }}
       className={cn(
         "relative flex w-full flex-col gap-1 rounded-md px-3 py-2 text-left hover:bg-muted/60",
         active && "bg-primary/10 before:absolute before:inset-y-1 before:left-0 before:w-[3px] before:rounded before:bg-primary",
@@ -69,8 +88,12 @@ export function WorkItemRow({ item, active, onClick }: { item: WorkItemSummaryDt
       <span className="flex items-center gap-2 text-sm">
         <span className="truncate">{item.title}</span>
         {mark && item.severity && (
-          <mark.Icon className="size-3.5 shrink-0" style={{ color: mark.color }} aria-label={`심각도 ${item.severity}`}>
-            <title>{`심각도 ${item.severity}`}</title>
+          <mark.Icon
+            className="size-3.5 shrink-0"
+            style={{ color: mark.color }}
+            aria-label={translate("workItems.severity", { severity: item.severity })}
+          >
+            <title>{translate("workItems.severity", { severity: item.severity })}</title>
           </mark.Icon>
         )}
       </span>
@@ -97,7 +120,6 @@ function WorkItems({ scope }: { scope: RepositoryScopeDto | null }) {
   const stateFilter = useNavigationStore((s) => s.workItemStateFilter);
   const setStateFilter = useNavigationStore((s) => s.setWorkItemStateFilter);
   const selectedId = useNavigationStore((s) => s.selectedWorkItemId);
-  const setSelectedId = useNavigationStore((s) => s.setSelectedWorkItemId);
 
   const lists = {
     assigned_to_me: useQuery(workItemListQuery(scope, "assigned_to_me", true)),
@@ -130,71 +152,36 @@ function WorkItems({ scope }: { scope: RepositoryScopeDto | null }) {
     return new Promise((resolve) => setDiscard(() => resolve));
   }, [announce, commentText]);
 
-  const [history, setHistory] = useState<number[]>([]);
-  const [pendingKey, setPendingKey] = useState<string | null>(null);
-  const [moveError, setMoveError] = useState<{ message: string; retry: (() => void) | null } | null>(null);
-  const generation = useRef(0);
-  const scopeIdentity = scope ? [scope.accountId, scope.orgId, scope.orgName, scope.projectId].join("|") : "";
-  useEffect(() => {
-    generation.current += 1;
-    setHistory([]);
-    setPendingKey(null);
-    setMoveError(null);
-  }, [scopeIdentity]);
+  const listScroll = useRef<HTMLDivElement>(null);
+  const detailScroll = useRef<HTMLElement>(null);
+  const navigation = useWorkItemNavigation(scope, listScroll, detailScroll, announce, guard);
+  const { pendingKey, error: moveError } = navigation;
   useEffect(() => setCommentText(""), [selectedId]);
 
-  const select = async (id: number | null) => {
-    if (id === selectedId || !(await guard())) return;
-    generation.current += 1;
-    setHistory([]);
-    setPendingKey(null);
-    setMoveError(null);
-    setSelectedId(id);
-  };
-
-  const navigateToRelation = async (relation: RelationRefDto) => {
-    const key = relationKey(relation);
-    if (!scope || pendingKey === key || !(await guard())) return;
-    const mine = ++generation.current;
-    setMoveError(null);
-    setPendingKey(key);
-    try {
-      const target = (await ApiClient.resolveWorkItemRelation(scope, relation)) as WorkItemDetailDto;
-      if (mine !== generation.current) return;
-      setPendingKey(null);
-      if (target.id === selectedId) {
-        announce(`이미 보고 있는 ${target.workItemType} #${target.id}입니다.`);
-        return;
+  // A restore that came with the selection waits for the new item to be on the page.
+  useEffect(() => {
+    const record = navigation.consumeRestore();
+    if (!record) return;
+    const frame = requestAnimationFrame(() => {
+      const list = listScroll.current;
+      if (record.listScroll === null) selectedRow(list, selectedId)?.scrollIntoView({ block: "nearest" });
+      else if (list) list.scrollTop = record.listScroll;
+      if (detailScroll.current) detailScroll.current.scrollTop = record.detailScroll;
+      if (record.relationIndex !== null) {
+        const detail = detailScroll.current;
+        const link = detail?.querySelector<HTMLElement>(`[data-relation-index="${record.relationIndex}"]`);
+        (link ?? detail?.querySelector<HTMLElement>("[data-work-item-heading]"))?.focus({ preventScroll: true });
       }
-      client.setQueryData(QueryKeys.workItemDetail(scope, target.id), target);
-      if (selectedId !== null) setHistory((h) => [...h, selectedId].slice(-HISTORY_LIMIT));
-      setSelectedId(target.id);
-      announce(`${target.workItemType} #${target.id} ${target.title}(으)로 이동했습니다.`);
-    } catch (error) {
-      if (mine !== generation.current) return;
-      setPendingKey(null);
-      setMoveError({ message: message(error), retry: () => void navigateToRelation(relation) });
-    }
-  };
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [selectedId]);
 
-  const goBack = async () => {
-    const previous = history.at(-1);
-    if (!scope || previous === undefined || !(await guard())) return;
-    const mine = ++generation.current;
-    setPendingKey(`back:${previous}`);
-    try {
-      const target = (await ApiClient.getWorkItem(scope, previous)) as WorkItemDetailDto;
-      if (mine !== generation.current) return;
-      client.setQueryData(QueryKeys.workItemDetail(scope, previous), target);
-      setHistory((h) => h.slice(0, -1));
-      setPendingKey(null);
-      setSelectedId(previous);
-      announce(`${target.workItemType} #${target.id} ${target.title}(으)로 돌아왔습니다.`);
-    } catch (error) {
-      if (mine !== generation.current) return;
-      setPendingKey(null);
-      setMoveError({ message: message(error), retry: () => void goBack() });
-    }
+  const select = (id: number | null) => (id === null ? navigation.clearSelection() : navigation.selectFromList(id));
+  const move = async (from: number, step: -1 | 1) => {
+    const at = filtered.findIndex((item) => item.id === from);
+    const next = at < 0 ? undefined : filtered[at + step];
+    if (!next) return;
+    if (await navigation.selectFromList(next.id)) requestAnimationFrame(() => selectedRow(listScroll.current, next.id)?.focus());
   };
 
   const [refreshing, setRefreshing] = useState(false);
@@ -228,15 +215,15 @@ function WorkItems({ scope }: { scope: RepositoryScopeDto | null }) {
         event.preventDefault();
         document.getElementById("work-item-search")?.focus();
       } else if (event.key === "Escape") {
-        if (pendingKey !== null) {
-          generation.current += 1;
-          setPendingKey(null);
-        } else if (selectedId !== null) void select(null);
+        if (!navigation.cancelPending() && selectedId !== null) void select(null);
       }
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   });
+  useEffect(() => {
+    selectedRow(listScroll.current, selectedId)?.scrollIntoView({ block: "nearest" });
+  }, [selectedId, filtered.length]);
 
   return (
     <div className="mx-auto flex h-full w-full max-w-[1440px] flex-col gap-3 p-4">
@@ -329,7 +316,7 @@ function WorkItems({ scope }: { scope: RepositoryScopeDto | null }) {
               {translate("workItems.retry")}
             </Button>
           )}
-          <Button variant="ghost" size="sm" onClick={() => setMoveError(null)}>
+          <Button variant="ghost" size="sm" onClick={navigation.dismissError}>
             {translate("workItems.close")}
           </Button>
         </div>
@@ -351,12 +338,18 @@ function WorkItems({ scope }: { scope: RepositoryScopeDto | null }) {
             />
             <span className="text-xs text-subtle-foreground">{translate("workItems.itemCount", { count: filtered.length })}</span>
           </label>
-          <div className="min-h-0 flex-1 overflow-y-auto" data-work-item-list>
+          <div ref={listScroll} className="min-h-0 flex-1 overflow-y-auto" data-work-item-list>
             {chosen.isPending && scope ? (
               Array.from({ length: 4 }, (_, i) => <div key={i} className="mb-2 h-12 animate-pulse rounded-md bg-muted" />)
             ) : filtered.length > 0 ? (
               filtered.map((item) => (
-                <WorkItemRow key={item.id} item={item} active={item.id === selectedId} onClick={() => void select(item.id)} />
+                <WorkItemRow
+                  key={item.id}
+                  item={item}
+                  active={item.id === selectedId}
+                  onClick={() => void select(item.id)}
+                  onMove={(step) => void move(item.id, step)}
+                />
               ))
             ) : (
               <p className="p-4 text-sm text-subtle-foreground">
@@ -366,6 +359,7 @@ function WorkItems({ scope }: { scope: RepositoryScopeDto | null }) {
           </div>
         </section>
         <section
+          ref={detailScroll}
           aria-label={translate("workItems.detail")}
           className={cn(
             "min-w-[460px] flex-[7] overflow-y-auto rounded-lg border border-border/80",
@@ -378,11 +372,11 @@ function WorkItems({ scope }: { scope: RepositoryScopeDto | null }) {
               scope={scope}
               id={selectedId}
               outsideList={outsideList}
-              canGoBack={history.length > 0}
+              canGoBack={navigation.canGoBack}
               pendingKey={pendingKey}
               onBack={() => void select(null)}
-              onGoBack={() => void goBack()}
-              onOpenRelation={(relation) => void navigateToRelation(relation)}
+              onGoBack={() => void navigation.goBack()}
+              onOpenRelation={(relation, index) => void navigation.navigateToRelation(relation, index)}
               commentText={commentText}
               setCommentText={setCommentText}
               onWriteStateChange={onWriteStateChange}

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { getLocale, setLocale } from "../i18n/locale-store";
 import { formatChangedAgo, matchesWorkItemFilters, severityLevel, workItemColors } from "./work-item-format";
 
 describe("work item list rules", () => {
@@ -35,11 +36,25 @@ describe("work item list rules", () => {
     expect(matchesWorkItemFilters(item, "", null, "New")).toBe(false);
   });
 
-  it("says how long ago in minutes, hours and days", () => {
+  it("says how long ago in minutes, hours and days, in the chosen language", () => {
     const now = Date.parse("2024-05-02T12:00:00Z");
-    expect(formatChangedAgo("2024-05-02T10:30:00Z", now)).toBe("1시간 전");
-    expect(formatChangedAgo("2024-05-02T11:59:30Z", now)).toBe("0분 전");
-    expect(formatChangedAgo("2024-04-30T12:00:00Z", now)).toBe("2일 전");
-    expect(formatChangedAgo("2024-04-01T12:00:00Z", now)).not.toMatch(/전$/);
+    const cases: [string, string, string][] = [
+      ["2024-05-02T10:30:00Z", "1시간 전", "1 hours ago"],
+      ["2024-05-02T11:59:30Z", "0분 전", "0 min ago"],
+      ["2024-05-02T12:05:00Z", "0분 전", "0 min ago"],
+      ["2024-04-30T12:00:00Z", "2일 전", "2 days ago"],
+    ];
+    const before = getLocale();
+    try {
+      for (const [time, ko, en] of cases) {
+        setLocale("ko");
+        expect(formatChangedAgo(time, now)).toBe(ko);
+        setLocale("en");
+        expect(formatChangedAgo(time, now)).toBe(en);
+      }
+      expect(formatChangedAgo("2024-04-01T12:00:00Z", now)).not.toMatch(/ago$/);
+    } finally {
+      setLocale(before);
+    }
   });
 });

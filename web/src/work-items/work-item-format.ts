@@ -1,3 +1,5 @@
+import { getLocale } from "../i18n/locale-store";
+import { formatText } from "../i18n/text";
 import type { RelationRefDto, WorkItemSummaryDto } from "./types";
 
 const HEX_COLOR = /^#[0-9a-fA-F]{6}$/;
@@ -42,14 +44,16 @@ export function matchesWorkItemFilters(
   return needle === "" || `${item.id} ${item.title}`.toLowerCase().includes(needle);
 }
 
-// Minutes, hours and days in Korean, then the date.
+// Whole minutes, hours and days, then the date. The catalog's own texts, never the
+// platform's relative wording ("yesterday"), so each count reads the same in both languages.
 export function formatChangedAgo(value: string, now: number = Date.now()): string {
   const minutes = Math.max(0, Math.floor((now - Date.parse(value)) / 60_000));
-  if (minutes < 60) return `${minutes}분 전`;
+  const ago = (key: string, count: number) => formatText(getLocale(), key, { count });
+  if (minutes < 60) return ago("workItems.minutesAgo", minutes);
   const hours = Math.floor(minutes / 60);
-  if (hours < 24) return `${hours}시간 전`;
+  if (hours < 24) return ago("workItems.hoursAgo", hours);
   const days = Math.floor(hours / 24);
-  if (days < 30) return `${days}일 전`;
+  if (days < 30) return ago("workItems.daysAgo", days);
   return new Date(value).toLocaleDateString();
 }
 

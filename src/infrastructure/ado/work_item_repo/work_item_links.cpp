@@ -83,9 +83,10 @@ std::optional<std::uint32_t> parse_work_item_relation_target(
 
 std::optional<WorkItemRelation> work_item_relation_from_raw(RawRelation const& raw, RepositoryScopeDto const& scope)
 {
-    if (!is_trusted_ado_link(raw.url) || raw.rel.empty())
+    if (!is_trusted_ado_link(raw.url) || !raw.rel || raw.rel->empty())
         return std::nullopt;
-    std::string label = raw.rel;
+    std::string const& relation_type = *raw.rel;
+    std::string label = relation_type;
     if (auto const name = raw.attributes.find("name"); name != raw.attributes.end()) {
         if (name->second.is_string())
             label = name->second.get<std::string>();
@@ -93,8 +94,8 @@ std::optional<WorkItemRelation> work_item_relation_from_raw(RawRelation const& r
                comment != raw.attributes.end() && comment->second.is_string()) {
         label = comment->second.get<std::string>();
     }
-    return WorkItemRelation{raw.rel, std::move(label), raw.url,
-                            parse_work_item_relation_target(raw.rel, raw.url, scope.org_name)};
+    return WorkItemRelation{relation_type, std::move(label), raw.url,
+                            parse_work_item_relation_target(relation_type, raw.url, scope.org_name)};
 }
 
 std::vector<WorkItemRelation> collect_work_item_relations(std::span<RawRelation const> raw, RepositoryScopeDto const& scope)
