@@ -40,7 +40,7 @@ struct FakeRepository {
     std::uint32_t extra_branches = 0;
     bool disabled = false;
     // Branches whose head is the default branch's, so that nothing is ahead of it.
-    std::vector<std::string> unchanged_branches;
+    std::vector<std::string> unchanged_branches{};
 };
 
 // A personal access token and the organisations it opens; none: all of them.

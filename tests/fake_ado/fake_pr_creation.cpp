@@ -24,7 +24,7 @@ void FakeAdoServer::add_creation_routes()
             response.status = 403;
             return;
         }
-        auto const body = nlohmann::json::parse(request.body, nullptr, false);
+        nlohmann::json const body = nlohmann::json::parse(std::string(request.body), nullptr, false);
         if (!body.is_object() || !body.value("fail", nlohmann::json()).is_boolean())
             return answer_json(response, nlohmann::json{{"message", "a switch needs fail: true or false"}}, 400);
         std::lock_guard lock(mutex_);

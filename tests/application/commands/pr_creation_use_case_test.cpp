@@ -157,31 +157,79 @@ TEST(PrCreationAttempts, ASecondPreparationSweepsReadinessesAtTheirSixtiethSecon
     EXPECT_TRUE(readinesses.contains(fresh));
 }
 
+// Answers at once from memory, so that thousands of rounds stay quick; only the outcome of
+// the creation is chosen by the test.
+class InstantCreationRepository final : public PrCreationRepository {
+public:
+    Result<PrCreationContext> load_repository(RepositoryScopeDto const& scope, std::string_view repository_id) override
+    {
+        PrCreationContext context;
+        context.scope = scope;
+        context.repository.id = std::string(repository_id);
+        context.session_generation = 1;
+        return context;
+    }
+    Status check_session_epoch(PrCreationContext const&) override { return {}; }
+    Result<PrCreationBranchPage> search_branches(PrCreationContext const&, std::string_view,
+                                                 std::optional<std::string>) override
+    {
+        return PrCreationBranchPage{};
+    }
+    Result<std::optional<PrCreationBranch>> find_branch(PrCreationContext const&, std::string_view ref_name) override
+    {
+        return std::optional(PrCreationBranch{std::string(ref_name), commit(ref_name.ends_with("main") ? '1' : '2'), false, false});
+    }
+    Result<std::vector<PrCreationPrRef>> list_active_pull_requests_for_refs(PrCreationContext const&, std::string_view,
+                                                                            std::string_view) override
+    {
+        return std::vector<PrCreationPrRef>{};
+    }
+    Result<std::uint32_t> compare_commits(PrCreationContext const&, std::string_view, std::string_view) override
+    {
+        return 1U;
+    }
+    PrCreationOutcome create_pull_request(PrCreationContext const& context, PrCreationRequest const&) override
+    {
+        if (lose_answers)
+            return PrCreationUnknown{};
+        return PrCreationCreated{{context.repository.id, "web", context.scope.project_id, "Web", 1}};
+    }
+
+    bool lose_answers = false;
+};
+
 TEST(PrCreationAttempts, TheIndexNeverFillsUp)
 {
-    struct Row {
-        char const* name;
-        PostAnswer answer;
-    };
     // Created attempts are pruned with their entries; readinesses answered with one live
     // attempt keep only the latest entry.
-    for (Row const& row : {Row{"created", PostAnswer::created}, Row{"linked", PostAnswer::failed_before_creating}}) {
-        SCOPED_TRACE(row.name);
-        PrCreationRig rig;
-        rig.transport->post_answer = row.answer;
+    for (bool const lose_answers : {false, true}) {
+        SCOPED_TRACE(lose_answers ? "linked to one unknown attempt" : "created and pruned");
+        auto accounts = std::make_shared<FakeAccounts>();
+        accounts->account = std::optional(dana());
+        auto repository = std::make_shared<InstantCreationRepository>();
+        repository->lose_answers = lose_answers;
+        auto monotonic = std::make_shared<ManualMonotonicClock>(MonotonicInstant(std::chrono::hours(1)));
+        auto use_case = new_pr_creation_service(accounts, repository, std::make_shared<PrCacheInvalidator>(), monotonic,
+                                                std::make_shared<ManualWallClock>());
+        auto const round = [&](std::string const& source) {
+            auto prepared = use_case->prepare_pr_creation_readiness(
+                {creation_scope(), creation_repo_id(), source, "refs/heads/main"});
+            EXPECT_TRUE(prepared && std::holds_alternative<PrCreationReady>(*prepared));
+            if (!prepared || !std::holds_alternative<PrCreationReady>(*prepared))
+                return PrCreationResult<PrCreationAttemptState>(std::unexpected(PrCreationRefusal::check_failed));
+            return use_case->submit_pr_creation_attempt(creation_scope(), std::get<PrCreationReady>(*prepared).readiness_id,
+                                                        "Title", "");
+        };
         for (int i = 0; i < 2'000; ++i) {
-            auto submitted = rig.submit(rig.ready());
-            ASSERT_TRUE(submitted.has_value()) << i;
-            // A completed pull request leaves the branches free for the next one.
-            rig.transport->complete_pull_requests();
-            rig.monotonic->advance(milliseconds(1));
+            ASSERT_TRUE(round("refs/heads/feature").has_value()) << i;
+            monotonic->advance(milliseconds(1));
         }
         {
-            std::lock_guard lock(rig.use_case->sessions().mutex);
-            EXPECT_LE(rig.use_case->sessions().maps.attempt_index.size(), 32U);
+            std::lock_guard lock(use_case->sessions().mutex);
+            EXPECT_LE(use_case->sessions().maps.attempt_index.size(), 32U);
         }
-        rig.transport->post_answer = PostAnswer::created;
-        expect_state<PrCreationCreatedState>(rig.submit(rig.ready(rig.target("refs/heads/other"))));
+        repository->lose_answers = false;
+        expect_state<PrCreationCreatedState>(round("refs/heads/other"));
     }
 }
 

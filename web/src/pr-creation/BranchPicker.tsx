@@ -193,6 +193,7 @@ export function BranchPicker(props: BranchPickerProps) {
               key={branch.refName}
               id={`${listId}-${index}`}
               role="option"
+              aria-label={branch.name}
               aria-selected={branch.refName === value?.refName}
               aria-disabled={unusable}
               className={cn("flex cursor-pointer items-center gap-2 rounded px-2 py-1 text-sm", index === active && "bg-muted")}
