@@ -47,6 +47,9 @@ function fixture() {
 }
 
 async function startCreation(page) {
+  // Back from an open pull request to the list, whose toolbar has the button.
+  const back = page.getByRole("button", { name: t("common.message.backToList") });
+  if (await back.isVisible()) await back.click();
   await page.getByRole("button", { name: t("pr.create"), exact: true }).click();
   const repositories = page.getByRole("listbox", { name: t("pr.create.repository") });
   await repositories.getByRole("option", { name: "storefront" }).click();
@@ -71,11 +74,15 @@ const submitButton = (page) => page.getByTestId("pr-create-panel").getByRole("bu
 const creationPosts = async (fake) =>
   (await fake.writes()).filter((write) => write.method === "POST" && write.path.endsWith(`/repositories/${STOREFRONT.id}/pullrequests`));
 
+// The created pull request opens in the pull request view, over the "created by me" list that
+// holds it.
 async function expectCreatedByMe(page, title) {
-  const tab = page.getByRole("tab", { name: new RegExp(`^${t("common.message.createdByMe")}`) });
-  await tab.waitFor();
+  const heading = page.locator("h1[data-pr-detail-id]", { hasText: title });
+  await heading.waitFor();
+  const id = await heading.getAttribute("data-pr-detail-id");
+  const tab = page.getByRole("tab", { name: new RegExp(`^${t("common.message.createdByMe")}`), includeHidden: true });
   assert.equal(await tab.getAttribute("aria-selected"), "true");
-  await page.getByRole("tabpanel").getByText(title).first().waitFor();
+  await page.locator(`li[data-pr-key="${STOREFRONT.id}:${id}"]`).first().waitFor({ state: "attached" });
 }
 
 test("a pull request is created once, an unconfirmed one is inspected, an existing one blocks", async () => {
