@@ -11,6 +11,7 @@
 #include "application/usecase/comment_preset_service.hpp"
 #include "application/usecase/pipeline_service.hpp"
 #include "application/usecase/pr_batch_service.hpp"
+#include "application/usecase/pr_creation_use_case.hpp"
 #include "application/usecase/pr_review_service.hpp"
 #include "application/usecase/pr_service.hpp"
 #include "application/usecase/repository_use_case.hpp"
@@ -21,6 +22,7 @@
 #include "infrastructure/ado/builds/ado_build_repository.hpp"
 #include "infrastructure/ado/pull_requests/ado_pr_repository.hpp"
 #include "infrastructure/cache/build_snapshot_store.hpp"
+#include "infrastructure/ado/repositories/ado_pr_creation_repository.hpp"
 #include "infrastructure/ado/repositories/ado_repository_catalog.hpp"
 #include "infrastructure/cache/cached_account_repository.hpp"
 #include "infrastructure/cache/cached_build_repository.hpp"
@@ -122,6 +124,10 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
     state.repository = std::make_shared<RepositoryUseCase>(
         accounts, std::make_shared<ado::AdoRepositoryCatalog>(ado_client(back_end->transport), session),
         std::make_shared<cache::CacheRepositoryPinStore>(back_end->cache, clock));
+    // Pull request creation: like the catalogue, always over Azure DevOps.
+    state.pr_creation = new_pr_creation_service(accounts,
+        std::make_shared<ado::AdoPrCreationRepository>(ado_client(back_end->transport), session), pull_requests,
+        std::make_shared<SteadyMonotonicClock>(), clock);
     state.pr_batch = std::make_shared<BatchApprovalService>(pull_requests, std::make_shared<SteadyMonotonicClock>(), clock);
     // Assembled on the signed-out placeholder; the cache-backed repository takes its place
     // before any command can reach the service.

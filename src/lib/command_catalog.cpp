@@ -29,6 +29,7 @@
 #include "application/commands/external_link_commands.hpp"
 #include "application/commands/pipeline_commands.hpp"
 #include "application/commands/pr_batch_commands.hpp"
+#include "application/commands/pr_creation_commands.hpp"
 #include "application/commands/pr_list_commands.hpp"
 #include "application/commands/pr_review_commands.hpp"
 #include "application/commands/repository_commands.hpp"
@@ -125,11 +126,11 @@ constexpr CommandRow catalog[] = {
     command<SetRepositoryPinArgs, RepositoryPinsDto>("set_repository_pin", S, &set_repository_pin_command),
     command<RepositoryArgs, NoPayload>("open_repository_web", S | W, &open_repository_web_command),
     command<RepositoryArgs, NoPayload>("copy_repository_clone_url", S | W, &copy_repository_clone_url_command),
-    command<PreparePrCreationArgs, PrCreationReadinessDto>("prepare_pr_creation", S | W, nullptr),
-    command<RetryPrCreationArgs, PrCreationReadinessDto>("retry_pr_creation_preparation", S | W, nullptr),
-    command<SearchPrCreationBranchesArgs, PrCreationBranchListDto>("search_pr_creation_branches", S | W, nullptr),
-    command<CreatePullRequestArgs, PrCreationAttemptDto>("create_pull_request", S | W, nullptr),
-    command<InspectPrCreationArgs, PrCreationAttemptDto>("inspect_pr_creation", S | W, nullptr),
+    command<PreparePrCreationArgs, PrCreationReadinessDto>("prepare_pr_creation", S | W, &prepare_pr_creation_command),
+    command<RetryPrCreationArgs, PrCreationReadinessDto>("retry_pr_creation_preparation", S | W, &retry_pr_creation_preparation_command),
+    command<SearchPrCreationBranchesArgs, PrCreationBranchListDto>("search_pr_creation_branches", S | W, &search_pr_creation_branches_command),
+    command<CreatePullRequestArgs, PrCreationAttemptDto>("create_pull_request", S | W, &create_pull_request_command),
+    command<InspectPrCreationArgs, PrCreationAttemptDto>("inspect_pr_creation", S | W, &inspect_pr_creation_command),
     command<NoArgs, TraySnapshotDto>("get_tray_snapshot", S, nullptr),
     command<SetTrayWorkspaceArgs, NoPayload>("set_tray_workspace", S, nullptr),
     command<NoArgs, std::uint32_t>("get_badge_count", S, nullptr),

@@ -74,6 +74,10 @@ Result<FakeAdoFixture> parse_fake_ado_fixture(std::string_view json_text)
         if (parsed.id.empty() || parsed.name.empty() || parsed.project.empty())
             return std::unexpected(fixture_error("a repository needs an id, a name and a project"));
         parsed.extra_branches = repository.value("extraBranches", 0U);
+        parsed.disabled = repository.value("disabled", false);
+        for (auto const& name : repository.value("unchangedBranches", nlohmann::json::array()))
+            if (name.is_string())
+                parsed.unchanged_branches.push_back(name.get<std::string>());
         fixture.repositories.push_back(std::move(parsed));
     }
     for (auto const& pull_request : document.value("pullRequests", nlohmann::json::array())) {

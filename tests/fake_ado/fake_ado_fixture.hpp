@@ -38,6 +38,9 @@ struct FakeRepository {
     std::string default_branch = "refs/heads/main";
     // Branches besides the default one, named "feature/0001" onwards.
     std::uint32_t extra_branches = 0;
+    bool disabled = false;
+    // Branches whose head is the default branch's, so that nothing is ahead of it.
+    std::vector<std::string> unchanged_branches{};
 };
 
 // A personal access token and the organisations it opens; none: all of them.
@@ -53,7 +56,8 @@ struct FakePat {
 //    "pats": [{"token": "…", "organizations": ["contoso"]}] or ["token", …],
 //    "accessTokens": ["…"],
 //    "repositories": [{"id": "…", "name": "…", "project": "Web", "defaultBranch": "refs/heads/main",
-//                      "extraBranches": 450}],
+//                      "extraBranches": 450, "disabled": false,
+//                      "unchangedBranches": ["refs/heads/feature/0002"]}],
 //    "pullRequests": [{"pullRequestId": 1, "repository": {"id": "…"}, …}]  in the service's
 //                     own shape; the fake fills in the repository's name and project,
 //    "reviews": {"7": {"iterations": 2,

@@ -64,6 +64,7 @@ void FakeAdoServer::start(std::uint16_t port)
     add_work_item_routes();
     add_review_routes();
     add_git_routes();
+    add_creation_routes();
     add_build_routes();
     server_.Get(R"(/([^/_][^/]*)/_apis/projects)",
                 [this](auto const& request, auto& response) { projects(request, response); });

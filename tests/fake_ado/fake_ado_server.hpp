@@ -22,6 +22,11 @@
 // PATCH and DELETE (DELETE of the log itself clears it); POST <base>/_fake/completion-conflicts with
 // {"pullRequestId": 7, "conflict": true} makes that pull request's completion answer a
 // merge conflict.
+// Creation: one repository by id, refs filtered by "filter" and "filterContains", pull
+// requests by source and target ref, the commit comparison (ahead by one unless both heads
+// are the same) and the creation POST, which adds an active pull request by the profile.
+// POST <base>/_fake/creation-failures {"fail": true} makes the next creation create the pull
+// request and then answer 503.
 // Builds: see fake_builds.cpp.
 // Work items: the fixture's "extra": {"workItems": {"types": [{"name", "color", "states":
 // [{"name", "color", "category"}]}], "items": [work items in the service's shape, each with
@@ -119,6 +124,10 @@ private:
     void branches(httplib::Request const& request, httplib::Response& response);
     void pull_requests(httplib::Request const& request, httplib::Response& response, bool of_repository);
     void control_pull_request(httplib::Request const& request, httplib::Response& response);
+    void add_creation_routes();
+    void repository(httplib::Request const& request, httplib::Response& response);
+    void compare_commits(httplib::Request const& request, httplib::Response& response);
+    void create_pull_request(httplib::Request const& request, httplib::Response& response);
     void add_review_routes();
     // The pull request named by the path's organisation, repository and id; locked.
     struct Located {
@@ -168,6 +177,7 @@ private:
     // How often a project's build list was read: one per poll cycle of build watching.
     std::uint64_t build_list_reads_ = 0;
     std::set<std::uint64_t> vote_failures_;
+    bool fail_next_creation_ = false;
     std::optional<nlohmann::json> work_items_;
     std::set<std::uint64_t> work_item_conflicts_;
     // Authorize requests seen, by the code handed out: the challenge and redirect address.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -44,10 +45,28 @@ bool matches(nlohmann::json const& pull_request, httplib::Request const& request
         if (!std::ranges::any_of(reviewers, [&](auto const& r) { return r.is_object() && iequal(text_at(r, "id"), reviewer_id); }))
             return false;
     }
+    for (char const* criterion : {"sourceRefName", "targetRefName"}) {
+        std::string const name = std::string("searchCriteria.") + criterion;
+        if (request.has_param(name) && text_at(pull_request, criterion) != request.get_param_value(name))
+            return false;
+    }
     return true;
 }
 
 } // namespace
+
+std::string fake_branch_commit(FakeRepository const& repository, std::string const& ref)
+{
+    if (ref == repository.default_branch || std::ranges::find(repository.unchanged_branches, ref) != repository.unchanged_branches.end())
+        return std::string(40, 'a');
+    // A head of its own per branch, never all zeros.
+    std::string commit(40, '0');
+    std::size_t const hash = std::hash<std::string>{}(ref) | 1U;
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016zx", hash);
+    commit.replace(24, 16, digits);
+    return commit;
+}
 
 void FakeAdoServer::add_git_routes()
 {
@@ -97,7 +116,7 @@ void FakeAdoServer::repositories(httplib::Request const& request, httplib::Respo
                          {"defaultBranch", repository.default_branch},
                          {"webUrl", web},
                          {"remoteUrl", web},
-                         {"isDisabled", false}});
+                         {"isDisabled", repository.disabled}});
     }
     answer_json(response, nlohmann::json{{"count", value.size()}, {"value", value}});
 }
@@ -116,18 +135,26 @@ void FakeAdoServer::branches(httplib::Request const& request, httplib::Response&
         = project == nullptr ? nullptr : find_repository(fixture_, *project, std::string(request.matches[3]));
     if (repository == nullptr)
         return answer_not_found(response, "repository not found");
-    std::vector<std::string> refs{repository->default_branch};
+    std::vector<std::string> all{repository->default_branch};
     for (std::uint32_t i = 1; i <= repository->extra_branches; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "refs/heads/feature/%04u", i);
-        refs.emplace_back(name);
+        all.emplace_back(name);
     }
+    // The service's filter is a prefix after "refs/"; filterContains a part of the name.
+    std::string const prefix = "refs/" + (request.has_param("filter") ? request.get_param_value("filter") : "");
+    std::string const contains = request.has_param("filterContains") ? request.get_param_value("filterContains") : "";
+    std::vector<std::string> refs;
+    for (auto const& ref : all)
+        if (ref.starts_with(prefix) && ref.find(contains) != std::string::npos)
+            refs.push_back(ref);
     std::uint64_t const first = std::min<std::uint64_t>(
         count_param(request, "continuationToken").value_or(0), refs.size());
     std::uint64_t const top = std::min<std::uint64_t>(count_param(request, "$top").value_or(1000), refs.size() - first);
     nlohmann::json value = nlohmann::json::array();
     for (std::uint64_t i = first; i < first + top; ++i)
-        value.push_back({{"name", refs[i]}, {"objectId", std::string(40, 'a')}, {"isLocked", i == 0}});
+        value.push_back({{"name", refs[i]}, {"objectId", fake_branch_commit(*repository, refs[i])},
+                         {"isLocked", refs[i] == repository->default_branch}});
     if (first + top < refs.size())
         response.set_header("x-ms-continuationtoken", std::to_string(first + top));
     answer_json(response, nlohmann::json{{"count", value.size()}, {"value", value}});

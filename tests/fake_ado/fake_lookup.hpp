@@ -27,6 +27,8 @@ std::uint64_t id_of(nlohmann::json const& pull_request);
 
 // By name or id, letter case ignored, as the service finds them.
 FakeProject const* find_project(FakeAdoFixture const& fixture, std::string_view org, std::string_view project);
+// The head commit the fake gives a branch of the repository.
+std::string fake_branch_commit(FakeRepository const& repository, std::string const& ref);
 FakeRepository const* find_repository(FakeAdoFixture const& fixture, FakeProject const& project, std::string_view repo);
 
 // The commit the pull request merges into: its own, else one made from its id.

@@ -68,9 +68,8 @@ TEST(PrCreationPayloads, ReadinessVariantsNameTheirStateFirst)
 
 TEST(PrCreationPayloads, AttemptStatesNameTheirStateThenTheAttempt)
 {
-    CommandError const rate_limited = map_app_error(AppError::ado_rate_limited(90));
-    CommandError const branch_changed
-        = command_error_from_str("PR_CREATION_BRANCH_CHANGED", "PR 생성 요청을 확인해 주세요", false);
+    PrCreationFailure const rate_limited = AppError::ado_rate_limited(90);
+    PrCreationFailure const branch_changed = PrCreationRefusal::branch_changed;
     struct Case {
         std::string name;
         PrCreationAttemptState state;
@@ -105,12 +104,9 @@ TEST(PrCreationPayloads, AttemptStatesNameTheirStateThenTheAttempt)
 
 TEST(PrCreationPayloads, NestedErrorIsTheErrorsOwnTextForm)
 {
-    CommandError error = command_error_from_str("PR_CREATION_CHECK_FAILED", "a\"b\n", true);
-    error.localisation.message_args["z"] = 1;
-    error.localisation.message_args["a"] = "x";
-    command_error_set_hint(error, "힌트");
+    AppError const error = AppError::ado_forbidden("Code (Read \"& Write\")");
     auto const text = write_pr_creation_attempt_dto(pr_creation_attempt_dto_from_state(PrCreationRejectedState{"a1", error}));
-    EXPECT_EQ(text, R"({"state":"rejected","attemptId":"a1","error":)" + command_error_to_json_text(error) + "}");
+    EXPECT_EQ(text, R"({"state":"rejected","attemptId":"a1","error":)" + command_error_to_json_text(map_app_error(error)) + "}");
 }
 
 TEST(PrCreationPayloads, BranchShortNameDropsEveryLeadingHeadsPrefix)

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "application/commands/payloads/work_item_payloads.hpp"
-#include "application/commands/pr_creation_prune.hpp"
+#include "application/usecase/pr_creation_prune.hpp"
 
 namespace brinkel {
 namespace {
@@ -36,7 +36,7 @@ PrCreationAttempt attempt(PrCreationAttemptState state, std::optional<MonotonicI
 TEST(CollectPrunablePrCreationAttempts, Table)
 {
     MonotonicInstant const now = at(1'000);
-    CommandError const error{};
+    PrCreationFailure const error = PrCreationRefusal::check_failed;
     struct Row {
         char const* name;
         PrCreationAttempt attempt;

@@ -66,6 +66,8 @@ export async function startFakeAdo({ home, fixture, port }) {
     setCompletionConflict: (pullRequestId, conflict) => flip("completion-conflicts", { pullRequestId, conflict }),
     // While on, a vote on the pull request is recorded and then answered with a 500.
     setVoteFailure: (pullRequestId, fail) => flip("vote-failures", { pullRequestId, fail }),
+    // While on, the next pull request creation is carried out and then answered with a 503.
+    setCreationFailure: (fail) => flip("creation-failures", { fail }),
     stderr: run.stderr,
     stop: () => stopProcess(run.child),
   };

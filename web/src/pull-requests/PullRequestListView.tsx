@@ -6,6 +6,7 @@ import { lazyText, resolveText, translate } from "../i18n/text";
 import { useNavigationStore } from "../stores/navigation-store";
 import { useWorkspaceStore } from "../stores/workspace-store";
 import { Button } from "../ui/button";
+import { CreatePrButton } from "../pr-creation/CreatePrButton";
 import { RefreshButton } from "../ui/refresh-button";
 import { FilterTabsList, FilterTabsTrigger, Tabs, TabsContent } from "../ui/tabs";
 import { BatchConfirmDialog } from "./batch/BatchConfirmDialog";
@@ -236,6 +237,7 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
             <span className="text-xs text-subtle-foreground">
               {translate("common.message.lastRefreshed")} {formatLastRefreshed(current.updatedAt)}
             </span>
+            <CreatePrButton origin={repository ? "repository_list" : "project_list"} repoId={repository?.repoId ?? null} />
             {batchPhase === "idle" && (
               <Button variant="outline" size="sm" onClick={() => batch.controller.startSelecting()}>
                 {translate("common.message.selectPrs")}

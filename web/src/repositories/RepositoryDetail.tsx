@@ -7,6 +7,7 @@ import { formatDateTime } from "../i18n/formatters";
 import { lazyText, resolveText, translate, type TextValue } from "../i18n/text";
 import { useRepositorySidebarStore } from "../stores/repository-sidebar-store";
 import { Button } from "../ui/button";
+import { CreatePrButton } from "../pr-creation/CreatePrButton";
 import { useRepositoryDetail } from "./repository-queries";
 import { RepositoryBranches } from "./RepositoryBranches";
 
@@ -49,9 +50,12 @@ export function RepositoryDetail({ scope, row }: { scope: RepositoryScopeDto; ro
   const unusable = data ? data.isDisabled || data.isInMaintenance : true;
   return (
     <article className="flex flex-col gap-4">
-      <h2 ref={heading} tabIndex={-1} className="break-all text-lg font-semibold outline-none">
-        {row.name}
-      </h2>
+      <div className="flex items-start gap-3">
+        <h2 ref={heading} tabIndex={-1} className="flex-1 break-all text-lg font-semibold outline-none">
+          {row.name}
+        </h2>
+        <CreatePrButton origin="repository_detail" repoId={row.id} disabled={Boolean(row.isDisabled || row.isInMaintenance)} />
+      </div>
       {query.isPending && <p role="status">{translate("repository.detailLoading")}</p>}
       {query.isError && !data && (
         <div role="alert" className="flex items-center gap-2 text-destructive">

@@ -5,6 +5,7 @@ import { SidebarLayout } from "../layout/SidebarLayout";
 import { SignInScreen } from "../signin/SignInScreen";
 import { Skeleton } from "../ui/skeleton";
 import { Header } from "./Header";
+import { PrCreationRefreshNotice } from "../pr-creation/CreatePrButton";
 import { MainArea } from "./MainArea";
 import { OfflineBanner } from "./OfflineBanner";
 import { accountQuery, badgeCountQuery } from "./shell-queries";
@@ -29,6 +30,7 @@ function SignedInShell({ account }: { account: AccountDto }) {
       <SidebarLayout sidebar={(collapsed) => <Sidebar collapsed={collapsed} workspace={workspace} handedOver={handedOver} />}>
         <MainArea workspace={workspace} />
       </SidebarLayout>
+      <PrCreationRefreshNotice />
     </div>
   );
 }

@@ -12,6 +12,7 @@ import { prActivityIndicator } from "./pr-activity";
 import { runningPipelinesIndicator } from "./running-pipelines";
 import type { ShellWorkspace } from "./use-workspace";
 import { isViewBuilt, shellViews } from "./views";
+import { cn } from "../ui/cn";
 
 interface SidebarProps {
   collapsed: boolean;
@@ -47,9 +48,11 @@ export function Sidebar({ collapsed, workspace, handedOver }: SidebarProps) {
   const prIndicator = usePrActivity(workspace, handedOver, isViewBuilt("pr"));
   const pipelineIndicator = useRunningPipelines(workspace, isViewBuilt("pipeline"));
   const RepositorySection = shellViews.repositorySidebarSection;
+  // While a creation's outcome is unresolved, nothing may lead away from it.
+  const creationLocked = useNavigationStore((s) => s.prCreationLocked && s.view === "pr-create");
 
   return (
-    <nav id="workspace-sidebar" className="flex h-full flex-col gap-3 border-r border-border/80 p-3">
+    <nav id="workspace-sidebar" inert={creationLocked} aria-disabled={creationLocked || undefined} className={cn("flex h-full flex-col gap-3 border-r border-border/80 p-3", creationLocked && "opacity-60")}>
       <div className="flex flex-col gap-1">
         {TOP.filter((entry) => isViewBuilt(entry.view)).map((entry) => (
           <SidebarNavItem

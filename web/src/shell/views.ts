@@ -1,5 +1,6 @@
 import type { ComponentType } from "react";
 import { PipelinesView } from "../pipelines/PipelinesView";
+import { PrCreationPage } from "../pr-creation/PrCreationPage";
 import { PullRequestListView } from "../pull-requests/PullRequestListView";
 import { RepositoriesPage } from "../repositories/RepositoriesPage";
 import { RepositorySidebarSection } from "../repositories/RepositorySidebarSection";
@@ -20,7 +21,7 @@ export interface ShellViews {
 export const shellViews: ShellViews = {
   pullRequests: PullRequestListView,
   repositorySidebarSection: RepositorySidebarSection,
-  others: { pipeline: PipelinesView, "work-items": WorkItemsView, repositories: RepositoriesPage, settings: SettingsPage },
+  others: { "pr-create": PrCreationPage, pipeline: PipelinesView, "work-items": WorkItemsView, repositories: RepositoriesPage, settings: SettingsPage },
 };
 
 export function isViewBuilt(view: ViewId): boolean {

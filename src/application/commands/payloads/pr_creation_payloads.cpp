@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "domain/enum_words.hpp"
 #include "support/rfc3339.hpp"
 
 namespace brinkel::commands {
@@ -82,15 +83,22 @@ struct AttemptDtoOf {
     }
     PrCreationAttemptDto::State operator()(PrCreationRejectedState const& state) const
     {
-        return PrCreationRejectedDto{.attempt_id = state.attempt_id, .error = state.error};
+        return PrCreationRejectedDto{.attempt_id = state.attempt_id, .error = pr_creation_command_error(state.error)};
     }
     PrCreationAttemptDto::State operator()(PrCreationNotSentState const& state) const
     {
-        return PrCreationNotSentDto{.attempt_id = state.attempt_id, .error = state.error};
+        return PrCreationNotSentDto{.attempt_id = state.attempt_id, .error = pr_creation_command_error(state.error)};
     }
 };
 
 } // namespace
+
+CommandError pr_creation_command_error(PrCreationFailure const& failure)
+{
+    if (auto const* refusal = std::get_if<PrCreationRefusal>(&failure))
+        return command_error_from_str(word_of(*refusal), pr_creation_refusal_message, false);
+    return map_app_error(std::get<AppError>(failure));
+}
 
 std::string write_pr_creation_attempt_dto(PrCreationAttemptDto const& attempt)
 {

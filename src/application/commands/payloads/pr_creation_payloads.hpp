@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "application/commands/command_error.hpp"
-#include "application/commands/pr_creation_attempt.hpp"
+#include "application/usecase/pr_creation_attempt.hpp"
 #include "domain/pr_creation.hpp"
 #include "domain/pr_creation_enums.hpp"
 #include "domain/pr_creation_readiness.hpp"
@@ -129,6 +129,11 @@ struct PrCreationAttemptDto {
 
     bool operator==(PrCreationAttemptDto const&) const = default;
 };
+
+inline constexpr std::string_view pr_creation_refusal_message = "PR 생성 요청을 확인해 주세요";
+
+// A refusal of the flow gets its code and the flow's one message, never retryable.
+CommandError pr_creation_command_error(PrCreationFailure const& failure);
 
 // The attempt nests its CommandError in the error's own text form, which no Writer
 // produces; so the attempt is written by this function rather than by write_json.

@@ -3,18 +3,26 @@
 // The record of one pull request creation request, kept so that an outcome the server did
 // not confirm can be inspected later instead of being sent again.
 
+#include <expected>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "application/commands/command_error.hpp"
 #include "domain/pr_creation.hpp"
+#include "domain/pr_creation_enums.hpp"
 #include "domain/pr_creation_readiness.hpp"
 #include "support/monotonic_clock.hpp"
+#include "support/result.hpp"
 #include "support/utc_instant.hpp"
 
 namespace brinkel {
+
+// A failure of the creation flow: a catalogue error, or one of the flow's own refusals. The
+// commands turn it into the front end's error record.
+using PrCreationFailure = std::variant<AppError, PrCreationRefusal>;
+template <class T>
+using PrCreationResult = Fallible<T, PrCreationFailure>;
 
 // Stored before any remote call.
 struct PrCreationSubmitting {
@@ -41,13 +49,13 @@ struct PrCreationUnknownState {
 };
 struct PrCreationRejectedState {
     std::string attempt_id;
-    CommandError error;
+    PrCreationFailure error;
     bool operator==(PrCreationRejectedState const&) const = default;
 };
 // Not sent, or a check before sending failed.
 struct PrCreationNotSentState {
     std::string attempt_id;
-    CommandError error;
+    PrCreationFailure error;
     bool operator==(PrCreationNotSentState const&) const = default;
 };
 
@@ -60,6 +68,9 @@ struct PrCreationAttempt {
     MonotonicInstant created_at{}; // orders pruning
     std::optional<MonotonicInstant> retry_deadline; // only after a rate-limited rejection
     bool superseded = false; // an unknown attempt replaced by a new readiness
+    // The latest other readiness answered with this attempt; only it keeps an index entry,
+    // so that linking never grows the index without bound.
+    std::optional<std::string> linked_readiness_id;
 
     bool operator==(PrCreationAttempt const&) const = default;
 };
