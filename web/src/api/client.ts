@@ -19,6 +19,7 @@ import type {
   RepositoryPinsDto,
   RepositoryScopeDto as Scope,
   SettingsDto,
+  TraySnapshotDto,
   WorkspaceSelectionDto,
 } from "./types";
 
@@ -131,7 +132,7 @@ export const ApiClient = {
   getBadgeCount: () => call<number>("get_badge_count"),
   setTrayWorkspace: (org?: string | null, project?: string | null) =>
     call<void>("set_tray_workspace", { org: org ?? null, project: project ?? null }),
-  getTraySnapshot: () => call("get_tray_snapshot"),
+  getTraySnapshot: () => call<TraySnapshotDto>("get_tray_snapshot"),
   openMainWindow: (target?: Partial<PrRef> | null) =>
     call<void>("open_main_window", { prId: target?.prId ?? null, repoId: target?.repoId ?? null, project: target?.project ?? null }),
   quitApp: () => call<void>("quit_app"),
