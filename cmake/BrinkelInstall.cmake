@@ -4,7 +4,9 @@
 include(GNUInstallDirs)
 
 set(brinkel_program_dir "${CMAKE_INSTALL_LIBDIR}/brinkel")
-set(BRINKEL_INSTALLED_PROGRAM "${CMAKE_INSTALL_FULL_BINDIR}/brinkel")
+# The entry starts the program where it is installed, which only the install step knows
+# (`--prefix`); this stays a placeholder until then.
+set(BRINKEL_INSTALLED_PROGRAM "@BRINKEL_INSTALLED_PROGRAM@")
 
 install(TARGETS brinkel RUNTIME DESTINATION "${brinkel_program_dir}")
 install(TARGETS brinkel_services LIBRARY DESTINATION "${brinkel_program_dir}")
@@ -21,8 +23,11 @@ configure_file("${PROJECT_SOURCE_DIR}/data/desktop-entry.desktop.in"
   "${PROJECT_BINARY_DIR}/data/${BRINKEL_DESKTOP_ID}.desktop" @ONLY)
 configure_file("${PROJECT_SOURCE_DIR}/data/metainfo.xml.in"
   "${PROJECT_BINARY_DIR}/data/${BRINKEL_DESKTOP_ID}.metainfo.xml" @ONLY)
-install(FILES "${PROJECT_BINARY_DIR}/data/${BRINKEL_DESKTOP_ID}.desktop"
-  DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(CODE "
+  set(BRINKEL_INSTALLED_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/brinkel\")
+  configure_file(\"${PROJECT_BINARY_DIR}/data/${BRINKEL_DESKTOP_ID}.desktop\"
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/${BRINKEL_DESKTOP_ID}.desktop\" @ONLY)
+")
 install(FILES "${PROJECT_BINARY_DIR}/data/${BRINKEL_DESKTOP_ID}.metainfo.xml"
   DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 # The page's logo is the program's icon.

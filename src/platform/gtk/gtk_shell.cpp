@@ -8,7 +8,6 @@
 
 #include <fmt/format.h>
 #include <gtk/gtk.h>
-#include <keybinder.h>
 #include <webkit2/webkit2.h>
 
 #include "platform/gtk/bridge_script.hpp"
@@ -18,6 +17,7 @@
 #include "platform/gtk/page_scheme.hpp"
 #include "platform/gtk/program_icon.hpp"
 #include "platform/gtk/status_notifier_item.hpp"
+#include "platform/gtk/x11_hot_keys.hpp"
 #include "platform/shell/ipc_message.hpp"
 #include "platform/shell/ipc_router.hpp"
 #include "platform/shell/window_settings.hpp"
@@ -214,8 +214,7 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(PageSource const& pages, Shel
 GtkShell::~GtkShell()
 {
     alive_.reset();
-    for (auto const& key : hot_keys_)
-        keybinder_unbind_all(key->accelerator.c_str());
+    release_x11_hot_keys();
     tray_.reset();
     auto windows = std::move(windows_);
     for (auto& [label, window] : windows) {

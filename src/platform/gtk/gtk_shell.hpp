@@ -68,7 +68,7 @@ public:
     Status set_tray_menu_text(std::string_view item_id, std::string_view text) override;
     Status set_tray_overlay(std::span<std::uint8_t const> rgba, int side) override;
     Status set_launcher_count(std::uint32_t count) override;
-    // Through keybinder, on X11 only.
+    // A key grab on the X11 root window; elsewhere it fails.
     Status register_hotkey(std::string_view accelerator, std::function<void()> pressed) override;
 
     // A popover hidden by losing the focus counts as shown for a moment, so that the click on

@@ -6,13 +6,13 @@
 
 #include <fmt/format.h>
 #include <gtk/gtk.h>
-#include <keybinder.h>
 
 #include "platform/gtk/gtk_shell.hpp"
 #include "platform/gtk/gtk_shell_window.hpp"
 #include "platform/gtk/launcher_entry.hpp"
 #include "platform/gtk/program_icon.hpp"
 #include "platform/gtk/status_notifier_item.hpp"
+#include "platform/gtk/x11_hot_keys.hpp"
 
 namespace brinkel::platform {
 
@@ -35,7 +35,7 @@ MonitorArea physical_area(GdkMonitor* monitor)
     return {{area.x * scale, area.y * scale, area.width * scale, area.height * scale}, scale};
 }
 
-void hot_key_pressed(char const*, void* data) { static_cast<std::function<void()>*>(data)->operator()(); }
+void hot_key_pressed(void* data) { static_cast<std::function<void()>*>(data)->operator()(); }
 
 } // namespace
 
@@ -95,20 +95,19 @@ Status GtkShell::set_launcher_count(std::uint32_t count) { return send_launcher_
 
 Status GtkShell::register_hotkey(std::string_view accelerator, std::function<void()> pressed)
 {
-    GdkDisplay* display = gdk_display_get_default();
-    // By type name: the X11 header's own definitions clash with ours.
-    if (display == nullptr || g_strcmp0(G_OBJECT_TYPE_NAME(display), "GdkX11Display") != 0)
-        return std::unexpected(AppError::internal("global shortcuts are not available on Wayland"));
-    static bool const initialised = [] {
-        keybinder_init();
-        return true;
-    }();
-    (void)initialised;
     auto key = std::make_unique<HotKey>(HotKey{std::string(accelerator), std::move(pressed)});
-    if (!keybinder_bind(key->accelerator.c_str(), &hot_key_pressed, &key->pressed))
-        return std::unexpected(AppError::internal(fmt::format("`{}` is taken by another program", accelerator)));
-    hot_keys_.push_back(std::move(key));
-    return {};
+    switch (grab_x11_hot_key(key->accelerator.c_str(), &hot_key_pressed, &key->pressed)) {
+    case HotKeyGrab::grabbed:
+        hot_keys_.push_back(std::move(key));
+        return {};
+    case HotKeyGrab::not_x11:
+        return std::unexpected(AppError::internal("global shortcuts are not available on Wayland"));
+    case HotKeyGrab::unknown_key:
+        return std::unexpected(AppError::internal(fmt::format("`{}` names no key of this keyboard", accelerator)));
+    case HotKeyGrab::taken:
+        break;
+    }
+    return std::unexpected(AppError::internal(fmt::format("`{}` is taken by another program", accelerator)));
 }
 
 Result<bool> GtkShell::is_window_visible(std::string_view label) const
@@ -127,7 +126,9 @@ Result<bool> GtkShell::is_window_focused(std::string_view label) const
     Window* window = find_window(label);
     if (window == nullptr)
         return std::unexpected(missing_window(label));
-    return gtk_window_is_active(GTK_WINDOW(window->toplevel)) != FALSE;
+    return gtk_window_is_active(GTK_WINDOW(window->toplevel)) != FALSE
+           || (gtk_widget_get_visible(window->toplevel)
+               && x11_window_has_input_focus(gtk_widget_get_window(window->toplevel)));
 }
 
 Result<double> GtkShell::window_scale_factor(std::string_view label) const

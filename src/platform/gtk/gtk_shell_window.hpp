@@ -28,7 +28,7 @@ struct GtkShell::Window {
 
 namespace brinkel::platform {
 
-// One registered global shortcut; keybinder calls back with its address.
+// One registered global shortcut; the key filter calls back with its address.
 struct GtkShell::HotKey {
     std::string accelerator;
     std::function<void()> pressed;
