@@ -16,6 +16,9 @@ packages=(
   libglib2.0-dev
   # the desktop shell's windows and web views
   libgtk-3-dev libwebkit2gtk-4.1-dev
+  # the tray item's menu (the global shortcut grabs its key with Xlib, part of GTK's own); the
+  # shortcut's test presses the keys with xdotool, desktop-file-validate checks the entry
+  libdbusmenu-glib-dev xdotool desktop-file-utils
   # build notifications through the desktop's notification service; its integration test
   # records the calls with a small service on a private bus
   libnotify-dev python3-gi python3-dbus

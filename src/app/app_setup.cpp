@@ -5,6 +5,9 @@
 
 #include "app/app_data_dir.hpp"
 #include "app/build_watching.hpp"
+#include "app/global_shortcut.hpp"
+#include "app/shell_app_handle.hpp"
+#include "app/tray_badge_indicator.hpp"
 #include "app/lazy_service.hpp"
 #include "app/module_api/services_module.hpp"
 #include "app/startup_failure.hpp"
@@ -17,6 +20,7 @@
 #include "application/usecase/repository_use_case.hpp"
 #include "application/usecase/review_progress_service.hpp"
 #include "application/usecase/settings_service.hpp"
+#include "application/usecase/tray_use_case.hpp"
 #include "application/usecase/work_item_service.hpp"
 #include "application/usecase/workspace_service.hpp"
 #include "infrastructure/ado/builds/ado_build_repository.hpp"
@@ -64,6 +68,21 @@ public:
 private:
     std::shared_ptr<auth::UrlOpener> opener_;
 };
+
+void start_desktop_tray(ShellAppHandle& desktop, BackEnd& back_end)
+{
+    platform::Shell& shell = desktop.shell();
+    auto tray = std::make_shared<TrayPreferences>();
+    tray->preferences = back_end.preferences;
+    back_end.tray_preferences = tray;
+    if (auto created = setup_tray(shell, tray); !created) {
+        diag_warn(setup_target, "트레이 아이콘 생성 실패", {{"error", app_error_message(created.error())}});
+    } else {
+        desktop.listen("personalization-changed", [&shell, tray] { refresh_tray(shell, *tray); });
+        back_end.state.tray->set_badge_indicator(std::make_shared<TrayBadgeIndicator>(shell, tray));
+    }
+    register_global_shortcut(shell);
+}
 
 } // namespace
 
@@ -134,9 +153,14 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
     state.work_item = std::make_shared<WorkItemService>(accounts, std::make_shared<SignedOutWorkItemRepository>(),
         back_end->cache, [url_opener](std::string_view url) { return url_opener->open_url(url); });
     state.work_item->replace_repository(work_items);
+    state.tray = new_tray_use_case(pull_requests, builds, accounts);
 
     // A window that will not take the theme keeps the desktop's.
     (void)app.set_theme(back_end->preferences->personalization().theme);
+
+    // The tray, the badge and the global shortcut; without them the program still runs.
+    if (inputs.desktop != nullptr)
+        start_desktop_tray(*inputs.desktop, *back_end);
 
     // Build watching. Seeding the registry is a short, uncontended write, done here rather
     // than as a task of its own.

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/desktop_tray.hpp"
 #include "application/usecase/app_handle.hpp"
 #include "application/usecase/app_state.hpp"
 #include "application/usecase/product_identity.hpp"
@@ -21,6 +22,8 @@ namespace brinkel {
 
 inline constexpr std::string_view setup_target = "brinkel_lib";
 
+class ShellAppHandle;
+
 struct SetupInputs {
     // The identifier of the compiled configuration.
     std::string_view configured_identifier = app_identifier;
@@ -29,6 +32,8 @@ struct SetupInputs {
     std::shared_ptr<SecretStore> secrets;
     // Tests record notifications here; null takes the desktop's notification service.
     std::shared_ptr<Notifier> notifier;
+    // The desktop whose tray, badge and global shortcut setup installs; null: none of them.
+    ShellAppHandle* desktop = nullptr;
 };
 
 // Every long-lived object of the back end, made once by `setup` and kept until the
@@ -39,6 +44,7 @@ struct BackEnd {
     std::shared_ptr<cache::JsonPreferencesStore> preferences;
     std::shared_ptr<cache::CacheManager> cache;
     std::shared_ptr<LinkOpener> link_opener;
+    std::shared_ptr<TrayPreferences> tray_preferences; // null without a desktop
     AppState state;
     PollingState polling;
     std::shared_ptr<BuildWatcher> build_watcher;

@@ -167,7 +167,9 @@ int run(int argc, char** argv)
         return fail(setup_failure_text(*missing));
 
     ShellAppHandle app(*shell, make_browser_opener());
-    auto back_end = setup(SetupInputs{}, app);
+    SetupInputs inputs;
+    inputs.desktop = &app;
+    auto back_end = setup(inputs, app);
     if (!back_end)
         return fail(setup_failure_text(back_end.error()));
     context.app_state = &(*back_end)->state;

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "app/window_events.hpp"
 #include "platform/shell/clipboard.hpp"
+#include "platform/shell/window_host.hpp"
 #include "platform/shell/window_theme.hpp"
 
 namespace brinkel {
@@ -23,8 +25,34 @@ platform::ShellTheme shell_theme_of(ThemePreference theme)
 Status ShellAppHandle::emit_to_all(std::string_view event_name, std::string json_text)
 {
     shell_.emit(event_name, std::move(json_text));
+    std::vector<std::function<void()>> called;
+    {
+        std::scoped_lock lock(listeners_lock_);
+        for (auto const& listener : listeners_)
+            if (listener.event_name == event_name)
+                called.push_back(listener.call);
+    }
+    for (auto& call : called)
+        shell_.post(std::move(call));
     return {};
 }
+
+void ShellAppHandle::listen(std::string_view event_name, std::function<void()> listener)
+{
+    std::scoped_lock lock(listeners_lock_);
+    listeners_.push_back({std::string(event_name), std::move(listener)});
+}
+
+void ShellAppHandle::raise_main_window_from_tray()
+{
+    shell_.post([&shell = shell_] {
+        if (auto windows = shell.capability<platform::WindowHost>())
+            (void)windows->get().hide_window(platform::tray_window_label);
+        show_main_window(shell);
+    });
+}
+
+void ShellAppHandle::quit_app() { shell_.quit(0); }
 
 Status ShellAppHandle::set_theme(ThemePreference theme)
 {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "application/usecase/app_handle.hpp"
 #include "infrastructure/auth/entra_pkce/url_opener.hpp"
@@ -22,10 +26,24 @@ public:
     Status set_theme(ThemePreference theme) override;
     Status open_url(std::string_view url) override;
     Status write_clipboard_text(std::string_view text) override;
+    void raise_main_window_from_tray() override;
+    void quit_app() override;
+
+    platform::Shell& shell() const { return shell_; }
+    // The back end's own listener of one of its events, called on the loop thread after the
+    // event went to the windows; the payload is not passed on.
+    void listen(std::string_view event_name, std::function<void()> listener);
 
 private:
+    struct Listener {
+        std::string event_name;
+        std::function<void()> call;
+    };
+
     platform::Shell& shell_;
     std::shared_ptr<auth::UrlOpener> opener_;
+    std::mutex listeners_lock_;
+    std::vector<Listener> listeners_;
 };
 
 platform::ShellTheme shell_theme_of(ThemePreference theme);

@@ -12,4 +12,14 @@ bool awaits_vote_of(PullRequest const& pull_request, std::string_view user_id)
               });
 }
 
+std::uint32_t count_prs_awaiting_review(std::vector<PullRequest> const& pull_requests, std::string_view user_id)
+{
+    if (user_id.empty())
+        return 0;
+    std::uint32_t count = 0;
+    for (auto const& pull_request : pull_requests)
+        count += awaits_vote_of(pull_request, user_id) ? 1 : 0;
+    return count;
+}
+
 } // namespace brinkel

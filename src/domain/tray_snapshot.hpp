@@ -10,6 +10,15 @@
 
 namespace brinkel {
 
+// The organisation and project the tray summarises, both non-blank, kept as the front end
+// sent them.
+struct TrayWorkspace {
+    std::string org;
+    std::string project;
+
+    bool operator==(TrayWorkspace const&) const = default;
+};
+
 // What the tray popover shows: the workspace it follows, the badge's number, the pull
 // requests awaiting the user and the failed builds.
 struct TraySnapshot {

@@ -36,6 +36,7 @@
 #include "application/commands/settings_commands.hpp"
 #include "application/commands/work_item_commands.hpp"
 #include "application/commands/system_commands.hpp"
+#include "application/commands/tray_commands.hpp"
 #include "application/commands/workspace_commands.hpp"
 
 namespace brinkel {
@@ -131,13 +132,13 @@ constexpr CommandRow catalog[] = {
     command<SearchPrCreationBranchesArgs, PrCreationBranchListDto>("search_pr_creation_branches", S | W, &search_pr_creation_branches_command),
     command<CreatePullRequestArgs, PrCreationAttemptDto>("create_pull_request", S | W, &create_pull_request_command),
     command<InspectPrCreationArgs, PrCreationAttemptDto>("inspect_pr_creation", S | W, &inspect_pr_creation_command),
-    command<NoArgs, TraySnapshotDto>("get_tray_snapshot", S, nullptr),
-    command<SetTrayWorkspaceArgs, NoPayload>("set_tray_workspace", S, nullptr),
-    command<NoArgs, std::uint32_t>("get_badge_count", S, nullptr),
-    command<OpenMainWindowArgs, NoPayload>("open_main_window", A, nullptr),
+    command<NoArgs, TraySnapshotDto>("get_tray_snapshot", S, &get_tray_snapshot_command),
+    command<SetTrayWorkspaceArgs, NoPayload>("set_tray_workspace", S, &set_tray_workspace_command),
+    command<NoArgs, std::uint32_t>("get_badge_count", S, &get_badge_count_command),
+    command<OpenMainWindowArgs, NoPayload>("open_main_window", A, &open_main_window_command),
     command<NoArgs, UpdateInfoDto>("check_for_updates", S | A, nullptr),
     command<InstallUpdateArgs, NoPayload>("install_update", S | A, nullptr),
-    command<NoArgs, NoPayload>("quit_app", A, nullptr),
+    command<NoArgs, NoPayload>("quit_app", A, &quit_app_command),
 };
 
 PayloadJson shell_words(ShellValue values)

@@ -2,6 +2,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { startBrinkel } from "./lib/brinkel.mjs";
+import { buildRun } from "./lib/build_runs.mjs";
 import { launchBrowser, openPage } from "./lib/browser.mjs";
 import { startFakeAdo } from "./lib/fake_ado.mjs";
 import { forgetSignIns } from "./lib/keyring.mjs";
@@ -15,20 +16,7 @@ import { withWorld } from "./lib/world.mjs";
 // 52 characters of base32, the shape of a personal access token.
 const PLANTED_PAT = "k7x2m4q6w3e5r6t7y2u3i4o5p6a7s2d3f4g5h6j7k2l3z4x5c6v7";
 
-function run(id, definition, status, result, extra = {}) {
-  return {
-    id,
-    buildNumber: `2026.${id}`,
-    status,
-    ...(result ? { result } : {}),
-    sourceBranch: "refs/heads/main",
-    sourceVersion: `c0ffee${id}`,
-    startTime: "2026-11-02T09:00:00Z",
-    ...(status === "completed" ? { finishTime: "2026-11-02T09:04:05Z" } : {}),
-    definition,
-    ...extra,
-  };
-}
+const run = buildRun;
 
 const API = { id: 1, name: "api-ci" };
 const WEB = { id: 2, name: "web-deploy" };

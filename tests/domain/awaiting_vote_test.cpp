@@ -53,5 +53,43 @@ TEST(AwaitsVoteOf, Table)
     }
 }
 
+PullRequest awaiting(PrStatus status, std::vector<PrReviewer> reviewers, bool draft = false)
+{
+    PullRequest pull_request;
+    pull_request.status = status;
+    pull_request.reviewers = std::move(reviewers);
+    pull_request.is_draft = draft;
+    return pull_request;
+}
+
+TEST(CountPrsAwaitingReview, Table)
+{
+    auto const open_vote = [] { return std::vector{reviewer("u-1", ReviewerVote::no_vote)}; };
+    struct Row {
+        char const* name;
+        std::vector<PullRequest> pull_requests;
+        char const* user_id;
+        std::uint32_t count;
+    };
+    std::vector<Row> const rows = {
+        {"two active, both awaiting", {awaiting(PrStatus::active, open_vote()), awaiting(PrStatus::active, open_vote())},
+         "u-1", 2},
+        {"one of them completed", {awaiting(PrStatus::active, open_vote()), awaiting(PrStatus::completed, open_vote())},
+         "u-1", 1},
+        {"a draft counts", {awaiting(PrStatus::active, open_vote(), true)}, "u-1", 1},
+        {"case differs", {awaiting(PrStatus::active, {reviewer("U-1", ReviewerVote::no_vote)})}, "u-1", 0},
+        {"two entries of the user count once",
+         {awaiting(PrStatus::active, {reviewer("u-1", ReviewerVote::approved), reviewer("u-1", ReviewerVote::no_vote)})},
+         "u-1", 1},
+        {"empty list", {}, "u-1", 0},
+        // A reviewer entry without an id must not make a signed-out user awaited.
+        {"empty user id", {awaiting(PrStatus::active, {reviewer("", ReviewerVote::no_vote)})}, "", 0},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(count_prs_awaiting_review(row.pull_requests, row.user_id), row.count);
+    }
+}
+
 } // namespace
 } // namespace brinkel

@@ -7,10 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -20,68 +16,22 @@
 #include "tests/polling/polling_test_support.hpp"
 #include "tests/support/doubles/capturing_sink.hpp"
 #include "tests/support/doubles/fake_build_repository.hpp"
+#include "tests/support/doubles/fixed_preferences.hpp"
+#include "tests/tools/bus_script.hpp"
 #include "tests/tools/temp_dir.hpp"
-
-extern char** environ;
 
 namespace brinkel::testing {
 namespace {
 
 using namespace std::chrono_literals;
 
-class EnglishPreferences final : public PreferencesStore {
-public:
-    std::optional<std::string> system_locale() const override { return std::nullopt; }
-    StoredPersonalization personalization() const override
-    {
-        StoredPersonalization stored;
-        stored.locale = LocalePreference::en;
-        return stored;
-    }
-    Status set_personalization(StoredPersonalization const&) override { return {}; }
-    bool cache_enabled() const override { return true; }
-    Status set_cache_enabled(bool) override { return {}; }
-    std::optional<std::uint64_t> poll_interval_secs() const override { return std::nullopt; }
-    Status set_poll_interval_secs(std::optional<std::uint64_t>) override { return {}; }
-    std::vector<WatchTargetPref> watch_targets() const override { return {}; }
-    Status set_watch_targets(std::vector<WatchTargetPref> const&) override { return {}; }
-};
-
 // The recorder script on this process's session bus, ended with the test.
-class Recorder {
+class Recorder : public BusScript {
 public:
     explicit Recorder(std::string const& record_path)
+        : BusScript(std::getenv("BRINKEL_NOTIFICATION_RECORDER"), record_path)
     {
-        int ready[2];
-        if (pipe(ready) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ready[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, ready[0]);
-        std::string const script = std::getenv("BRINKEL_NOTIFICATION_RECORDER");
-        std::string python = "/usr/bin/python3";
-        char* argv[] = {python.data(), const_cast<char*>(script.c_str()), const_cast<char*>(record_path.c_str()), nullptr};
-        if (posix_spawn(&pid_, python.c_str(), &actions, nullptr, argv, environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(ready[1]);
-        char line[16] = {};
-        ready_ = pid_ > 0 && read(ready[0], line, 5) == 5 && std::string(line, 5) == "ready";
-        close(ready[0]);
     }
-    ~Recorder()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool ready() const { return ready_; }
-
-private:
-    pid_t pid_ = -1;
-    bool ready_ = false;
 };
 
 std::vector<nlohmann::json> recorded(std::string const& path, std::size_t at_least)
@@ -108,7 +58,7 @@ struct WatchRig {
     explicit WatchRig(std::shared_ptr<Notifier> notifier)
     {
         watcher = new_build_status_tracker(repository,
-            std::make_shared<DesktopBuildNotifier>(std::make_shared<EnglishPreferences>(), std::move(notifier)),
+            std::make_shared<DesktopBuildNotifier>(std::make_shared<FixedPreferences>(), std::move(notifier)),
             registry, std::make_shared<RecordingEmitter>(), std::make_shared<MemorySnapshotStore>());
         replace_watch_targets(*registry, {{3, std::nullopt, false, true}});
         update_scheduler_targets(*scheduler, SchedulerTarget{"org", "proj", std::nullopt});
@@ -155,6 +105,7 @@ TEST(DesktopNotifications, AWatchedBuildThatFailsIsAnnouncedOnce)
     EXPECT_EQ(calls[0]["summary"], "Build failed · Nightly");
     EXPECT_EQ(calls[0]["body"], "#20240501.7 · main");
     EXPECT_EQ(calls[0]["app"], "Brinkel");
+    EXPECT_EQ(calls[0]["desktop_entry"], "com.talmerc.brinkel");
 }
 
 TEST(DesktopNotifications, WithoutAServiceTheLoopGoesOnAndWarnsOnce)

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # A freedesktop notification service for tests: owns org.freedesktop.Notifications on the
 # session bus and appends one JSON line per Notify call (summary, body, app name) to the
-# file named by the first argument. Prints "ready" once the name is owned.
+# file named by the first argument, with the desktop entry it names. Prints "ready" once the name is owned.
 import json
 import sys
 
@@ -23,7 +23,8 @@ class Recorder(dbus.service.Object):
     def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout):
         self.next_id += 1
         with open(self.path, "a", encoding="utf-8") as out:
-            out.write(json.dumps({"app": str(app_name), "summary": str(summary), "body": str(body)}) + "\n")
+            out.write(json.dumps({"app": str(app_name), "summary": str(summary), "body": str(body),
+                                  "desktop_entry": str(hints.get("desktop-entry", ""))}) + "\n")
         return self.next_id
 
     @dbus.service.method(INTERFACE, in_signature="", out_signature="as")

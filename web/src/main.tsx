@@ -6,14 +6,14 @@ import { currentWindowLabel } from "./lib/bridge";
 import { PreferencesProvider } from "./preferences/PreferencesProvider";
 import { AppShell } from "./shell/AppShell";
 import "./styles/index.css";
-import { TrayView } from "./views/TrayView";
+import { TrayPopoverView } from "./tray/TrayPopoverView";
 
 const root = document.getElementById("root");
 if (root) {
   createRoot(root).render(
     <StrictMode>
       <QueryClientProvider client={queryClient}>
-        <PreferencesProvider>{currentWindowLabel() === "tray-popover" ? <TrayView /> : <AppShell />}</PreferencesProvider>
+        <PreferencesProvider>{currentWindowLabel() === "tray-popover" ? <TrayPopoverView /> : <AppShell />}</PreferencesProvider>
       </QueryClientProvider>
     </StrictMode>,
   );

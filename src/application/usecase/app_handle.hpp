@@ -9,7 +9,8 @@
 namespace brinkel {
 
 // What commands may ask of the running application: events to every window, the windows'
-// theme, the browser and the clipboard. The program implements it over its desktop shell.
+// theme, the browser, the clipboard, the main window and the end of the program. The program
+// implements it over its desktop shell.
 class AppHandle {
 public:
     virtual ~AppHandle() = default;
@@ -22,6 +23,12 @@ public:
     virtual Status open_url(std::string_view url) = 0;
     // Plain text on the desktop's clipboard; fails naming the cause where there is none.
     virtual Status write_clipboard_text(std::string_view text) = 0;
+
+    // The tray's window operations, run on the shell's loop: hides the tray popover and brings
+    // the main window forward (unminimised, shown, focused).
+    virtual void raise_main_window_from_tray() = 0;
+    // Ends the program with exit code 0 once the current loop turn is done.
+    virtual void quit_app() = 0;
 };
 
 } // namespace brinkel

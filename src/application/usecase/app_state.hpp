@@ -17,6 +17,7 @@ class WorkItemService;
 class RepositoryUseCase;
 class BatchApprovalService;
 class PrCreationUseCase;
+class TrayUseCase;
 class AppHandle;
 
 // The one object through which every command reaches the back end. Built once at start-up
@@ -35,6 +36,7 @@ struct AppState {
     std::shared_ptr<WorkItemService> work_item;
     std::shared_ptr<RepositoryUseCase> repository;
     std::shared_ptr<PrCreationUseCase> pr_creation;
+    std::shared_ptr<TrayUseCase> tray;
     // The running application that built this state and outlives it: the browser and the
     // clipboard of the commands that open or copy an address.
     AppHandle* desktop = nullptr;

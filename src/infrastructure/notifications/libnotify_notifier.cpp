@@ -2,6 +2,8 @@
 
 #include <libnotify/notify.h>
 
+#include "support/desktop_identity.hpp"
+
 namespace brinkel::notifications {
 
 Result<std::shared_ptr<LibnotifyNotifier>> LibnotifyNotifier::create(std::string const& app_name)
@@ -20,6 +22,9 @@ Status LibnotifyNotifier::show_notification(std::string_view title, std::string_
     NotifyNotification* notification = notify_notification_new(title_text.c_str(), body_text.c_str(), nullptr);
     if (notification == nullptr)
         return std::unexpected(AppError::internal("libnotify made no notification"));
+    // The desktop shows the installed program's name and icon beside it.
+    std::string const entry(desktop_id);
+    notify_notification_set_hint(notification, "desktop-entry", g_variant_new_string(entry.c_str()));
     GError* error = nullptr;
     gboolean const shown = notify_notification_show(notification, &error);
     g_object_unref(notification);

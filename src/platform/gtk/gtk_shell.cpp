@@ -11,9 +11,13 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/gtk/bridge_script.hpp"
+#include "platform/gtk/gtk_shell_window.hpp"
 #include "platform/gtk/main_loop_call.hpp"
 #include "platform/gtk/navigation_policy.hpp"
 #include "platform/gtk/page_scheme.hpp"
+#include "platform/gtk/program_icon.hpp"
+#include "platform/gtk/status_notifier_item.hpp"
+#include "platform/gtk/x11_hot_keys.hpp"
 #include "platform/shell/ipc_message.hpp"
 #include "platform/shell/ipc_router.hpp"
 #include "platform/shell/window_settings.hpp"
@@ -48,16 +52,6 @@ struct GtkShell::Toolkit {
     }
 };
 
-struct GtkShell::Window {
-    GtkShell* shell = nullptr;
-    std::string label;
-    GtkWidget* toplevel = nullptr;
-    WebKitWebView* view = nullptr;
-    WebKitUserContentManager* content = nullptr;
-    // Counts the documents the view has committed, so that an answer for a page that has been
-    // replaced (reload) is not mistaken for one of the new page's calls.
-    std::uint64_t generation = 0;
-};
 
 // The signal handlers, with access to the shell's private parts.
 struct GtkShellSignals {
@@ -157,9 +151,14 @@ struct GtkShellSignals {
         return FALSE;
     }
 
-    static gboolean focus_out(GtkWidget*, GdkEventFocus*, gpointer data)
+    static gboolean focus_out(GtkWidget* widget, GdkEventFocus*, gpointer data)
     {
         auto& window = *static_cast<Window*>(data);
+        // The popover is a glance: it goes away as soon as the user turns elsewhere.
+        if (window.label == tray_window_label && gtk_widget_get_visible(widget)) {
+            window.hidden_on_blur_at = g_get_monotonic_time();
+            gtk_widget_hide(widget);
+        }
         window.shell->deliver_window_event(window, WindowEventKind::blur);
         return FALSE;
     }
@@ -186,6 +185,10 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(PageSource const& pages, Shel
     if (!gtk_init_check(nullptr, nullptr))
         return std::unexpected(AppError::internal("GTK cannot open a display"));
     std::unique_ptr<GtkShell> shell(new GtkShell(pages, std::move(handlers), std::move(options)));
+    if (GdkPixbuf* icon = load_program_icon(pages)) {
+        gtk_window_set_default_icon(icon);
+        g_object_unref(icon);
+    }
     auto& toolkit = *shell->toolkit_;
     toolkit.loop = g_main_loop_new(nullptr, FALSE);
     if (shell->options_.website_data_directory.empty()) {
@@ -211,6 +214,8 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(PageSource const& pages, Shel
 GtkShell::~GtkShell()
 {
     alive_.reset();
+    release_x11_hot_keys();
+    tray_.reset();
     auto windows = std::move(windows_);
     for (auto& [label, window] : windows) {
         g_signal_handlers_disconnect_by_data(window->toplevel, window.get());

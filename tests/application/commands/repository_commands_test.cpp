@@ -26,6 +26,8 @@ struct LinkApp final : AppHandle {
         copied.emplace_back(text);
         return fail ? Status(std::unexpected(AppError::internal("the clipboard is not available in this shell"))) : Status();
     }
+    void raise_main_window_from_tray() override { }
+    void quit_app() override { }
     bool fail = false;
     std::vector<std::string> opened;
     std::vector<std::string> copied;

@@ -43,6 +43,8 @@ struct RecordingApp final : AppHandle {
     }
     Status open_url(std::string_view) override { return {}; }
     Status write_clipboard_text(std::string_view) override { return {}; }
+    void raise_main_window_from_tray() override { }
+    void quit_app() override { }
 
     std::vector<std::pair<std::string, std::string>> events;
     std::vector<ThemePreference> themes;

@@ -18,6 +18,7 @@ import type {
   RepositoryPinsDto,
   RepositoryScopeDto as Scope,
   SettingsDto,
+  TraySnapshotDto,
   WorkspaceSelectionDto,
 } from "./types";
 
@@ -129,7 +130,7 @@ export const ApiClient = {
   getBadgeCount: () => call<number>("get_badge_count"),
   setTrayWorkspace: (org?: string | null, project?: string | null) =>
     call<void>("set_tray_workspace", { org: org ?? null, project: project ?? null }),
-  getTraySnapshot: () => call("get_tray_snapshot"),
+  getTraySnapshot: () => call<TraySnapshotDto>("get_tray_snapshot"),
   openMainWindow: (target?: Partial<PrRef> | null) =>
     call<void>("open_main_window", { prId: target?.prId ?? null, repoId: target?.repoId ?? null, project: target?.project ?? null }),
   quitApp: () => call<void>("quit_app"),

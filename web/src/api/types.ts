@@ -148,6 +148,21 @@ export interface PrCountPayload {
   count: number;
 }
 
+export interface TrayBuildDto extends BuildDto {
+  pipelineName: string;
+  buildNumber: string;
+  branch: string;
+  canRequeue: boolean;
+}
+
+export interface TraySnapshotDto {
+  org: string | null;
+  project: string | null;
+  badgeCount?: number;
+  pullRequests?: PrListItemDto[];
+  failedBuilds?: TrayBuildDto[];
+}
+
 export interface RepositoryDto {
   id: string;
   name: string;

@@ -58,6 +58,8 @@ const scoped = (scope: Scope) => [scope?.accountId, scope?.orgId, scope?.project
 
 export const QueryKeys = {
   account: Roots.account,
+  // The popover's own page asks only this; it follows whatever workspace the back end holds.
+  traySnapshot: ["tray-snapshot"] as const,
   settings: Roots.settings,
   appInfo: Roots.appInfo,
   cacheStatus: Roots.cacheStatus,

@@ -1,6 +1,6 @@
 #pragma once
 
-// The answer of the tray popover.
+// The answer of the tray popover and the payload of the badge's event.
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +26,13 @@ struct TraySnapshotDto {
     bool operator==(TraySnapshotDto const&) const = default;
 };
 
+// The payload of `pr-count-changed`.
+struct PrCountPayload {
+    std::uint32_t count = 0;
+
+    bool operator==(PrCountPayload const&) const = default;
+};
+
 // `user_id` is the signed-in user's id, so the popover marks the same pull requests as
 // awaiting the user's vote as the main window does.
 TraySnapshotDto tray_snapshot_dto_from_state(TraySnapshot const& snapshot, std::string_view user_id);
@@ -45,6 +52,13 @@ struct RecordTraits<commands::TraySnapshotDto> {
         field<&R::pull_requests>("pullRequests", Presence::required),
         field<&R::failed_builds>("failedBuilds", Presence::required),
     };
+};
+
+template <>
+struct RecordTraits<commands::PrCountPayload> {
+    using R = commands::PrCountPayload;
+    static constexpr std::string_view name = "PrCountPayload";
+    static constexpr auto fields = std::tuple{field<&R::count>("count", Presence::required)};
 };
 
 } // namespace brinkel::json
