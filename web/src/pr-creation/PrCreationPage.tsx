@@ -77,7 +77,7 @@ function PrCreationHost({ request }: { request: PrCreationFlow }) {
     <PrCreationForm
       request={request}
       model={model}
-      repositories={repositories.data ?? []}
+      repositories={repositories.data?.repositories ?? []}
       loading={repositories.query.isPending}
       error={repositories.query.isError ? toCommandError(repositories.query.error).message : null}
       onRetry={() => void repositories.query.refetch()}
