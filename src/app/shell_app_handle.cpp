@@ -26,6 +26,12 @@ Status ShellAppHandle::emit_to_all(std::string_view event_name, std::string json
     return {};
 }
 
+void ShellAppHandle::restart_program()
+{
+    restart_requested_.store(true);
+    shell_.quit(0);
+}
+
 Status ShellAppHandle::set_theme(ThemePreference theme)
 {
     // Without a window theme the page applies the setting by itself.

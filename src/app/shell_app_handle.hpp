@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "application/usecase/app_handle.hpp"
@@ -22,10 +23,14 @@ public:
     Status set_theme(ThemePreference theme) override;
     Status open_url(std::string_view url) override;
     Status write_clipboard_text(std::string_view text) override;
+    void restart_program() override;
+    // Asked by the program once its event loop has ended.
+    bool restart_requested() const { return restart_requested_.load(); }
 
 private:
     platform::Shell& shell_;
     std::shared_ptr<auth::UrlOpener> opener_;
+    std::atomic<bool> restart_requested_{false};
 };
 
 platform::ShellTheme shell_theme_of(ThemePreference theme);

@@ -35,6 +35,7 @@
 #include "application/commands/settings_commands.hpp"
 #include "application/commands/work_item_commands.hpp"
 #include "application/commands/system_commands.hpp"
+#include "application/commands/update_commands.hpp"
 #include "application/commands/workspace_commands.hpp"
 
 namespace brinkel {
@@ -134,8 +135,8 @@ constexpr CommandRow catalog[] = {
     command<SetTrayWorkspaceArgs, NoPayload>("set_tray_workspace", S, nullptr),
     command<NoArgs, std::uint32_t>("get_badge_count", S, nullptr),
     command<OpenMainWindowArgs, NoPayload>("open_main_window", A, nullptr),
-    command<NoArgs, UpdateInfoDto>("check_for_updates", S | A, nullptr),
-    command<InstallUpdateArgs, NoPayload>("install_update", S | A, nullptr),
+    command<NoArgs, UpdateInfoDto>("check_for_updates", S | A, &check_for_updates_command),
+    command<InstallUpdateArgs, NoPayload>("install_update", S | A, &install_update_command),
     command<NoArgs, NoPayload>("quit_app", A, nullptr),
 };
 

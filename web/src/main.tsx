@@ -6,6 +6,7 @@ import { currentWindowLabel } from "./lib/bridge";
 import { PreferencesProvider } from "./preferences/PreferencesProvider";
 import { AppShell } from "./shell/AppShell";
 import "./styles/index.css";
+import { UpdatePanel } from "./updates/UpdatePanel";
 import { TrayView } from "./views/TrayView";
 
 const root = document.getElementById("root");
@@ -13,7 +14,16 @@ if (root) {
   createRoot(root).render(
     <StrictMode>
       <QueryClientProvider client={queryClient}>
-        <PreferencesProvider>{currentWindowLabel() === "tray-popover" ? <TrayView /> : <AppShell />}</PreferencesProvider>
+        <PreferencesProvider>
+          {currentWindowLabel() === "tray-popover" ? (
+            <TrayView />
+          ) : (
+            <>
+              <AppShell />
+              <UpdatePanel startup />
+            </>
+          )}
+        </PreferencesProvider>
       </QueryClientProvider>
     </StrictMode>,
   );

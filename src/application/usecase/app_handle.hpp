@@ -9,7 +9,7 @@
 namespace brinkel {
 
 // What commands may ask of the running application: events to every window, the windows'
-// theme, the browser and the clipboard. The program implements it over its desktop shell.
+// theme, the browser, the clipboard and a restart. The program implements it over its desktop shell.
 class AppHandle {
 public:
     virtual ~AppHandle() = default;
@@ -22,6 +22,9 @@ public:
     virtual Status open_url(std::string_view url) = 0;
     // Plain text on the desktop's clipboard; fails naming the cause where there is none.
     virtual Status write_clipboard_text(std::string_view text) = 0;
+    // Ends the event loop and then starts the program file afresh in this process, so that a
+    // program replaced on disk runs in place of this one; callable from any thread.
+    virtual void restart_program() = 0;
 };
 
 } // namespace brinkel

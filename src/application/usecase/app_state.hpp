@@ -16,6 +16,7 @@ class PipelineService;
 class WorkItemService;
 class RepositoryUseCase;
 class BatchApprovalService;
+class UpdateService;
 class AppHandle;
 
 // The one object through which every command reaches the back end. Built once at start-up
@@ -33,6 +34,8 @@ struct AppState {
     std::shared_ptr<PipelineService> pipeline;
     std::shared_ptr<WorkItemService> work_item;
     std::shared_ptr<RepositoryUseCase> repository;
+    // The self-update and its one-operation-at-a-time state.
+    std::shared_ptr<UpdateService> update;
     // The running application that built this state and outlives it: the browser and the
     // clipboard of the commands that open or copy an address.
     AppHandle* desktop = nullptr;

@@ -43,6 +43,7 @@ struct RecordingApp final : AppHandle {
     }
     Status open_url(std::string_view) override { return {}; }
     Status write_clipboard_text(std::string_view) override { return {}; }
+    void restart_program() override { }
 
     std::vector<std::pair<std::string, std::string>> events;
     std::vector<ThemePreference> themes;

@@ -11,6 +11,7 @@ import { usePreferencesText } from "../preferences/context";
 import { useWorkspaceStore } from "../stores/workspace-store";
 import { Button } from "../ui/button";
 import { Switch } from "../ui/switch";
+import { UpdatePanel } from "../updates/UpdatePanel";
 import { AppearanceSettings, SettingRow, SettingsSection } from "./AppearanceSettings";
 import { buildsQuery, POLL_INTERVAL_OPTIONS, settingsQuery, uniquePipelines, type WatchEntry } from "./settings-queries";
 
@@ -89,6 +90,9 @@ export function SettingsPage() {
       )}
       {notice && <p role="status" className="text-sm">{resolveText(notice)}</p>}
       <AppearanceSettings />
+      <SettingsSection title={t("settings.updates")}>
+        <UpdatePanel />
+      </SettingsSection>
 
       <SettingsSection title={translate("common.message.refreshInterval")} description={translate("common.message.automaticPollingAdapts30SecondsWhileFocused5MinutesInTheBackgroundOr2")}>
         <SettingRow title={translate("common.message.refreshInterval")} htmlFor="poll-interval">

@@ -1,5 +1,6 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import type { AccountDto } from "../api/types";
+import { CommandPalette } from "../palette/CommandPalette";
 import { SidebarLayout } from "../layout/SidebarLayout";
 import { SignInScreen } from "../signin/SignInScreen";
 import { Skeleton } from "../ui/skeleton";
@@ -25,6 +26,7 @@ function SignedInShell({ account }: { account: AccountDto }) {
     <div className="flex h-dvh flex-col overflow-hidden">
       <OfflineBanner />
       <Header account={account} />
+      <CommandPalette />
       <SidebarLayout sidebar={(collapsed) => <Sidebar collapsed={collapsed} workspace={workspace} handedOver={handedOver} />}>
         <MainArea workspace={workspace} />
       </SidebarLayout>
