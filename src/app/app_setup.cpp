@@ -21,6 +21,7 @@
 #include "application/usecase/review_progress_service.hpp"
 #include "application/usecase/settings_service.hpp"
 #include "application/usecase/tray_use_case.hpp"
+#include "application/usecase/update_service.hpp"
 #include "application/usecase/work_item_service.hpp"
 #include "application/usecase/workspace_service.hpp"
 #include "infrastructure/ado/builds/ado_build_repository.hpp"
@@ -38,9 +39,14 @@
 #include "infrastructure/cache/review_progress_store.hpp"
 #include "infrastructure/session/ado_account_repository.hpp"
 #include "infrastructure/session/auth_session_manager.hpp"
+#include "infrastructure/http/service_endpoints.hpp"
 #include "infrastructure/http/user_agent.hpp"
+#include "infrastructure/update/program_swap.hpp"
+#include "infrastructure/update/release_updater.hpp"
+#include "infrastructure/update/update_public_key.hpp"
 #include "support/diagnostics.hpp"
 #include "support/monotonic_clock.hpp"
+#include "support/random.hpp"
 #include "support/sleeper.hpp"
 #include "support/wall_clock.hpp"
 
@@ -84,6 +90,30 @@ void start_desktop_tray(ShellAppHandle& desktop, BackEnd& back_end)
     register_global_shortcut(shell);
 }
 
+// The self-update over the program's own transport: the manifest through the shared one, the
+// package through a downloader of the same kind.
+std::shared_ptr<UpdateService> update_service(std::shared_ptr<http::HttpTransport> transport)
+{
+    std::shared_ptr<http::HttpDownloader> downloader = lazy_module_service(&ServicesModuleTable::make_downloader,
+        http::CurlTransportOptions{http::brinkel_user_agent(product_version), http_total_timeout});
+    std::string manifest_url = http::service_endpoints().update_manifest;
+    auto policy = DownloadAddressPolicy::https_only;
+#ifdef BRINKEL_TEST_HOOKS
+    // Only a test build pointed at a fake may fetch packages over plain http on the loopback.
+    if (manifest_url != http::public_service_endpoints().update_manifest)
+        policy = DownloadAddressPolicy::also_loopback_http;
+#endif
+    UpdaterFactory make_updater = [transport = std::move(transport), downloader = std::move(downloader),
+                                   manifest_url = std::move(manifest_url)](std::chrono::milliseconds timeout)
+        -> UpdaterResult<std::shared_ptr<Updater>> {
+        auto program = TRY(update::running_program_path());
+        return update::make_release_updater({transport, downloader, manifest_url, std::string(update::update_public_key()),
+                                             std::string(product_version), std::move(program), timeout});
+    };
+    return std::make_shared<UpdateService>(std::move(make_updater), std::string(product_version), policy,
+                                           &generate_random_id);
+}
+
 } // namespace
 
 std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& inputs, AppHandle& app)
@@ -100,6 +130,7 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
     // The transport, the keyring and the browser opener come from their module on first use.
     back_end->transport = lazy_module_service(&ServicesModuleTable::make_transport,
         http::CurlTransportOptions{http::brinkel_user_agent(product_version), http_total_timeout});
+    back_end->state.update = update_service(back_end->transport);
 
     back_end->secrets = inputs.secrets;
     if (!back_end->secrets)

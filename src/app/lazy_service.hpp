@@ -12,6 +12,7 @@
 #include "domain/notifier.hpp"
 #include "domain/secret_store.hpp"
 #include "infrastructure/auth/entra_pkce/url_opener.hpp"
+#include "infrastructure/http/http_downloader.hpp"
 #include "infrastructure/http/http_transport.hpp"
 #include "support/result.hpp"
 
@@ -33,6 +34,15 @@ template <>
 class Forwarding<http::HttpTransport> : public ForwardingTo<http::HttpTransport> {
 public:
     Result<http::HttpResponse> send(http::HttpRequest request) override { return TRY(target())->send(std::move(request)); }
+};
+
+template <>
+class Forwarding<http::HttpDownloader> : public ForwardingTo<http::HttpDownloader> {
+public:
+    Result<http::HttpDownload> download(http::HttpRequest request, http::DownloadChunkObserver const& on_chunk) override
+    {
+        return TRY(target())->download(std::move(request), on_chunk);
+    }
 };
 
 template <>

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -12,6 +14,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include <unistd.h>
 
 #include <asio/thread_pool.hpp>
 
@@ -100,6 +104,24 @@ SingleInstanceOutcome claim_single_instance(int argc, char** argv)
     }
 }
 
+// The program file as it is now, before an update can replace it; afterwards the kernel's
+// link names the replaced file.
+std::filesystem::path program_file()
+{
+    std::error_code ignored;
+    return std::filesystem::read_symlink("/proc/self/exe", ignored);
+}
+
+// Runs the program file again in this process, with the same arguments and environment. Only
+// returns when that fails, and then the program simply ends.
+void restart_in_place(std::filesystem::path const& program, char** argv)
+{
+    if (program.empty())
+        return;
+    ::execv(program.c_str(), argv);
+    diag_warn(setup_target, "restart after the update failed", {{"error", std::strerror(errno)}});
+}
+
 Result<std::unique_ptr<Shell>> create_shell(platform::ShellKind kind, ShellHandlers handlers,
                                             platform::PageSource const& pages)
 {
@@ -130,6 +152,7 @@ int run(int argc, char** argv)
     auto instance = claim_single_instance(argc, argv);
     if (instance.role == InstanceRole::handed_over)
         return 0;
+    auto const program = program_file();
 
     CommandContext context;
     auto const bindings = built_command_bindings();
@@ -203,6 +226,10 @@ int run(int argc, char** argv)
     workers->stop();
     workers->join();
     shell.reset();
+    // Everything that holds a port, a socket or the single-instance claim is closed by now,
+    // so the new program starts as the first instance.
+    if (app.restart_requested())
+        restart_in_place(program, argv);
     return exit_code;
 }
 

@@ -54,6 +54,12 @@ void ShellAppHandle::raise_main_window_from_tray()
 
 void ShellAppHandle::quit_app() { shell_.quit(0); }
 
+void ShellAppHandle::restart_program()
+{
+    restart_requested_.store(true);
+    shell_.quit(0);
+}
+
 Status ShellAppHandle::set_theme(ThemePreference theme)
 {
     // Without a window theme the page applies the setting by itself.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,6 +34,9 @@ public:
     // The back end's own listener of one of its events, called on the loop thread after the
     // event went to the windows; the payload is not passed on.
     void listen(std::string_view event_name, std::function<void()> listener);
+    void restart_program() override;
+    // Asked by the program once its event loop has ended.
+    bool restart_requested() const { return restart_requested_.load(); }
 
 private:
     struct Listener {
@@ -44,6 +48,7 @@ private:
     std::shared_ptr<auth::UrlOpener> opener_;
     std::mutex listeners_lock_;
     std::vector<Listener> listeners_;
+    std::atomic<bool> restart_requested_{false};
 };
 
 platform::ShellTheme shell_theme_of(ThemePreference theme);

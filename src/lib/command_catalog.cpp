@@ -37,6 +37,7 @@
 #include "application/commands/work_item_commands.hpp"
 #include "application/commands/system_commands.hpp"
 #include "application/commands/tray_commands.hpp"
+#include "application/commands/update_commands.hpp"
 #include "application/commands/workspace_commands.hpp"
 
 namespace brinkel {
@@ -136,8 +137,8 @@ constexpr CommandRow catalog[] = {
     command<SetTrayWorkspaceArgs, NoPayload>("set_tray_workspace", S, &set_tray_workspace_command),
     command<NoArgs, std::uint32_t>("get_badge_count", S, &get_badge_count_command),
     command<OpenMainWindowArgs, NoPayload>("open_main_window", A, &open_main_window_command),
-    command<NoArgs, UpdateInfoDto>("check_for_updates", S | A, nullptr),
-    command<InstallUpdateArgs, NoPayload>("install_update", S | A, nullptr),
+    command<NoArgs, UpdateInfoDto>("check_for_updates", S | A, &check_for_updates_command),
+    command<InstallUpdateArgs, NoPayload>("install_update", S | A, &install_update_command),
     command<NoArgs, NoPayload>("quit_app", A, &quit_app_command),
 };
 

@@ -43,6 +43,13 @@ Result<std::shared_ptr<Notifier>> make_notifier(std::string app_name)
     });
 }
 
+Result<std::shared_ptr<http::HttpDownloader>> make_downloader(http::CurlTransportOptions options)
+{
+    return run_module_factory(module_name, [&]() -> Result<std::shared_ptr<http::HttpDownloader>> {
+        return TRY(http::CurlTransport::create(std::move(options)));
+    });
+}
+
 } // namespace
 
 extern "C" [[gnu::visibility("default")]] ServicesModuleTable const brinkel_module_table{
@@ -51,4 +58,5 @@ extern "C" [[gnu::visibility("default")]] ServicesModuleTable const brinkel_modu
     .make_secret_store = &make_secret_store,
     .make_url_opener = &make_url_opener,
     .make_notifier = &make_notifier,
+    .make_downloader = &make_downloader,
 };

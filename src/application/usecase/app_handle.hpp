@@ -9,8 +9,8 @@
 namespace brinkel {
 
 // What commands may ask of the running application: events to every window, the windows'
-// theme, the browser, the clipboard, the main window and the end of the program. The program
-// implements it over its desktop shell.
+// theme, the browser, the clipboard, the main window, the end of the program and a restart.
+// The program implements it over its desktop shell.
 class AppHandle {
 public:
     virtual ~AppHandle() = default;
@@ -29,6 +29,9 @@ public:
     virtual void raise_main_window_from_tray() = 0;
     // Ends the program with exit code 0 once the current loop turn is done.
     virtual void quit_app() = 0;
+    // Ends the event loop and then starts the program file afresh in this process, so that a
+    // program replaced on disk runs in place of this one; callable from any thread.
+    virtual void restart_program() = 0;
 };
 
 } // namespace brinkel

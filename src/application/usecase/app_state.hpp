@@ -18,6 +18,7 @@ class RepositoryUseCase;
 class BatchApprovalService;
 class PrCreationUseCase;
 class TrayUseCase;
+class UpdateService;
 class AppHandle;
 
 // The one object through which every command reaches the back end. Built once at start-up
@@ -37,6 +38,8 @@ struct AppState {
     std::shared_ptr<RepositoryUseCase> repository;
     std::shared_ptr<PrCreationUseCase> pr_creation;
     std::shared_ptr<TrayUseCase> tray;
+    // The self-update and its one-operation-at-a-time state.
+    std::shared_ptr<UpdateService> update;
     // The running application that built this state and outlives it: the browser and the
     // clipboard of the commands that open or copy an address.
     AppHandle* desktop = nullptr;

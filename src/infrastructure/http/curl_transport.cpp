@@ -87,12 +87,11 @@ bool is_no_response(CURLcode code)
     }
 }
 
-AppError classify_failure(CURLcode code, char const* error_buffer)
+AppError classify_failure(CURLcode code, std::string const& detail)
 {
     if (is_no_response(code))
         return AppError(AppErrorKind::network_offline);
-    std::string_view const detail = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code);
-    return AppError::internal(std::string(detail));
+    return AppError::internal(detail);
 }
 
 } // namespace
@@ -176,11 +175,26 @@ CurlTransport::CurlTransport(std::unique_ptr<State> state)
 
 CurlTransport::~CurlTransport() = default;
 
-Result<HttpResponse> CurlTransport::send(HttpRequest request)
+// What one exchange left behind; the caller judges the code against its own sink.
+struct CurlTransport::Exchange {
+    CURLcode code = CURLE_OK;
+    long status = 0;
+    std::string error_text;
+};
+
+struct CurlTransport::BodySink {
+    curl_write_callback write;
+    void* data;
+    CURL** handle_slot = nullptr; // for a sink that asks curl about the answer
+};
+
+// Sends the request with `sink` receiving the body. `decoded` lets the server compress the
+// body, which a byte-exact download must not ask for.
+Result<CurlTransport::Exchange> CurlTransport::perform(HttpRequest request, BodySink sink, bool decoded, ResponseHeadReader& head)
 {
-    auto const max_body_bytes = request.max_body_bytes;
     bool const body_method = request.method == HttpMethod::post || request.method == HttpMethod::put
                              || request.method == HttpMethod::patch;
+    auto const timeout = request.total_timeout.value_or(state_->options.total_timeout);
     auto const wire = TRY(prepare_wire_request(std::move(request)));
     // Body-carrying methods always send one, if empty, so that a Content-Length goes out.
     bool const sends_body = wire.body.has_value() || body_method;
@@ -188,8 +202,6 @@ Result<HttpResponse> CurlTransport::send(HttpRequest request)
 
     // Declared before the handle is taken: parking it again runs before these go away.
     std::array<char, CURL_ERROR_SIZE> error_buffer{};
-    BodyCollector collector(max_body_bytes);
-    ResponseHeadReader head;
     static std::string const empty;
     std::string const& body = wire.body ? *wire.body : empty;
 
@@ -201,6 +213,8 @@ Result<HttpResponse> CurlTransport::send(HttpRequest request)
         CURL* handle;
         ~Parking() { state.give_back(handle); }
     } const parking{*state_, handle};
+    if (sink.handle_slot)
+        *sink.handle_slot = handle;
 
     curl_easy_setopt(handle, CURLOPT_SHARE, state_->share);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_buffer.data());
@@ -212,12 +226,13 @@ Result<HttpResponse> CurlTransport::send(HttpRequest request)
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, redirect_limit);
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(handle, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(state_->options.total_timeout.count()));
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
     curl_easy_setopt(handle, CURLOPT_USERAGENT, state_->options.user_agent.c_str());
-    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+    if (decoded)
+        curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &on_body);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &collector);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, sink.write);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, sink.data);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &on_header);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &head);
     if (sends_body) {
@@ -231,23 +246,93 @@ Result<HttpResponse> CurlTransport::send(HttpRequest request)
     if (wire.method != (sends_body ? "POST" : "GET"))
         curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, wire.method.data());
 
-    CURLcode const code = curl_easy_perform(handle);
-    // A write refused because the body limit was passed is the limit working, not a failure.
-    bool const stopped_at_limit = code == CURLE_WRITE_ERROR && !collector.wants_more();
-    if (code != CURLE_OK && !stopped_at_limit)
-        return std::unexpected(classify_failure(code, error_buffer.data()));
+    Exchange exchange;
+    exchange.code = curl_easy_perform(handle);
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &exchange.status);
+    exchange.error_text = error_buffer[0] != '\0' ? error_buffer.data() : curl_easy_strerror(exchange.code);
+    return exchange;
+}
 
-    long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+Result<HttpResponse> CurlTransport::send(HttpRequest request)
+{
+    auto const max_body_bytes = request.max_body_bytes;
+    BodyCollector collector(max_body_bytes);
+    ResponseHeadReader head;
+    auto const exchange = TRY(perform(std::move(request), {&on_body, &collector}, true, head));
+    // A write refused because the body limit was passed is the limit working, not a failure.
+    bool const stopped_at_limit = exchange.code == CURLE_WRITE_ERROR && !collector.wants_more();
+    if (exchange.code != CURLE_OK && !stopped_at_limit)
+        return std::unexpected(classify_failure(exchange.code, exchange.error_text));
 
     HttpResponse response;
-    response.status = static_cast<std::uint16_t>(std::clamp(status, 0L, 65'535L));
+    response.status = static_cast<std::uint16_t>(std::clamp(exchange.status, 0L, 65'535L));
     response.retry_after_secs = head.retry_after_secs();
     response.continuation_token = head.continuation_token();
     auto collected = std::move(collector).finish();
     response.body = std::move(collected.text);
     response.body_truncated = collected.truncated;
     return response;
+}
+
+namespace {
+
+struct DownloadSink {
+    CURL* handle = nullptr;
+    DownloadChunkObserver const* on_chunk = nullptr;
+    std::optional<std::size_t> limit;
+    std::string bytes;
+    bool refused_status = false;
+    bool passed_limit = false;
+};
+
+size_t on_download(char* data, size_t size, size_t count, void* user)
+{
+    auto* sink = static_cast<DownloadSink*>(user);
+    std::size_t const length = size * count;
+    try {
+        // The status is known by the first body byte; an error page is not the package.
+        long status = 0;
+        curl_easy_getinfo(sink->handle, CURLINFO_RESPONSE_CODE, &status);
+        if (status < 200 || status > 299) {
+            sink->refused_status = true;
+            return 0;
+        }
+        if (sink->limit && sink->bytes.size() + length > *sink->limit) {
+            sink->passed_limit = true;
+            return 0;
+        }
+        sink->bytes.append(data, length);
+        curl_off_t content_length = -1;
+        curl_easy_getinfo(sink->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &content_length);
+        std::optional<std::uint64_t> total;
+        if (content_length >= 0)
+            total = static_cast<std::uint64_t>(content_length);
+        if (*sink->on_chunk)
+            (*sink->on_chunk)(length, total);
+        return length;
+    } catch (...) {
+        return 0;
+    }
+}
+
+} // namespace
+
+Result<HttpDownload> CurlTransport::download(HttpRequest request, DownloadChunkObserver const& on_chunk)
+{
+    DownloadSink sink;
+    sink.on_chunk = &on_chunk;
+    sink.limit = request.max_body_bytes;
+    ResponseHeadReader head;
+    auto const exchange = TRY(perform(std::move(request), {&on_download, &sink, &sink.handle}, false, head));
+    HttpDownload result;
+    result.status = static_cast<std::uint16_t>(std::clamp(exchange.status, 0L, 65'535L));
+    if (sink.refused_status)
+        return result;
+    if (exchange.code != CURLE_OK && !sink.passed_limit)
+        return std::unexpected(classify_failure(exchange.code, exchange.error_text));
+    result.bytes = std::move(sink.bytes);
+    result.body_truncated = sink.passed_limit;
+    return result;
 }
 
 } // namespace brinkel::http

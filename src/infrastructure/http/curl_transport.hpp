@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "infrastructure/http/http_downloader.hpp"
 #include "infrastructure/http/http_transport.hpp"
 #include "infrastructure/http/user_agent.hpp"
 #include "support/result.hpp"
@@ -21,7 +22,9 @@ struct CurlTransportOptions {
 // variables of the environment, redirects followed. TLS sessions and DNS answers are
 // shared by all requests; open connections are kept by a pool of idle handles, because
 // libcurl cannot share one connection cache between concurrent threads.
-class CurlTransport final : public HttpTransport {
+class ResponseHeadReader;
+
+class CurlTransport final : public HttpTransport, public HttpDownloader {
 public:
     static Result<std::shared_ptr<CurlTransport>> create(CurlTransportOptions options);
     ~CurlTransport() override;
@@ -30,9 +33,13 @@ public:
     CurlTransport& operator=(CurlTransport const&) = delete;
 
     Result<HttpResponse> send(HttpRequest request) override;
+    Result<HttpDownload> download(HttpRequest request, DownloadChunkObserver const& on_chunk) override;
 
 private:
     struct State;
+    struct Exchange;
+    struct BodySink;
+    Result<Exchange> perform(HttpRequest request, BodySink sink, bool decoded, ResponseHeadReader& head);
     explicit CurlTransport(std::unique_ptr<State> state);
 
     std::unique_ptr<State> state_;

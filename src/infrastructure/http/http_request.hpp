@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -58,6 +59,8 @@ struct HttpRequest {
     HttpBody body;
     // The most body bytes the caller wants kept; none means the whole body.
     std::optional<std::size_t> max_body_bytes;
+    // Replaces the transport's own time-out for the whole exchange.
+    std::optional<std::chrono::milliseconds> total_timeout;
 
     bool operator==(HttpRequest const&) const = default;
 };

@@ -15,12 +15,15 @@ struct EndpointKey {
     std::string_view name;
     std::string ServiceEndpoints::*member;
     bool ends_with_slash;
+    bool required;
 };
 
-constexpr std::array<EndpointKey, 3> endpoint_keys{{
-    {"organization_base", &ServiceEndpoints::organization_base, true},
-    {"profile_base", &ServiceEndpoints::profile_base, false},
-    {"authority", &ServiceEndpoints::authority, false},
+constexpr std::array<EndpointKey, 4> endpoint_keys{{
+    {"organization_base", &ServiceEndpoints::organization_base, true, true},
+    {"profile_base", &ServiceEndpoints::profile_base, false, true},
+    {"authority", &ServiceEndpoints::authority, false, true},
+    // Test tools that know nothing of updates keep sending the first three only.
+    {"update_manifest", &ServiceEndpoints::update_manifest, false, false},
 }};
 
 AppError endpoints_error(std::string_view what)
@@ -60,6 +63,7 @@ ServiceEndpoints public_service_endpoints()
         .organization_base = "https://dev.azure.com/",
         .profile_base = "https://app.vssps.visualstudio.com",
         .authority = "https://login.microsoftonline.com",
+        .update_manifest = "https://releases.talmerc.com/brinkel/linux-x86_64/latest.json",
     };
 }
 
@@ -75,9 +79,11 @@ Result<ServiceEndpoints> parse_service_endpoints(std::string_view json_text)
         if (!known)
             return std::unexpected(endpoints_error(fmt::format("unknown key {}", item.key())));
     }
-    ServiceEndpoints endpoints;
+    ServiceEndpoints endpoints = public_service_endpoints();
     for (auto const& key : endpoint_keys) {
         auto const found = value.find(key.name);
+        if (found == value.end() && !key.required)
+            continue;
         if (found == value.end() || !found->is_string())
             return std::unexpected(endpoints_error(fmt::format("{} must be a text", key.name)));
         auto const& address = found->get_ref<std::string const&>();

@@ -21,6 +21,7 @@ struct LinkApp final : AppHandle {
         opened.emplace_back(url);
         return fail ? Status(std::unexpected(AppError::internal("no browser"))) : Status();
     }
+    void restart_program() override { }
     Status write_clipboard_text(std::string_view text) override
     {
         copied.emplace_back(text);

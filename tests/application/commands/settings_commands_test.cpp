@@ -45,6 +45,7 @@ struct RecordingApp final : AppHandle {
     Status write_clipboard_text(std::string_view) override { return {}; }
     void raise_main_window_from_tray() override { }
     void quit_app() override { }
+    void restart_program() override { }
 
     std::vector<std::pair<std::string, std::string>> events;
     std::vector<ThemePreference> themes;

@@ -10,8 +10,8 @@ function requiredEnv(name) {
 }
 
 // Starts `brinkel` headless in `home`. `endpoints` points the Azure DevOps, profile and sign-in
-// addresses at a fake (test builds only honour it).
-export async function startBrinkel({ home, endpoints, env = {} } = {}) {
+// addresses at a fake (test builds only honour it); `bin` runs another copy of the program.
+export async function startBrinkel({ home, endpoints, env = {}, bin = requiredEnv("BRINKEL_BIN") } = {}) {
   const data = join(home, "data");
   const runtime = join(home, "runtime");
   mkdirSync(data, { recursive: true, mode: 0o700 });
@@ -29,7 +29,7 @@ export async function startBrinkel({ home, endpoints, env = {} } = {}) {
     ...(endpoints ? { BRINKEL_TEST_ENDPOINTS: JSON.stringify(endpoints) } : {}),
     ...env,
   };
-  const run = spawnAnnouncing(requiredEnv("BRINKEL_BIN"), [], { env: childEnv, name: "BRINKEL_LOOPBACK_URL" });
+  const run = spawnAnnouncing(bin, [], { env: childEnv, name: "BRINKEL_LOOPBACK_URL" });
   const url = await run.announced;
   const address = new URL(url);
   const token = new URLSearchParams(address.hash.slice(1)).get("token");
@@ -49,6 +49,8 @@ export async function startBrinkel({ home, endpoints, env = {} } = {}) {
     },
     pid: run.child.pid,
     stderr: run.stderr,
+    stdout: run.stdout,
+    child: run.child,
     stop: () => stopProcess(run.child),
   };
 }

@@ -15,7 +15,11 @@ export function spawnAnnouncing(command, args, { env, name }) {
     stderr += chunk;
     if (process.env.BRINKEL_BROWSER_VERBOSE) process.stderr.write(chunk);
   });
+  let stdout = "";
   const lines = createInterface({ input: child.stdout });
+  lines.on("line", (line) => {
+    stdout += `${line}\n`;
+  });
   const announced = new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`${command} did not announce ${name} in time\n${stderr}`)), START_LIMIT_MS);
     lines.on("line", (line) => {
@@ -29,7 +33,7 @@ export function spawnAnnouncing(command, args, { env, name }) {
       reject(new Error(`${command} exited (${code ?? signal}) before announcing ${name}\n${stderr}`));
     });
   });
-  return { child, announced, stderr: () => stderr };
+  return { child, announced, stderr: () => stderr, stdout: () => stdout };
 }
 
 export function stopProcess(child) {

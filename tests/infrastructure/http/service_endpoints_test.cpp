@@ -14,6 +14,7 @@ TEST(ServiceEndpoints, PublicAddressesHaveTheirDocumentedShape)
     EXPECT_EQ(endpoints.organization_base, "https://dev.azure.com/");
     EXPECT_EQ(endpoints.profile_base, "https://app.vssps.visualstudio.com");
     EXPECT_EQ(endpoints.authority, "https://login.microsoftonline.com");
+    EXPECT_TRUE(endpoints.update_manifest.starts_with("https://"));
 }
 
 TEST(ServiceEndpoints, ProcessUsesThePublicAddressesUnlessATestHookSaysOtherwise)
@@ -33,6 +34,16 @@ TEST(ServiceEndpoints, ReadsTheTestForm)
     EXPECT_EQ(endpoints->organization_base, "http://127.0.0.1:8080/");
     EXPECT_EQ(endpoints->profile_base, "http://127.0.0.1:8080");
     EXPECT_EQ(endpoints->authority, "http://127.0.0.1:9090");
+    EXPECT_EQ(endpoints->update_manifest, public_service_endpoints().update_manifest);
+}
+
+TEST(ServiceEndpoints, ReadsAnUpdateManifestAddressWhenGiven)
+{
+    auto const endpoints = parse_service_endpoints(
+        R"({"organization_base":"http://127.0.0.1:1/","profile_base":"http://127.0.0.1:1","authority":"http://127.0.0.1:1",)"
+        R"("update_manifest":"http://127.0.0.1:7/brinkel/latest.json"})");
+    ASSERT_TRUE(endpoints) << endpoints.error().text();
+    EXPECT_EQ(endpoints->update_manifest, "http://127.0.0.1:7/brinkel/latest.json");
 }
 
 TEST(ServiceEndpoints, RefusesIncompleteOrMisshapenForms)
@@ -53,6 +64,8 @@ TEST(ServiceEndpoints, RefusesIncompleteOrMisshapenForms)
          R"({"organization_base":"http://127.0.0.1:1/","profile_base":"http://127.0.0.1:1","authority":"http://127.0.0.1:1/"})"},
         {"not a web address",
          R"({"organization_base":"file:///tmp/","profile_base":"http://127.0.0.1:1","authority":"http://127.0.0.1:1"})"},
+        {"update manifest not a web address",
+         R"({"organization_base":"http://127.0.0.1:1/","profile_base":"http://127.0.0.1:1","authority":"http://127.0.0.1:1","update_manifest":"ftp://x/y"})"},
         {"not a text",
          R"({"organization_base":"http://127.0.0.1:1/","profile_base":8080,"authority":"http://127.0.0.1:1"})"},
     };

@@ -19,6 +19,7 @@ import type {
   RepositoryScopeDto as Scope,
   SettingsDto,
   TraySnapshotDto,
+  UpdateInfoDto,
   WorkspaceSelectionDto,
 } from "./types";
 
@@ -144,6 +145,6 @@ export const ApiClient = {
   clearCache: (org?: string | null) => call<void>("clear_cache", { org: org ?? null }),
   setPollInterval: (seconds: number | null) => call<void>("set_poll_interval", { seconds }),
   setWatchTargetPrefs: (targets: unknown) => call<void>("set_watch_target_prefs", { targets }),
-  checkForUpdates: () => call("check_for_updates"),
-  installUpdate: (updateId: string) => call("install_update", { updateId }),
+  checkForUpdates: () => call<UpdateInfoDto>("check_for_updates"),
+  installUpdate: (updateId: string) => call<void>("install_update", { updateId }),
 } as const satisfies Record<string, (...args: never[]) => Promise<unknown>>;

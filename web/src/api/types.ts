@@ -9,6 +9,24 @@ export interface AppInfoDto {
   architecture: string;
 }
 
+export interface UpdateInfoDto {
+  available: boolean;
+  currentVersion: string;
+  latestVersion: string | null;
+  notes: string | null;
+  publishedAt: string | null;
+  updateId: string | null;
+}
+
+// The payload of the `update-progress` event.
+export interface UpdateProgressDto {
+  updateId: string;
+  phase: "downloading" | "installing" | "failed";
+  downloadedBytes: number;
+  totalBytes: number | null;
+  errorCode: string | null;
+}
+
 export interface OrganizationDto {
   name: string;
   id: string;

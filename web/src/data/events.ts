@@ -1,4 +1,4 @@
-import type { BuildDto, PersonalizationDto, PrCountPayload, PrRef } from "../api/types";
+import type { BuildDto, PersonalizationDto, PrCountPayload, PrRef, UpdateProgressDto } from "../api/types";
 import { listen, type Unsubscribe } from "../lib/bridge";
 
 export function onPersonalizationChanged(handler: (payload: PersonalizationDto) => void): Promise<Unsubscribe> {
@@ -15,6 +15,10 @@ export function onPrCountChanged(handler: (count: number) => void): Promise<Unsu
 
 export function onOpenPullRequest(handler: (payload: PrRef) => void): Promise<Unsubscribe> {
   return listen("open-pull-request", (payload) => handler(payload as PrRef));
+}
+
+export function onUpdateProgress(handler: (payload: UpdateProgressDto) => void): Promise<Unsubscribe> {
+  return listen("update-progress", (payload) => handler(payload as UpdateProgressDto));
 }
 
 // For effects: subscribes now and unsubscribes on cleanup, also when the subscription settles

@@ -12,6 +12,7 @@ import { useWorkspaceStore } from "../stores/workspace-store";
 import { Button } from "../ui/button";
 import { ModalDialog } from "../ui/modal-dialog";
 import { Switch } from "../ui/switch";
+import { UpdatePanel } from "../updates/UpdatePanel";
 import { AppearanceSettings, SettingRow, SettingsSection } from "./AppearanceSettings";
 import { CommentPresetManager } from "./CommentPresetManager";
 import { buildsQuery, POLL_INTERVAL_OPTIONS, settingsQuery, uniquePipelines, type WatchEntry } from "./settings-queries";
@@ -91,6 +92,9 @@ export function SettingsPage() {
       )}
       {notice && <p role="status" className="text-sm">{resolveText(notice)}</p>}
       <AppearanceSettings />
+      <SettingsSection title={t("settings.updates")}>
+        <UpdatePanel />
+      </SettingsSection>
 
       <SettingsSection title={translate("common.message.refreshInterval")} description={translate("common.message.automaticPollingAdapts30SecondsWhileFocused5MinutesInTheBackgroundOr2")}>
         <SettingRow title={translate("common.message.refreshInterval")} htmlFor="poll-interval">

@@ -1,6 +1,7 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useRef } from "react";
 import type { AccountDto } from "../api/types";
+import { CommandPalette } from "../palette/CommandPalette";
 import { SidebarLayout } from "../layout/SidebarLayout";
 import { SignInScreen } from "../signin/SignInScreen";
 import { Skeleton } from "../ui/skeleton";
@@ -27,6 +28,7 @@ function SignedInShell({ account }: { account: AccountDto }) {
     <div className="flex h-dvh flex-col overflow-hidden">
       <OfflineBanner />
       <Header account={account} />
+      <CommandPalette />
       <SidebarLayout sidebar={(collapsed) => <Sidebar collapsed={collapsed} workspace={workspace} handedOver={handedOver} />}>
         <MainArea workspace={workspace} />
       </SidebarLayout>

@@ -1,8 +1,11 @@
 import { useQuery } from "@tanstack/react-query";
+import { Search } from "lucide-react";
 import type { AccountDto } from "../api/types";
 import { pipelineOverviewQuery } from "../pipelines/pipeline-queries";
 import { useNavigationStore } from "../stores/navigation-store";
 import { useWorkspaceStore } from "../stores/workspace-store";
+import { translate } from "../i18n/text";
+import { Button } from "../ui/button";
 import { WorkspaceSelector } from "../workspace/WorkspaceSelector";
 import { headerTexts } from "./header-texts";
 import { isViewBuilt } from "./views";
@@ -48,6 +51,14 @@ export function Header({ account }: { account: AccountDto }) {
         <ViewHeading />
       </div>
       <div className="flex min-w-0 items-center justify-end gap-3">
+        <Button
+          variant="ghost"
+          size="icon"
+          aria-label={translate("common.message.commandPalette")}
+          onClick={() => useNavigationStore.getState().togglePalette()}
+        >
+          <Search aria-hidden="true" className="size-4" />
+        </Button>
         <div className="flex min-w-0 items-center gap-2">
           <span
             aria-hidden="true"

@@ -67,6 +67,17 @@ struct UpdateInfoDto {
     bool operator==(UpdateInfoDto const&) const = default;
 };
 
+// The payload of `update-progress`.
+struct UpdateProgressDto {
+    std::string update_id;
+    std::string phase; // "downloading", "installing" or "failed"
+    std::uint64_t downloaded_bytes = 0;
+    std::optional<std::uint64_t> total_bytes;
+    std::optional<std::string> error_code;
+
+    bool operator==(UpdateProgressDto const&) const = default;
+};
+
 } // namespace brinkel::commands
 
 namespace brinkel::json {
@@ -132,6 +143,19 @@ struct RecordTraits<commands::UpdateInfoDto> {
         field<&R::notes>("notes", Presence::optional),
         field<&R::published_at>("publishedAt", Presence::optional),
         field<&R::update_id>("updateId", Presence::optional),
+    };
+};
+
+template <>
+struct RecordTraits<commands::UpdateProgressDto> {
+    using R = commands::UpdateProgressDto;
+    static constexpr std::string_view name = "UpdateProgressDto";
+    static constexpr auto fields = std::tuple{
+        field<&R::update_id>("updateId", Presence::required),
+        field<&R::phase>("phase", Presence::required),
+        field<&R::downloaded_bytes>("downloadedBytes", Presence::required),
+        field<&R::total_bytes>("totalBytes", Presence::optional),
+        field<&R::error_code>("errorCode", Presence::optional),
     };
 };
 

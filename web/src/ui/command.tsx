@@ -1,0 +1,113 @@
+import { Command as CommandPrimitive } from "cmdk";
+import { Search } from "lucide-react";
+import { useId, type ComponentProps, type ReactNode } from "react";
+import { cn } from "./cn";
+
+// The palette kit: cmdk's list, filtering and keyboard handling with our look.
+export function Command({ className, ...props }: ComponentProps<typeof CommandPrimitive>) {
+  return (
+    <CommandPrimitive
+      data-slot="command"
+      className={cn("flex h-full w-full flex-col overflow-hidden rounded-xl bg-popover text-popover-foreground", className)}
+      {...props}
+    />
+  );
+}
+
+interface CommandDialogProps {
+  open: boolean;
+  onOpenChange(open: boolean): void;
+  label: string;
+  description?: string;
+  children: ReactNode;
+}
+
+// A modal: Escape and a click on the dimmed overlay close it.
+export function CommandDialog({ open, onOpenChange, label, description, children }: CommandDialogProps) {
+  const titleId = useId();
+  const descriptionId = useId();
+  if (!open) return null;
+  return (
+    <div
+      data-slot="command-dialog-overlay"
+      className="fixed inset-0 z-50 bg-black/50 backdrop-blur-[2px]"
+      onMouseDown={(event) => event.target === event.currentTarget && onOpenChange(false)}
+    >
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+        aria-describedby={descriptionId}
+        onKeyDown={(event) => {
+          if (event.key !== "Escape") return;
+          event.stopPropagation();
+          onOpenChange(false);
+        }}
+        className="fixed top-[20%] left-1/2 w-[min(36rem,92vw)] -translate-x-1/2 overflow-hidden rounded-xl border border-border bg-popover shadow-2xl"
+      >
+        <h2 id={titleId} className="sr-only">
+          {label}
+        </h2>
+        <p id={descriptionId} className="sr-only">
+          {description ?? label}
+        </p>
+        <Command label={label}>{children}</Command>
+      </div>
+    </div>
+  );
+}
+
+export function CommandInput({ className, ...props }: ComponentProps<typeof CommandPrimitive.Input>) {
+  return (
+    <div data-slot="command-input-wrapper" className="flex h-11 items-center gap-2 border-b border-border px-3">
+      <Search aria-hidden="true" className="size-4 shrink-0 text-muted-foreground" />
+      <CommandPrimitive.Input
+        data-slot="command-input"
+        className={cn("h-11 w-full bg-transparent text-sm outline-none placeholder:text-muted-foreground", className)}
+        {...props}
+      />
+    </div>
+  );
+}
+
+export function CommandList({ className, ...props }: ComponentProps<typeof CommandPrimitive.List>) {
+  return <CommandPrimitive.List data-slot="command-list" className={cn("max-h-80 overflow-x-hidden overflow-y-auto", className)} {...props} />;
+}
+
+export function CommandEmpty(props: ComponentProps<typeof CommandPrimitive.Empty>) {
+  return <CommandPrimitive.Empty data-slot="command-empty" className="py-6 text-center text-sm text-muted-foreground" {...props} />;
+}
+
+export function CommandGroup({ className, ...props }: ComponentProps<typeof CommandPrimitive.Group>) {
+  return (
+    <CommandPrimitive.Group
+      data-slot="command-group"
+      className={cn(
+        "overflow-hidden p-1 [&_[cmdk-group-heading]]:px-2 [&_[cmdk-group-heading]]:py-1.5 [&_[cmdk-group-heading]]:text-xs [&_[cmdk-group-heading]]:font-medium [&_[cmdk-group-heading]]:text-muted-foreground",
+        className,
+      )}
+      {...props}
+    />
+  );
+}
+
+export function CommandSeparator({ className, ...props }: ComponentProps<typeof CommandPrimitive.Separator>) {
+  return <CommandPrimitive.Separator data-slot="command-separator" className={cn("h-px bg-border", className)} {...props} />;
+}
+
+export function CommandItem({ className, ...props }: ComponentProps<typeof CommandPrimitive.Item>) {
+  return (
+    <CommandPrimitive.Item
+      data-slot="command-item"
+      className={cn(
+        "relative flex cursor-default items-center gap-2 rounded-md px-2 py-1.5 text-sm outline-none select-none data-[disabled=true]:pointer-events-none data-[disabled=true]:opacity-50 data-[selected=true]:bg-primary/15 data-[selected=true]:text-primary-text-strong [&_svg]:size-4 [&_svg]:shrink-0",
+        className,
+      )}
+      {...props}
+    />
+  );
+}
+
+export function CommandShortcut({ className, ...props }: ComponentProps<"span">) {
+  return <span data-slot="command-shortcut" className={cn("ml-auto text-xs tracking-widest text-muted-foreground", className)} {...props} />;
+}
