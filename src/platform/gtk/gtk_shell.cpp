@@ -30,6 +30,33 @@ constexpr std::string_view diagnostics_target = "brinkel_gtk";
 
 AppError missing_window(std::string_view label) { return AppError::internal(fmt::format("window `{}` does not exist", label)); }
 
+// The program's logo at the sizes window managers and task switchers ask for, as every
+// window's icon; without the logo the windows keep the theme's generic icon.
+void set_default_window_icons(PageSource const& pages)
+{
+    auto const logo = pages.serve("/logo.png");
+    if (!logo)
+        return;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    bool const loaded = gdk_pixbuf_loader_write(loader, reinterpret_cast<guchar const*>(logo->body.data()),
+                                                logo->body.size(), nullptr) &&
+                        gdk_pixbuf_loader_close(loader, nullptr);
+    GdkPixbuf* full = loaded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (full == nullptr) {
+        diag_warn(diagnostics_target, "the window icon does not decode");
+        if (!loaded)
+            gdk_pixbuf_loader_close(loader, nullptr);
+        g_object_unref(loader);
+        return;
+    }
+    GList* icons = nullptr;
+    for (int const size : {16, 24, 32, 48, 64, 128, 256})
+        icons = g_list_append(icons, gdk_pixbuf_scale_simple(full, size, size, GDK_INTERP_BILINEAR));
+    gtk_window_set_default_icon_list(icons);
+    g_list_free_full(icons, g_object_unref);
+    g_object_unref(loader);
+}
+
 } // namespace
 
 struct GtkShell::Toolkit {
@@ -200,6 +227,7 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(PageSource const& pages, Shel
     }
     webkit_web_context_set_sandbox_enabled(toolkit.context, shell->options_.web_process_sandbox ? TRUE : FALSE);
     register_page_scheme(toolkit.context, pages);
+    set_default_window_icons(pages);
     toolkit.settings = webkit_settings_new();
     webkit_settings_set_javascript_can_open_windows_automatically(toolkit.settings, FALSE);
     webkit_settings_set_enable_developer_extras(toolkit.settings, FALSE);

@@ -1,45 +1,29 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 #include <httplib.h>
 
+#include "support/growing_pool.hpp"
+
 namespace brinkel::platform {
 
-// The loopback server's workers, started one at a time as requests find none idle, up to
-// `max_threads`; beyond that, requests wait their turn. A page holds a worker for each open
-// event stream, so the bound must be generous, but starting all of them up front would
-// delay the first answer.
+// The loopback server's workers. A page holds a worker for each open event stream, so the
+// bound must be generous, but starting all of them up front would delay the first answer.
 class GrowingTaskQueue final : public httplib::TaskQueue {
 public:
-    explicit GrowingTaskQueue(std::size_t max_threads);
-    ~GrowingTaskQueue() override;
-    GrowingTaskQueue(GrowingTaskQueue const&) = delete;
-    GrowingTaskQueue& operator=(GrowingTaskQueue const&) = delete;
+    explicit GrowingTaskQueue(std::size_t max_threads) : pool_(max_threads) { }
 
-    void enqueue(std::function<void()> task) override;
+    void enqueue(std::function<void()> task) override { pool_.post(std::move(task)); }
     // Runs what is queued, then joins every worker.
-    void shutdown() override;
+    void shutdown() override { pool_.join(); }
 
-    std::size_t started_threads() const;
-    std::size_t idle_threads() const;
+    std::size_t started_threads() const { return pool_.started_threads(); }
+    std::size_t idle_threads() const { return pool_.idle_threads(); }
 
 private:
-    void work();
-
-    std::size_t const max_threads_;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> tasks_;
-    std::vector<std::thread> threads_;
-    std::size_t idle_ = 0;
-    bool stopping_ = false;
+    GrowingPool pool_;
 };
 
 } // namespace brinkel::platform

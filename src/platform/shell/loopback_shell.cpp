@@ -46,6 +46,8 @@ void answer_bad_request(httplib::Response& response, std::string_view why)
     response.set_content(std::string(why), "text/plain; charset=utf-8");
 }
 
+bool is_api_path(std::string_view path) { return path == "/ipc" || path == "/events" || path == "/window-event"; }
+
 AppError missing_window(std::string_view label) { return AppError::internal(fmt::format("window `{}` does not exist", label)); }
 
 } // namespace
@@ -96,11 +98,19 @@ void LoopbackShell::install_routes()
         std::optional<std::string_view> origin;
         if (request.has_header("Origin"))
             origin = origin_text;
-        if (loopback_host_allowed(host, port_) && loopback_origin_allowed(origin, host))
-            return httplib::Server::HandlerResponse::Unhandled;
-        response.status = 403;
-        response.set_content("forbidden", "text/plain; charset=utf-8");
-        return httplib::Server::HandlerResponse::Handled;
+        if (!loopback_host_allowed(host, port_) || !loopback_origin_allowed(origin, host)) {
+            response.status = 403;
+            response.set_header("Connection", "close");
+            response.set_content("forbidden", "text/plain; charset=utf-8");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // Judged on the head alone: a caller without the token never gets its body read.
+        if (is_api_path(request.path) && !authorized(request)) {
+            response.status = 401;
+            response.set_header("Connection", "close");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
     });
     server_->Post("/ipc", [this](auto const& request, auto& response) { answer_ipc(request, response); });
     server_->Get("/events", [this](auto const& request, auto& response) { open_event_stream(request, response); });
@@ -128,10 +138,6 @@ void LoopbackShell::serve_asset_request(httplib::Request const& request, httplib
 
 void LoopbackShell::answer_ipc(httplib::Request const& request, httplib::Response& response)
 {
-    if (!authorized(request)) {
-        response.status = 401;
-        return;
-    }
     auto message = read_ipc_message(request.body);
     if (!message)
         return answer_bad_request(response, message.error().text());
@@ -152,10 +158,6 @@ void LoopbackShell::answer_ipc(httplib::Request const& request, httplib::Respons
 
 void LoopbackShell::open_event_stream(httplib::Request const& request, httplib::Response& response)
 {
-    if (!authorized(request)) {
-        response.status = 401;
-        return;
-    }
     if (request.get_param_value("window").empty())
         return answer_bad_request(response, "no `window` parameter");
     auto subscription = events_.subscribe();
@@ -174,10 +176,6 @@ void LoopbackShell::open_event_stream(httplib::Request const& request, httplib::
 
 void LoopbackShell::answer_window_event(httplib::Request const& request, httplib::Response& response)
 {
-    if (!authorized(request)) {
-        response.status = 401;
-        return;
-    }
     auto body = parse_bounded_json(request.body);
     if (!body)
         return answer_bad_request(response, body.error().text());

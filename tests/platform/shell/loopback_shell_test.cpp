@@ -11,7 +11,11 @@
 #include <type_traits>
 #include <vector>
 
-#include <asio/thread_pool.hpp>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -19,6 +23,7 @@
 #include "lib/dispatcher.hpp"
 #include "platform/shell/loopback_shell.hpp"
 #include "support/base64.hpp"
+#include "support/growing_pool.hpp"
 #include "tests/platform/shell/fake_pages.hpp"
 
 namespace brinkel::platform {
@@ -106,7 +111,7 @@ protected:
     }
 
     FakeStates states;
-    asio::thread_pool pool{2};
+    GrowingPool pool{2};
     CommandContext context = states.context();
     Dispatcher dispatcher{bindings, context, pool};
     FakePages pages;
@@ -161,6 +166,70 @@ TEST_F(LoopbackShellTest, RefusesApiRequestsWithoutTheToken)
     }
     std::lock_guard lock(events_mutex);
     EXPECT_TRUE(window_events.empty());
+}
+
+// A plain connection, to send what no HTTP client library would.
+class RawConnection {
+public:
+    explicit RawConnection(std::uint16_t port) : socket_(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        timeval const wait{5, 0};
+        ::setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        ::setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    }
+    ~RawConnection() { ::close(socket_); }
+    RawConnection(RawConnection const&) = delete;
+    RawConnection& operator=(RawConnection const&) = delete;
+
+    bool connected() const { return connected_; }
+    bool send_all(std::string_view data)
+    {
+        while (!data.empty()) {
+            auto const sent = ::send(socket_, data.data(), data.size(), MSG_NOSIGNAL);
+            if (sent <= 0)
+                return false;
+            data.remove_prefix(static_cast<std::size_t>(sent));
+        }
+        return true;
+    }
+    // What arrives until the peer closes or nothing comes for five seconds.
+    std::string receive_some()
+    {
+        char buffer[4096];
+        auto const got = ::recv(socket_, buffer, sizeof buffer, 0);
+        return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
+    }
+
+private:
+    int socket_;
+    bool connected_ = false;
+};
+
+TEST_F(LoopbackShellTest, ABodyWithoutTheTokenIsNeverRead)
+{
+    for (std::string const framing : {"Transfer-Encoding: chunked\r\n", "Content-Length: 1073741824\r\n"}) {
+        SCOPED_TRACE(framing);
+        RawConnection connection(shell->port());
+        ASSERT_TRUE(connection.connected());
+        std::string const host = "127.0.0.1:" + std::to_string(shell->port());
+        ASSERT_TRUE(connection.send_all("POST /ipc HTTP/1.1\r\nHost: " + host + "\r\n" + framing + "\r\n"));
+        EXPECT_TRUE(connection.receive_some().starts_with("HTTP/1.1 401"));
+        // The server has closed the connection: a gigabyte cannot be pushed into it.
+        std::string const chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+        bool refused = false;
+        for (int i = 0; i < 16384 && !refused; ++i)
+            refused = !connection.send_all(chunk);
+        EXPECT_TRUE(refused);
+    }
+    // Calls with the token are answered as before.
+    auto const call = ipc(R"({"cmd":"app_info","args":{},"window":"main"})");
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->status, 200);
 }
 
 TEST_F(LoopbackShellTest, RefusesForeignHostsAndOrigins)
