@@ -117,8 +117,13 @@ struct GtkShellSignals {
     static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                   gpointer data)
     {
-        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
-            return FALSE;
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+            // What the view cannot show would be saved as a download: the pages never need that.
+            if (webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
+                return FALSE;
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
         auto& window = *static_cast<Window*>(data);
         WebKitNavigationAction* action
             = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -131,7 +136,8 @@ struct GtkShellSignals {
                 ? NavigationKind::link_click
                 : NavigationKind::other,
             webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED
-                && webkit_navigation_action_get_mouse_button(action) == 1,
+                && webkit_navigation_action_get_mouse_button(action) == 1
+                && webkit_navigation_action_is_user_gesture(action),
             (modifiers & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0,
             (modifiers & (GDK_META_MASK | GDK_SUPER_MASK | GDK_MOD1_MASK)) != 0,
             window.label,
@@ -161,6 +167,40 @@ struct GtkShellSignals {
     }
 
     static GtkWidget* create_view(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+    // The view's own menu keeps editing and copying; what would navigate or save goes.
+    static gboolean context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer)
+    {
+        for (guint at = webkit_context_menu_get_n_items(menu); at-- > 0;) {
+            WebKitContextMenuItem* item = webkit_context_menu_get_item_at_position(menu, at);
+            switch (webkit_context_menu_item_get_stock_action(item)) {
+            case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK:
+            case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
+            case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK:
+            case WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW:
+            case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK:
+            case WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW:
+            case WEBKIT_CONTEXT_MENU_ACTION_GO_BACK:
+            case WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD:
+            case WEBKIT_CONTEXT_MENU_ACTION_STOP:
+            case WEBKIT_CONTEXT_MENU_ACTION_RELOAD:
+            case WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW:
+            case WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW:
+            case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK:
+            case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK:
+                webkit_context_menu_remove(menu, item);
+                break;
+            default:
+                break;
+            }
+        }
+        return FALSE;
+    }
+
+    static void download_started(WebKitWebContext*, WebKitDownload* download, gpointer)
+    {
+        webkit_download_cancel(download);
+    }
 
     static void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data)
     {
@@ -227,6 +267,7 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(PageSource const& pages, Shel
     }
     webkit_web_context_set_sandbox_enabled(toolkit.context, shell->options_.web_process_sandbox ? TRUE : FALSE);
     register_page_scheme(toolkit.context, pages);
+    g_signal_connect(toolkit.context, "download-started", G_CALLBACK(GtkShellSignals::download_started), nullptr);
     set_default_window_icons(pages);
     toolkit.settings = webkit_settings_new();
     webkit_settings_set_javascript_can_open_windows_automatically(toolkit.settings, FALSE);
@@ -304,6 +345,7 @@ Status GtkShell::create_window(std::string_view label)
                                                toolkit_->settings, nullptr));
     g_signal_connect(window.view, "decide-policy", G_CALLBACK(GtkShellSignals::decide_policy), &window);
     g_signal_connect(window.view, "create", G_CALLBACK(GtkShellSignals::create_view), &window);
+    g_signal_connect(window.view, "context-menu", G_CALLBACK(GtkShellSignals::context_menu), &window);
     g_signal_connect(window.view, "load-changed", G_CALLBACK(GtkShellSignals::load_changed), &window);
     g_signal_connect(window.view, "web-process-terminated", G_CALLBACK(GtkShellSignals::web_process_terminated),
                      &window);

@@ -10,7 +10,7 @@
 #include <httplib.h>
 
 #include "platform/shell/bounded_json.hpp"
-#include "platform/shell/growing_task_queue.hpp"
+#include "platform/shell/gated_server.hpp"
 #include "platform/shell/ipc_message.hpp"
 #include "platform/shell/ipc_router.hpp"
 #include "platform/shell/loopback_guard.hpp"
@@ -54,7 +54,7 @@ AppError missing_window(std::string_view label) { return AppError::internal(fmt:
 
 LoopbackShell::LoopbackShell(LoopbackOptions options, ShellHandlers handlers, PageSource const& pages)
     : options_(std::move(options)), handlers_(std::move(handlers)), pages_(pages),
-      server_(std::make_unique<httplib::Server>())
+      server_(std::make_unique<GatedServer>(server_threads, max_ipc_body_bytes))
 {
 }
 
@@ -72,9 +72,6 @@ LoopbackShell::~LoopbackShell() { shut_down(); }
 
 Status LoopbackShell::bind()
 {
-    server_->new_task_queue = [] { return new GrowingTaskQueue(server_threads); };
-    server_->set_payload_max_length(max_ipc_body_bytes);
-    server_->set_keep_alive_timeout(1);
     if (options_.port == 0) {
         int bound = server_->bind_to_any_port("127.0.0.1");
         if (bound <= 0)
@@ -100,14 +97,12 @@ void LoopbackShell::install_routes()
             origin = origin_text;
         if (!loopback_host_allowed(host, port_) || !loopback_origin_allowed(origin, host)) {
             response.status = 403;
-            response.set_header("Connection", "close");
             response.set_content("forbidden", "text/plain; charset=utf-8");
             return httplib::Server::HandlerResponse::Handled;
         }
         // Judged on the head alone: a caller without the token never gets its body read.
         if (is_api_path(request.path) && !authorized(request)) {
             response.status = 401;
-            response.set_header("Connection", "close");
             return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;
@@ -234,6 +229,7 @@ void LoopbackShell::shut_down()
         server_->stop();
         server_thread_.join();
     }
+    server_->close_connections();
 }
 
 void LoopbackShell::quit(int exit_code) { loop_.quit(exit_code); }
