@@ -30,6 +30,8 @@ packages=(
   xvfb xauth
   # the browser tests drive Debian's Chromium; the offline test ages cache rows with sqlite3
   chromium sqlite3
+  # a fresh machine has no glyphs for Korean or emoji: the texts would show as boxes
+  fonts-noto-cjk fonts-noto-color-emoji
 )
 # The front end builds with Node 18 or later and npm. A machine that already has both (for
 # example a newer Node.js whose package carries npm) keeps them; Debian's own are taken otherwise.

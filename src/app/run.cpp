@@ -17,8 +17,6 @@
 
 #include <unistd.h>
 
-#include <asio/thread_pool.hpp>
-
 #include "app/app_setup.hpp"
 #include "app/browser_opener.hpp"
 #include "app/gtk_shell_factory.hpp"
@@ -35,6 +33,7 @@
 #include "platform/shell/shell_choice.hpp"
 #include "platform/shell/single_instance.hpp"
 #include "platform/shell/window_host.hpp"
+#include "support/growing_pool.hpp"
 #include "support/diagnostics.hpp"
 
 namespace brinkel {
@@ -51,7 +50,9 @@ int fail(std::string const& text)
 }
 
 // Commands block on the network, so a few more threads than cores keep the window answering.
-std::size_t worker_count() { return std::max<std::size_t>(4, std::thread::hardware_concurrency()); }
+// Every command is a task of its own: one that waits on a stalled network must never keep a
+// local one waiting, so threads start as tasks find none idle, up to a bound far above use.
+constexpr std::size_t max_command_workers = 128;
 
 platform::SecondLaunch this_launch(int argc, char** argv)
 {
@@ -158,7 +159,7 @@ int run(int argc, char** argv)
     auto const bindings = built_command_bindings();
     // The workers start once setup is done: every mapping change the loading makes costs
     // more with each thread already running.
-    std::optional<asio::thread_pool> workers;
+    std::optional<GrowingPool> workers;
     std::optional<Dispatcher> dispatcher;
 
     // The handlers run on the shell's loop, which starts only once `shell`, the back end and
@@ -199,7 +200,7 @@ int run(int argc, char** argv)
     context.polling_state = &(*back_end)->polling;
     context.app = &app;
     context.link_opener = (*back_end)->link_opener.get();
-    workers.emplace(worker_count());
+    workers.emplace(max_command_workers);
     dispatcher.emplace(bindings, context, *workers);
 
     if (instance.first)
@@ -223,7 +224,6 @@ int run(int argc, char** argv)
     // the deadline cuts them short.
     (*back_end)->poll_loop.reset();
     instance.first.reset();
-    workers->stop();
     workers->join();
     shell.reset();
     // Everything that holds a port, a socket or the single-instance claim is closed by now,

@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include <asio/post.hpp>
 #include <fmt/format.h>
 
 namespace brinkel {
@@ -51,7 +50,7 @@ CommandOutcome run_body(CommandRow const& entry, CommandBody body, CommandContex
 
 } // namespace
 
-Dispatcher::Dispatcher(std::span<CommandBinding const> bindings, CommandContext const& context, asio::thread_pool& pool)
+Dispatcher::Dispatcher(std::span<CommandBinding const> bindings, CommandContext const& context, GrowingPool& pool)
     : context_(context), pool_(pool)
 {
     for (auto const& binding : bindings) {
@@ -76,7 +75,7 @@ bool Dispatcher::invoke_handler(IpcCall call)
     Route const* route = find_route(call.command);
     if (route == nullptr)
         return false;
-    asio::post(pool_, [route, &context = context_, call = std::move(call)]() mutable {
+    pool_.post([route, &context = context_, call = std::move(call)]() mutable {
         IpcResponder responder = std::move(call.responder);
         CommandOutcome outcome = run_body(*route->entry, route->body, context, call);
         responder(reply_of(outcome));

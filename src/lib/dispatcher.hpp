@@ -7,11 +7,11 @@
 #include <variant>
 #include <vector>
 
-#include <asio/thread_pool.hpp>
 #include <nlohmann/json.hpp>
 
 #include "application/commands/command_call.hpp"
 #include "lib/command_catalog.hpp"
+#include "support/growing_pool.hpp"
 
 namespace brinkel {
 
@@ -35,7 +35,7 @@ struct IpcCall {
 // worker pool, so the calling thread (the window loop) never waits for a command.
 class Dispatcher {
 public:
-    Dispatcher(std::span<CommandBinding const> bindings, CommandContext const& context, asio::thread_pool& pool);
+    Dispatcher(std::span<CommandBinding const> bindings, CommandContext const& context, GrowingPool& pool);
 
     // True when the name is a registered command: the call then belongs to its task, which
     // answers it exactly once. False: the call is dropped and the shell answers
@@ -54,7 +54,7 @@ private:
 
     std::vector<Route> routes_;
     CommandContext const& context_;
-    asio::thread_pool& pool_;
+    GrowingPool& pool_;
 };
 
 // "Command {name} not found", with the name as sent.

@@ -4,12 +4,13 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
-#include <asio/thread_pool.hpp>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "lib/dispatcher.hpp"
+#include "support/growing_pool.hpp"
 
 namespace brinkel {
 namespace {
@@ -101,7 +102,7 @@ protected:
 
     FakeStates states;
     CommandContext context = states.context();
-    asio::thread_pool pool{4};
+    GrowingPool pool{32};
     Dispatcher dispatcher{bindings, context, pool};
 };
 
@@ -182,29 +183,35 @@ TEST_F(DispatcherTest, UnknownAndUnbuiltNamesAreNotTaken)
     EXPECT_EQ(command_not_found_text("List_projects"), "Command List_projects not found");
 }
 
-TEST_F(DispatcherTest, ASlowCommandDelaysNeitherTheCallerNorTheNextCommand)
+TEST_F(DispatcherTest, SlowCommandsDelayNeitherTheCallerNorTheNextCommand)
 {
     std::promise<void> gate;
     slow_gate = gate.get_future().share();
-    auto slow_reply = std::make_shared<std::promise<IpcReply>>();
-    auto slow_answered = slow_reply->get_future();
-
-    // The slow body blocks on the gate, yet the call returns at once...
-    ASSERT_TRUE(dispatcher.invoke_handler(IpcCall{"get_cache_status", nlohmann::json::object(), "main",
-                                                  [slow_reply](IpcReply r) { slow_reply->set_value(std::move(r)); }}));
-    // ...and a later command is answered while it still waits.
+    // More waiting calls than the machine has cores, as a stalled network leaves them.
+    constexpr int slow_calls = 12;
+    std::vector<std::future<IpcReply>> slow_answers;
+    for (int i = 0; i < slow_calls; ++i) {
+        auto slow_reply = std::make_shared<std::promise<IpcReply>>();
+        slow_answers.push_back(slow_reply->get_future());
+        // The slow body blocks on the gate, yet the call returns at once...
+        ASSERT_TRUE(dispatcher.invoke_handler(IpcCall{"get_cache_status", nlohmann::json::object(), "main",
+                                                      [slow_reply](IpcReply r) { slow_reply->set_value(std::move(r)); }}));
+    }
+    // ...and a later command is answered while they all still wait.
     EXPECT_EQ(call("app_info", nlohmann::json::object()).json, R"({"name":"Brinkel"})");
-    EXPECT_EQ(slow_answered.wait_for(0s), std::future_status::timeout);
+    EXPECT_EQ(slow_answers.front().wait_for(0s), std::future_status::timeout);
 
     gate.set_value();
-    ASSERT_EQ(slow_answered.wait_for(20s), std::future_status::ready);
-    EXPECT_EQ(slow_answered.get().json, R"({"slow":true})");
+    for (auto& answer : slow_answers) {
+        ASSERT_EQ(answer.wait_for(20s), std::future_status::ready);
+        EXPECT_EQ(answer.get().json, R"({"slow":true})");
+    }
 }
 
 TEST(Dispatcher, RefusesACallWhoseStateIsNotManagedYet)
 {
     CommandContext empty;
-    asio::thread_pool pool{1};
+    GrowingPool pool{1};
     Dispatcher dispatcher{bindings, empty, pool};
     std::promise<IpcReply> reply;
     auto answered = reply.get_future();
@@ -217,7 +224,7 @@ TEST(Dispatcher, RefusesACallWhoseStateIsNotManagedYet)
 TEST(Dispatcher, RegistersOnlyCatalogueCommandsOnce)
 {
     CommandContext empty;
-    asio::thread_pool pool{1};
+    GrowingPool pool{1};
     CommandBinding const unknown[] = {{"no_such_command", &app_info_body}};
     EXPECT_THROW((Dispatcher{unknown, empty, pool}), std::logic_error);
     CommandBinding const twice[] = {{"app_info", &app_info_body}, {"app_info", &app_info_body}};

@@ -124,7 +124,15 @@ std::string ado_api_url(std::string_view scope, std::string_view path)
                        api_version);
 }
 
-std::string percent_encode_segment(std::string_view text) { return percent_encode(text, unreserved_bytes); }
+std::string percent_encode_segment(std::string_view text)
+{
+    // A lone "." or ".." would be taken away as a dot segment and address another resource.
+    if (text == ".")
+        return "%2E";
+    if (text == "..")
+        return "%2E%2E";
+    return percent_encode(text, unreserved_bytes);
+}
 
 Result<http::HttpResponse> ado_map_response_status(http::HttpResponse response)
 {

@@ -31,7 +31,8 @@ struct AdoClientConfig {
 // they insert.
 std::string ado_api_url(std::string_view scope, std::string_view path);
 
-// Every byte but the RFC 3986 unreserved characters as upper-case %XX, "/" included.
+// Every byte but the RFC 3986 unreserved characters as upper-case %XX, "/" included; a lone
+// "." or ".." is encoded whole.
 std::string percent_encode_segment(std::string_view text);
 
 // The response itself for 200 to 299 but 203; otherwise its error, the body dropped.

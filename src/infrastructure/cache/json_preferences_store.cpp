@@ -3,10 +3,13 @@
 #include <mutex>
 
 #include "infrastructure/cache/prefs_file.hpp"
+#include "support/diagnostics.hpp"
 
 namespace brinkel::cache {
 
 namespace {
+
+constexpr std::string_view preferences_target = "brinkel::preferences";
 
 // "ko_KR.UTF-8" names the language "ko_KR"; "C" and "POSIX" name none.
 std::optional<std::string> language_of(std::string_view value)
@@ -25,9 +28,15 @@ char const* read_process_environment(char const* name) { return std::getenv(name
 std::shared_ptr<JsonPreferencesStore> JsonPreferencesStore::load(std::filesystem::path const& data_dir,
                                                                  EnvironmentReader environment)
 {
+    sweep_temporary_prefs_files(data_dir);
     auto path = data_dir / prefs_file_name;
-    auto prefs = read_prefs_file(path).value_or(Prefs{});
-    return std::make_shared<JsonPreferencesStore>(std::move(path), std::move(prefs), std::move(environment));
+    auto prefs = read_prefs_file(path);
+    std::error_code ignored;
+    if (!prefs && std::filesystem::exists(std::filesystem::symlink_status(path, ignored)))
+        diag_warn(preferences_target, "설정 파일을 읽을 수 없어 기본값으로 시작합니다; 다음 저장 때 옆으로 옮겨집니다",
+                  {{"path", path.string()}});
+    return std::make_shared<JsonPreferencesStore>(std::move(path), std::move(prefs).value_or(Prefs{}),
+                                                  std::move(environment));
 }
 
 JsonPreferencesStore::JsonPreferencesStore(std::filesystem::path path, Prefs prefs, EnvironmentReader environment)

@@ -2,11 +2,10 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <span>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "infrastructure/cache/private_files.hpp"
@@ -19,15 +18,53 @@ namespace {
 
 AppError save_failed(int error_number) { return AppError::internal("설정 저장 실패: " + system_error_text(error_number)); }
 
+constexpr std::string_view temporary_prefix = ".tmp";
+constexpr std::size_t temporary_random_length = 6;
+constexpr std::string_view temporary_alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
 std::string temporary_name()
 {
-    static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::uint8_t bytes[6];
+    std::uint8_t bytes[temporary_random_length];
     fill_random_bytes(bytes);
-    std::string name = ".tmp";
+    std::string name(temporary_prefix);
     for (auto const byte : bytes)
-        name.push_back(alphabet[byte % alphabet.size()]);
+        name.push_back(temporary_alphabet[byte % temporary_alphabet.size()]);
     return name;
+}
+
+bool is_temporary_name(std::string_view name)
+{
+    return name.size() == temporary_prefix.size() + temporary_random_length && name.starts_with(temporary_prefix) &&
+           name.substr(temporary_prefix.size()).find_first_not_of(temporary_alphabet) == std::string_view::npos;
+}
+
+// The whole content of a regular file; none for anything else or on a read error (a
+// directory in its place must not end the program).
+std::optional<std::string> read_regular_file(std::filesystem::path const& path)
+{
+    int const descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0)
+        return std::nullopt;
+    std::optional<std::string> text;
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+        text.emplace();
+        char buffer[16384];
+        for (;;) {
+            auto const got = ::read(descriptor, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                text.reset();
+                break;
+            }
+            if (got == 0)
+                break;
+            text->append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(descriptor);
+    return text;
 }
 
 bool write_all(int descriptor, std::string_view text)
@@ -48,13 +85,10 @@ bool write_all(int descriptor, std::string_view text)
 
 std::optional<Prefs> read_prefs_file(std::filesystem::path const& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    auto const text = read_regular_file(path);
+    if (!text || !is_valid_utf8(*text))
         return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad() || !is_valid_utf8(text))
-        return std::nullopt;
-    auto prefs = read_prefs(text);
+    auto prefs = read_prefs(*text);
     if (!prefs)
         return std::nullopt;
     return std::move(*prefs);
@@ -65,9 +99,9 @@ Status save_prefs_file(std::filesystem::path const& path, Prefs const& prefs)
     auto const directory = path.parent_path();
     if (auto created = create_private_directories(directory); !created)
         return std::unexpected(AppError::internal("설정 디렉터리 생성 실패: " + std::string(created.error().text())));
-    // A file that does not read is the user's to recover, not ours to overwrite.
+    // Something that does not read is the user's to recover, not ours to overwrite.
     std::error_code ignored;
-    if (std::filesystem::is_regular_file(path, ignored) && !read_prefs_file(path)) {
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ignored)) && !read_prefs_file(path)) {
         auto aside = path;
         aside += unreadable_prefs_suffix;
         if (::rename(path.c_str(), aside.c_str()) != 0)
@@ -95,6 +129,16 @@ Status save_prefs_file(std::filesystem::path const& path, Prefs const& prefs)
         return std::unexpected(save_failed(failure));
     }
     return {};
+}
+
+void sweep_temporary_prefs_files(std::filesystem::path const& directory)
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (is_temporary_name(entry->path().filename().native()) && entry->is_regular_file(error))
+            std::filesystem::remove(entry->path(), error);
+    }
 }
 
 } // namespace brinkel::cache

@@ -14,13 +14,17 @@ namespace brinkel::cache {
 inline constexpr std::string_view prefs_file_name = "settings.json";
 inline constexpr std::string_view unreadable_prefs_suffix = ".unreadable";
 
-// The file's preferences, or none when it is missing, unreadable, not UTF-8 or refused.
+// The file's preferences, or none when it is missing, not a regular file, unreadable, not
+// UTF-8 or refused.
 std::optional<Prefs> read_prefs_file(std::filesystem::path const& path);
 
 // Writes a temporary file beside `path`, flushes it to the disk and renames it over
-// `path`, so that a reader sees either the old or the new content and never a mix. A file
-// at `path` that does not read is first moved aside to `path` + ".unreadable", replacing
-// an older one; if it cannot be moved, nothing is written.
+// `path`, so that a reader sees either the old or the new content and never a mix. Anything
+// at `path` that does not read (a directory too) is first moved aside to `path` +
+// ".unreadable", replacing an older file; if it cannot be moved, nothing is written.
 Status save_prefs_file(std::filesystem::path const& path, Prefs const& prefs);
+
+// Removes the temporary files a save that was cut off left behind in `directory`.
+void sweep_temporary_prefs_files(std::filesystem::path const& directory);
 
 } // namespace brinkel::cache

@@ -7,7 +7,8 @@ namespace brinkel::session {
 
 bool is_acceptable_pat_organization(std::string_view organization)
 {
-    if (is_blank(organization) || organization.starts_with('@') || organization.find("::") != std::string_view::npos)
+    if (is_blank(organization) || organization.size() > max_pat_organization_bytes || organization.starts_with('@') ||
+        organization.find("::") != std::string_view::npos || organization == "." || organization == "..")
         return false;
     if (has_control_character(organization))
         return false;

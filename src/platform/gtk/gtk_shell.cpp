@@ -34,6 +34,33 @@ constexpr std::string_view diagnostics_target = "brinkel_gtk";
 
 AppError missing_window(std::string_view label) { return AppError::internal(fmt::format("window `{}` does not exist", label)); }
 
+// The program's logo at the sizes window managers and task switchers ask for, as every
+// window's icon; without the logo the windows keep the theme's generic icon.
+void set_default_window_icons(PageSource const& pages)
+{
+    auto const logo = pages.serve("/logo.png");
+    if (!logo)
+        return;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    bool const loaded = gdk_pixbuf_loader_write(loader, reinterpret_cast<guchar const*>(logo->body.data()),
+                                                logo->body.size(), nullptr) &&
+                        gdk_pixbuf_loader_close(loader, nullptr);
+    GdkPixbuf* full = loaded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (full == nullptr) {
+        diag_warn(diagnostics_target, "the window icon does not decode");
+        if (!loaded)
+            gdk_pixbuf_loader_close(loader, nullptr);
+        g_object_unref(loader);
+        return;
+    }
+    GList* icons = nullptr;
+    for (int const size : {16, 24, 32, 48, 64, 128, 256})
+        icons = g_list_append(icons, gdk_pixbuf_scale_simple(full, size, size, GDK_INTERP_BILINEAR));
+    gtk_window_set_default_icon_list(icons);
+    g_list_free_full(icons, g_object_unref);
+    g_object_unref(loader);
+}
+
 } // namespace
 
 struct GtkShell::Toolkit {
@@ -84,8 +111,13 @@ struct GtkShellSignals {
     static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                   gpointer data)
     {
-        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
-            return FALSE;
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+            // What the view cannot show would be saved as a download: the pages never need that.
+            if (webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
+                return FALSE;
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
         auto& window = *static_cast<Window*>(data);
         WebKitNavigationAction* action
             = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -98,7 +130,8 @@ struct GtkShellSignals {
                 ? NavigationKind::link_click
                 : NavigationKind::other,
             webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED
-                && webkit_navigation_action_get_mouse_button(action) == 1,
+                && webkit_navigation_action_get_mouse_button(action) == 1
+                && webkit_navigation_action_is_user_gesture(action),
             (modifiers & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0,
             (modifiers & (GDK_META_MASK | GDK_SUPER_MASK | GDK_MOD1_MASK)) != 0,
             window.label,
@@ -128,6 +161,40 @@ struct GtkShellSignals {
     }
 
     static GtkWidget* create_view(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+    // The view's own menu keeps editing and copying; what would navigate or save goes.
+    static gboolean context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer)
+    {
+        for (guint at = webkit_context_menu_get_n_items(menu); at-- > 0;) {
+            WebKitContextMenuItem* item = webkit_context_menu_get_item_at_position(menu, at);
+            switch (webkit_context_menu_item_get_stock_action(item)) {
+            case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK:
+            case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
+            case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK:
+            case WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW:
+            case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK:
+            case WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW:
+            case WEBKIT_CONTEXT_MENU_ACTION_GO_BACK:
+            case WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD:
+            case WEBKIT_CONTEXT_MENU_ACTION_STOP:
+            case WEBKIT_CONTEXT_MENU_ACTION_RELOAD:
+            case WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW:
+            case WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW:
+            case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK:
+            case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK:
+                webkit_context_menu_remove(menu, item);
+                break;
+            default:
+                break;
+            }
+        }
+        return FALSE;
+    }
+
+    static void download_started(WebKitWebContext*, WebKitDownload* download, gpointer)
+    {
+        webkit_download_cancel(download);
+    }
 
     static void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data)
     {
@@ -203,6 +270,8 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(PageSource const& pages, Shel
     }
     webkit_web_context_set_sandbox_enabled(toolkit.context, shell->options_.web_process_sandbox ? TRUE : FALSE);
     register_page_scheme(toolkit.context, pages);
+    g_signal_connect(toolkit.context, "download-started", G_CALLBACK(GtkShellSignals::download_started), nullptr);
+    set_default_window_icons(pages);
     toolkit.settings = webkit_settings_new();
     webkit_settings_set_javascript_can_open_windows_automatically(toolkit.settings, FALSE);
     webkit_settings_set_enable_developer_extras(toolkit.settings, FALSE);
@@ -281,6 +350,7 @@ Status GtkShell::create_window(std::string_view label)
                                                toolkit_->settings, nullptr));
     g_signal_connect(window.view, "decide-policy", G_CALLBACK(GtkShellSignals::decide_policy), &window);
     g_signal_connect(window.view, "create", G_CALLBACK(GtkShellSignals::create_view), &window);
+    g_signal_connect(window.view, "context-menu", G_CALLBACK(GtkShellSignals::context_menu), &window);
     g_signal_connect(window.view, "load-changed", G_CALLBACK(GtkShellSignals::load_changed), &window);
     g_signal_connect(window.view, "web-process-terminated", G_CALLBACK(GtkShellSignals::web_process_terminated),
                      &window);

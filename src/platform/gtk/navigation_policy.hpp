@@ -13,7 +13,7 @@ enum class NavigationKind {
 struct NavigationRequest {
     std::string_view uri;
     NavigationKind kind;
-    bool user_link_click; // a primary-button click on a link
+    bool user_link_click; // a primary-button click on a link, made by the user
     bool control_or_shift;
     bool meta_or_alt;
     std::string_view window_label;

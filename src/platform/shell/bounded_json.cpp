@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "support/json/value_tree.hpp"
+
 namespace brinkel::platform {
 
 bool json_nesting_exceeds(std::string_view text, std::size_t limit)
@@ -37,10 +39,10 @@ Result<nlohmann::json> parse_bounded_json(std::string_view text)
         return std::unexpected(AppError::internal(fmt::format("message larger than {} bytes", max_ipc_body_bytes)));
     if (json_nesting_exceeds(text, max_ipc_nesting_depth))
         return std::unexpected(AppError::internal(fmt::format("message nested deeper than {} levels", max_ipc_nesting_depth)));
-    auto value = nlohmann::json::parse(text, nullptr, false);
-    if (value.is_discarded())
+    auto value = json::parse_value_tree(text);
+    if (!value)
         return std::unexpected(AppError::internal("message is not JSON"));
-    return value;
+    return std::move(*value);
 }
 
 } // namespace brinkel::platform

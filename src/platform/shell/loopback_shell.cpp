@@ -10,7 +10,7 @@
 #include <httplib.h>
 
 #include "platform/shell/bounded_json.hpp"
-#include "platform/shell/growing_task_queue.hpp"
+#include "platform/shell/gated_server.hpp"
 #include "platform/shell/ipc_message.hpp"
 #include "platform/shell/ipc_router.hpp"
 #include "platform/shell/loopback_guard.hpp"
@@ -46,13 +46,15 @@ void answer_bad_request(httplib::Response& response, std::string_view why)
     response.set_content(std::string(why), "text/plain; charset=utf-8");
 }
 
+bool is_api_path(std::string_view path) { return path == "/ipc" || path == "/events" || path == "/window-event"; }
+
 AppError missing_window(std::string_view label) { return AppError::internal(fmt::format("window `{}` does not exist", label)); }
 
 } // namespace
 
 LoopbackShell::LoopbackShell(LoopbackOptions options, ShellHandlers handlers, PageSource const& pages)
     : options_(std::move(options)), handlers_(std::move(handlers)), pages_(pages),
-      server_(std::make_unique<httplib::Server>())
+      server_(std::make_unique<GatedServer>(server_threads, max_ipc_body_bytes))
 {
 }
 
@@ -70,9 +72,6 @@ LoopbackShell::~LoopbackShell() { shut_down(); }
 
 Status LoopbackShell::bind()
 {
-    server_->new_task_queue = [] { return new GrowingTaskQueue(server_threads); };
-    server_->set_payload_max_length(max_ipc_body_bytes);
-    server_->set_keep_alive_timeout(1);
     if (options_.port == 0) {
         int bound = server_->bind_to_any_port("127.0.0.1");
         if (bound <= 0)
@@ -96,11 +95,17 @@ void LoopbackShell::install_routes()
         std::optional<std::string_view> origin;
         if (request.has_header("Origin"))
             origin = origin_text;
-        if (loopback_host_allowed(host, port_) && loopback_origin_allowed(origin, host))
-            return httplib::Server::HandlerResponse::Unhandled;
-        response.status = 403;
-        response.set_content("forbidden", "text/plain; charset=utf-8");
-        return httplib::Server::HandlerResponse::Handled;
+        if (!loopback_host_allowed(host, port_) || !loopback_origin_allowed(origin, host)) {
+            response.status = 403;
+            response.set_content("forbidden", "text/plain; charset=utf-8");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // Judged on the head alone: a caller without the token never gets its body read.
+        if (is_api_path(request.path) && !authorized(request)) {
+            response.status = 401;
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
     });
     server_->Post("/ipc", [this](auto const& request, auto& response) { answer_ipc(request, response); });
     server_->Get("/events", [this](auto const& request, auto& response) { open_event_stream(request, response); });
@@ -128,10 +133,6 @@ void LoopbackShell::serve_asset_request(httplib::Request const& request, httplib
 
 void LoopbackShell::answer_ipc(httplib::Request const& request, httplib::Response& response)
 {
-    if (!authorized(request)) {
-        response.status = 401;
-        return;
-    }
     auto message = read_ipc_message(request.body);
     if (!message)
         return answer_bad_request(response, message.error().text());
@@ -152,10 +153,6 @@ void LoopbackShell::answer_ipc(httplib::Request const& request, httplib::Respons
 
 void LoopbackShell::open_event_stream(httplib::Request const& request, httplib::Response& response)
 {
-    if (!authorized(request)) {
-        response.status = 401;
-        return;
-    }
     if (request.get_param_value("window").empty())
         return answer_bad_request(response, "no `window` parameter");
     auto subscription = events_.subscribe();
@@ -174,10 +171,6 @@ void LoopbackShell::open_event_stream(httplib::Request const& request, httplib::
 
 void LoopbackShell::answer_window_event(httplib::Request const& request, httplib::Response& response)
 {
-    if (!authorized(request)) {
-        response.status = 401;
-        return;
-    }
     auto body = parse_bounded_json(request.body);
     if (!body)
         return answer_bad_request(response, body.error().text());
@@ -236,6 +229,7 @@ void LoopbackShell::shut_down()
         server_->stop();
         server_thread_.join();
     }
+    server_->close_connections();
 }
 
 void LoopbackShell::quit(int exit_code) { loop_.quit(exit_code); }

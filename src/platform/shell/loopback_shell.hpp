@@ -17,12 +17,13 @@
 #include "platform/shell/window_host.hpp"
 
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 } // namespace httplib
 
 namespace brinkel::platform {
+
+class GatedServer;
 
 struct LoopbackOptions {
     std::uint16_t port = 0; // 0: any free port
@@ -75,7 +76,7 @@ private:
     LoopbackOptions options_;
     ShellHandlers handlers_;
     PageSource const& pages_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<GatedServer> server_;
     std::uint16_t port_ = 0;
     std::string token_;
     TaskLoop loop_;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "support/json/value_tree.hpp"
+
 namespace brinkel::json {
 
 std::string describe_value(nlohmann::json const& value)
@@ -26,6 +28,8 @@ std::string describe_value(nlohmann::json const& value)
     case Kind::object:
         return "map";
     case Kind::binary:
+        if (auto const literal = big_integer_text(value))
+            return fmt::format("integer `{}`", *literal);
         return "byte array";
     }
     return "null";
@@ -159,10 +163,17 @@ bool ValueSource::read_number(Number& out, std::string_view expected)
         return true;
     }
     case Kind::number_float:
-        // Integers beyond 64 bits arrive here too: the tree's parser made them floats.
+        // Integers beyond 64 bits arrive here too where the tree's own parser made them.
         out.kind = Number::Kind::floating;
         out.float_value = current_->get<double>();
         return true;
+    case Kind::binary:
+        if (auto const literal = big_integer_text(*current_)) {
+            out.kind = Number::Kind::big_integer;
+            out.text = *literal;
+            return true;
+        }
+        return invalid_type(expected);
     default:
         return invalid_type(expected);
     }

@@ -12,6 +12,7 @@
 #include "application/commands/args/pull_request_command_args.hpp"
 #include "application/commands/args/repository_command_args.hpp"
 #include "application/commands/args/work_item_command_args.hpp"
+#include "support/json/value_tree.hpp"
 
 namespace brinkel {
 namespace {
@@ -46,6 +47,37 @@ struct FailureCase {
     char const* expected;
     Reader read;
 };
+
+// The bridge's messages are read into a tree that keeps integers beyond 64 bits as written.
+TEST(CommandArgs, IntegersBeyondSixtyFourBitsAreNamedAsIntegers)
+{
+    struct Row {
+        char const* command;
+        char const* arguments;
+        char const* expected;
+        Reader read;
+    } const rows[] = {
+        {"set_poll_interval", R"({"seconds":18446744073709551616})",
+         "invalid args `seconds` for command `set_poll_interval`: invalid value: integer `18446744073709551616`, expected u64",
+         &outcome<SetPollIntervalArgs>},
+        {"set_poll_interval", R"({"seconds":-9223372036854775809})",
+         "invalid args `seconds` for command `set_poll_interval`: invalid value: integer `-9223372036854775809`, expected u64",
+         &outcome<SetPollIntervalArgs>},
+        {"get_pull_request", R"({"org":"o","repoId":"r","prId":99999999999999999999})",
+         "invalid args `prId` for command `get_pull_request`: invalid value: integer `99999999999999999999`, expected u32",
+         &outcome<PullRequestArgs>},
+        {"set_poll_interval", R"({"seconds":1e3})",
+         "invalid args `seconds` for command `set_poll_interval`: invalid type: floating point `1000.0`, expected u64",
+         &outcome<SetPollIntervalArgs>},
+        {"set_poll_interval", R"({"seconds":18446744073709551615})", "ok", &outcome<SetPollIntervalArgs>},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.arguments);
+        auto const tree = json::parse_value_tree(row.arguments);
+        ASSERT_TRUE(tree.has_value());
+        EXPECT_EQ(row.read(row.command, *tree), row.expected);
+    }
+}
 
 TEST(CommandArgs, FailureTextsNameTheKeyAndTheCommand)
 {

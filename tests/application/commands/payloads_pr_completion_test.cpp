@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "application/commands/payloads/pr_completion_mappings.hpp"
 #include "support/json/writer.hpp"
@@ -37,22 +38,29 @@ TEST(PrCompletionPayloads, ReadinessIsWrittenKeyForKey)
 
 TEST(PrCompletionPayloads, ResultStateFollowsTheCompletedFlagOnly)
 {
+    // Plain values only: a table holding strings trips a false warning of GCC's optimiser.
     struct Case {
-        std::string name;
-        CompletionResult result;
-        std::string written;
+        std::string_view name;
+        bool completed;
+        PrStatus status;
+        PrMergeStatus merge_status;
+        std::optional<std::string_view> merge_commit_id;
+        std::string_view written;
     };
-    std::vector<Case> const cases = {
-        {"completed", {42, true, PrStatus::completed, PrMergeStatus::succeeded, "m1"},
+    Case const cases[] = {
+        {"completed", true, PrStatus::completed, PrMergeStatus::succeeded, "m1",
          R"({"prId":42,"state":"completed","status":"completed","mergeStatus":"succeeded","mergeCommitId":"m1"})"},
-        {"accepted, merge pending", {42, false, PrStatus::active, PrMergeStatus::queued, std::nullopt},
+        {"accepted, merge pending", false, PrStatus::active, PrMergeStatus::queued, std::nullopt,
          R"({"prId":42,"state":"queued","status":"active","mergeStatus":"queued","mergeCommitId":null})"},
-        {"not flagged though the status says completed", {42, false, PrStatus::completed, PrMergeStatus::succeeded, std::nullopt},
+        {"not flagged though the status says completed", false, PrStatus::completed, PrMergeStatus::succeeded, std::nullopt,
          R"({"prId":42,"state":"queued","status":"completed","mergeStatus":"succeeded","mergeCommitId":null})"},
     };
     for (auto const& row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(json::write_json(completion_result_dto_from_result(row.result)), row.written);
+        CompletionResult result{42, row.completed, row.status, row.merge_status, std::nullopt};
+        if (row.merge_commit_id)
+            result.merge_commit_id = std::string(*row.merge_commit_id);
+        EXPECT_EQ(json::write_json(completion_result_dto_from_result(result)), row.written);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -79,7 +80,12 @@ protected:
     bool settings_file_exists() const { return std::filesystem::exists(preferences->path()); }
     bool cache_file_exists() const { return std::filesystem::exists(data_dir / cache::cache_file_name); }
     // A directory where the file goes makes every write of the preferences fail.
-    void block_settings_file() const { std::filesystem::create_directories(preferences->path() / "blocked"); }
+    // A directory where the file belongs, which cannot be moved aside over an older file.
+    void block_settings_file() const
+    {
+        std::filesystem::create_directories(preferences->path() / "blocked");
+        std::ofstream(preferences->path().string() + ".unreadable") << "older";
+    }
 
     std::string memory_key() const { return preset_store_key(testing::dana().id); }
     bool presets_in_memory() const { return state.comment_preset->memory().find(memory_key()).has_value(); }

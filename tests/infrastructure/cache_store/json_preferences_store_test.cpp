@@ -111,6 +111,33 @@ TEST_F(PreferencesTest, TheFirstSaveMovesAnUnreadableFileAsideReplacingAnOlderOn
     EXPECT_EQ(read_file(aside), damaged);
 }
 
+TEST_F(PreferencesTest, ADirectoryInPlaceOfTheFileGivesTheDefaultsAndIsMovedAsideAtTheFirstSave)
+{
+    auto const path = data_dir / "settings.json";
+    std::filesystem::create_directories(path);
+    std::ofstream(path / "inside") << "kept";
+
+    auto store = JsonPreferencesStore::load(data_dir);
+    EXPECT_EQ(store->prefs(), Prefs{});
+    ASSERT_TRUE(store->set_poll_interval_secs(45));
+    EXPECT_EQ(read_file(path), serialize_prefs(store->prefs()));
+    EXPECT_EQ(read_file(data_dir / "settings.json.unreadable" / "inside"), "kept");
+}
+
+TEST_F(PreferencesTest, TemporaryFilesOfACutOffSaveAreSweptAtStart)
+{
+    std::filesystem::create_directories(data_dir);
+    std::ofstream(data_dir / ".tmpAb12Cd") << "a cut-off copy";
+    std::ofstream(data_dir / ".tmpZZZZZ9") << "another";
+    // Not ours: other names, and a directory that happens to match.
+    std::ofstream(data_dir / ".tmpshort") << "x";
+    std::ofstream(data_dir / "notes.tmpAb12Cd") << "x";
+    std::filesystem::create_directories(data_dir / ".tmpDirect");
+
+    (void)JsonPreferencesStore::load(data_dir);
+    EXPECT_EQ(names_in(data_dir), (std::vector<std::string>{".tmpDirect", ".tmpshort", "notes.tmpAb12Cd"}));
+}
+
 TEST_F(PreferencesTest, AReadableFileIsNeverMovedAside)
 {
     std::filesystem::create_directories(data_dir);
@@ -144,15 +171,17 @@ TEST_F(PreferencesTest, AFailedSaveChangesNeitherMemoryNorFile)
     auto store = JsonPreferencesStore::load(data_dir);
     ASSERT_TRUE(store->set_poll_interval_secs(10));
 
-    // A directory where the file belongs: the rename over it fails, whoever we are.
+    // A directory where the file belongs, which cannot be moved aside over an older file:
+    // the rename fails, whoever we are.
     std::filesystem::remove(data_dir / "settings.json");
     std::filesystem::create_directories(data_dir / "settings.json" / "inner");
+    std::ofstream(data_dir / "settings.json.unreadable") << "older";
     auto failed = store->set_cache_enabled(false);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().kind(), AppErrorKind::internal);
     EXPECT_TRUE(std::string(failed.error().text()).starts_with("설정 저장 실패: ")) << failed.error().text();
     EXPECT_TRUE(store->cache_enabled());
-    EXPECT_EQ(names_in(data_dir), std::vector<std::string>{"settings.json"});
+    EXPECT_EQ(names_in(data_dir), (std::vector<std::string>{"settings.json", "settings.json.unreadable"}));
 }
 
 TEST_F(PreferencesTest, ADataDirectoryThatCannotBeMadeFailsTheSave)

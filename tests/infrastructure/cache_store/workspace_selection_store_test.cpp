@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,8 @@ TEST_F(WorkspaceSelectionTest, AFailedSaveKeepsTheOldSelection)
     ASSERT_TRUE(store->set_workspace_selection("abc", {"org", "proj"}));
     std::filesystem::remove(settings());
     std::filesystem::create_directories(settings() / "inner");
+    // Nor can it be moved aside over an older file.
+    std::ofstream(settings().string() + ".unreadable") << "older";
     EXPECT_FALSE(store->set_workspace_selection("abc", {"org", "other"}));
     EXPECT_EQ(store->get_workspace_selection("abc").value(), (WorkspaceSelection{"org", "proj"}));
 }

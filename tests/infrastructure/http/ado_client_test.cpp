@@ -101,6 +101,10 @@ TEST(PercentEncodeSegment, KeepsOnlyUnreservedBytes)
         {"?#[]@!$&'()*+,;=", "%3F%23%5B%5D%40%21%24%26%27%28%29%2A%2B%2C%3B%3D"},
         {"\x7F\x01", "%7F%01"},
         {"", ""},
+        {".", "%2E"},
+        {"..", "%2E%2E"},
+        {"...", "..."},
+        {".a", ".a"},
     };
     for (auto const& row : rows) {
         SCOPED_TRACE(row.text);

@@ -76,7 +76,7 @@ TEST(AdoAccountPat, RefusedBeforeAnythingIsSent)
         char const* pat;
     };
     std::vector<Row> const rows{{"   ", "pat"}, {"contoso", "  "}, {"", ""}, {"@index", "pat"}, {"a/b", "pat"},
-                                {"c::d", "pat"}, {"x%41", "pat"}, {"org?x", "pat"}};
+                                {"c::d", "pat"}, {"x%41", "pat"}, {"org?x", "pat"}, {"..", "pat"}};
     for (auto const& row : rows) {
         SCOPED_TRACE(std::string("[") + row.organization + "] [pat of " + std::to_string(std::string_view(row.pat).size())
                      + " bytes]");

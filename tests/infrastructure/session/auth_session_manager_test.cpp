@@ -132,9 +132,12 @@ TEST(AuthSessionPat, OrganisationNamesThatCouldCollideAreRefused)
         {"   ", false},         {"@entra", false},      {"@index", false},     {"a::b", false},
         {"a/b", false},         {"a\\b", false},        {"a?b", false},        {"a#b", false},
         {"a%2Fb", false},       {"a\tb", false},        {"a\x7f", false},      {"a\xC2\x85z", false},
+        {".", false},           {"..", false},          {"...", true},         {".org", true},
+        {std::string(256, 'o'), true},                  {std::string(257, 'o'), false},
+        {std::string(300000, 'o'), false},
     };
     for (auto const& row : rows) {
-        SCOPED_TRACE("organization [" + row.organization + "]");
+        SCOPED_TRACE("organization [" + row.organization.substr(0, 40) + "], " + std::to_string(row.organization.size()) + " bytes");
         ManagerRig rig;
         auto const signed_in = rig.manager->auth_sign_in_with_pat(row.organization, "token");
         EXPECT_EQ(outcome_code(signed_in), row.accepted ? "success" : "AUTH_PAT_INVALID");

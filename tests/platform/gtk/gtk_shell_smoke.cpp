@@ -27,6 +27,8 @@ public:
             return ServedPage{"text/javascript", watch_script, false};
         if (path == "/smoke.js")
             return ServedPage{"text/javascript; charset=utf-8", smoke_script, false};
+        if (path == "/logo.png")
+            return ServedPage{"image/png", logo_png(), false};
         return ServedPage{"text/html; charset=utf-8", page, true};
     }
 
@@ -36,6 +38,19 @@ public:
     }
 
 private:
+    static std::string logo_png()
+    {
+        GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 8, 8);
+        gdk_pixbuf_fill(pixbuf, 0x3366ccff);
+        gchar* bytes = nullptr;
+        gsize size = 0;
+        gdk_pixbuf_save_to_buffer(pixbuf, &bytes, &size, "png", nullptr, nullptr);
+        std::string png(bytes, size);
+        g_free(bytes);
+        g_object_unref(pixbuf);
+        return png;
+    }
+
     // The inline script must be refused by the policy; the watcher sees the refusal.
     static constexpr char const* page = R"js(<!doctype html><html><head><meta charset="utf-8">
 <script src="/watch.js"></script>
@@ -210,6 +225,11 @@ protected:
 
 TEST_F(GtkShellSmoke, CommandsEventsThemeFocusAndCloseWorkInRealWindows)
 {
+    // The program's logo is every window's icon, at each size a window manager asks for.
+    GList* icons = gtk_window_get_default_icon_list();
+    EXPECT_EQ(g_list_length(icons), 7U);
+    g_list_free(icons);
+
     ASSERT_TRUE(shell_->create_window(main_window_label).has_value());
     ASSERT_TRUE(shell_->create_window(tray_window_label).has_value());
     ASSERT_TRUE(shell_->show_window(tray_window_label).has_value());

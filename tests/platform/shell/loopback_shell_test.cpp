@@ -1,5 +1,8 @@
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -11,14 +14,20 @@
 #include <type_traits>
 #include <vector>
 
-#include <asio/thread_pool.hpp>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "lib/dispatcher.hpp"
 #include "platform/shell/loopback_shell.hpp"
+#include "platform/shell/request_head.hpp"
 #include "support/base64.hpp"
+#include "support/growing_pool.hpp"
 #include "tests/platform/shell/fake_pages.hpp"
 
 namespace brinkel::platform {
@@ -106,7 +115,7 @@ protected:
     }
 
     FakeStates states;
-    asio::thread_pool pool{2};
+    GrowingPool pool{2};
     CommandContext context = states.context();
     Dispatcher dispatcher{bindings, context, pool};
     FakePages pages;
@@ -161,6 +170,177 @@ TEST_F(LoopbackShellTest, RefusesApiRequestsWithoutTheToken)
     }
     std::lock_guard lock(events_mutex);
     EXPECT_TRUE(window_events.empty());
+}
+
+// A plain connection, to send what no HTTP client library would.
+class RawConnection {
+public:
+    explicit RawConnection(std::uint16_t port) : socket_(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        timeval const wait{5, 0};
+        ::setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        ::setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    }
+    ~RawConnection() { ::close(socket_); }
+    RawConnection(RawConnection const&) = delete;
+    RawConnection& operator=(RawConnection const&) = delete;
+
+    bool connected() const { return connected_; }
+    bool send_all(std::string_view data)
+    {
+        while (!data.empty()) {
+            auto const sent = ::send(socket_, data.data(), data.size(), MSG_NOSIGNAL);
+            if (sent <= 0)
+                return false;
+            data.remove_prefix(static_cast<std::size_t>(sent));
+        }
+        return true;
+    }
+    // What arrives until the peer closes or nothing comes for five seconds.
+    std::string receive_some()
+    {
+        char buffer[4096];
+        auto const got = ::recv(socket_, buffer, sizeof buffer, 0);
+        return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
+    }
+
+private:
+    int socket_;
+    bool connected_ = false;
+};
+
+TEST_F(LoopbackShellTest, ABodyWithoutTheTokenIsNeverRead)
+{
+    for (std::string const framing : {"Transfer-Encoding: chunked\r\n", "Content-Length: 1073741824\r\n"}) {
+        SCOPED_TRACE(framing);
+        RawConnection connection(shell->port());
+        ASSERT_TRUE(connection.connected());
+        std::string const host = "127.0.0.1:" + std::to_string(shell->port());
+        ASSERT_TRUE(connection.send_all("POST /ipc HTTP/1.1\r\nHost: " + host + "\r\n" + framing + "\r\n"));
+        EXPECT_TRUE(connection.receive_some().starts_with("HTTP/1.1 401"));
+        // The server has closed the connection: a gigabyte cannot be pushed into it.
+        std::string const chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+        bool refused = false;
+        for (int i = 0; i < 16384 && !refused; ++i)
+            refused = !connection.send_all(chunk);
+        EXPECT_TRUE(refused);
+    }
+    // Calls with the token are answered as before.
+    auto const call = ipc(R"({"cmd":"app_info","args":{},"window":"main"})");
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->status, 200);
+}
+
+std::size_t resident_bytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(LoopbackShellTest, ClientsThatSendTheirHeadSlowlyNeitherLockCallsOutNorStay)
+{
+    std::string const head = "POST /ipc HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(shell->port()) + "\r\n";
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 40; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(shell->port()));
+        ASSERT_TRUE(slow.back()->connected());
+    }
+    auto const started = std::chrono::steady_clock::now();
+    std::atomic<bool> sending{true};
+    // One byte a second on every connection, as long as the server takes them.
+    std::thread trickle([&] {
+        for (std::size_t at = 0; sending && at < head.size(); ++at) {
+            for (auto& connection : slow)
+                (void)connection->send_all(head.substr(at, 1));
+            for (int tick = 0; sending && tick < 10; ++tick)
+                std::this_thread::sleep_for(100ms);
+        }
+    });
+    std::this_thread::sleep_for(1500ms);
+
+    auto const asked = std::chrono::steady_clock::now();
+    auto const call = ipc(R"({"cmd":"app_info","args":{},"window":"main"})");
+    auto const answered_in = std::chrono::steady_clock::now() - asked;
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->status, 200);
+    EXPECT_LT(answered_in, 2s);
+
+    // The server gives up on each of them a few seconds after it connected.
+    for (auto& connection : slow) {
+        std::string answer = connection->receive_some();
+        EXPECT_TRUE(answer.empty() || answer.starts_with("HTTP/1.1 408")) << answer;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 9s);
+    sending = false;
+    trickle.join();
+}
+
+TEST_F(LoopbackShellTest, AnOverlongRequestLineOrHeadIsRefusedUnread)
+{
+    std::string const host = "Host: 127.0.0.1:" + std::to_string(shell->port()) + "\r\n";
+    struct Row {
+        std::string request;
+        std::string_view status;
+    };
+    Row const rows[] = {
+        {"GET /" + std::string(20'000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 414"},
+        {"GET /" + std::string(20'000, 'a'), "HTTP/1.1 414"},
+        {"GET / HTTP/1.1\r\n" + host + "X-Filler: " + std::string(40'000, 'b') + "\r\n\r\n", "HTTP/1.1 431"},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.status);
+        RawConnection connection(shell->port());
+        ASSERT_TRUE(connection.connected());
+        ASSERT_TRUE(connection.send_all(row.request));
+        EXPECT_TRUE(connection.receive_some().starts_with(row.status));
+    }
+
+    // A line of hundreds of megabytes is read away, not kept.
+    auto const before = resident_bytes();
+    RawConnection flood(shell->port());
+    ASSERT_TRUE(flood.connected());
+    std::string const block(1 << 20, 'c');
+    ASSERT_TRUE(flood.send_all("GET /"));
+    for (int i = 0; i < 256 && flood.send_all(block); ++i) { }
+    EXPECT_LT(resident_bytes(), before + (32u << 20));
+
+    auto const call = ipc(R"({"cmd":"app_info","args":{},"window":"main"})");
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->status, 200);
+}
+
+TEST(RequestHead, IsJudgedAtItsBounds)
+{
+    std::string const line_at_bound = "GET /" + std::string(max_request_line_bytes - 5, 'a');
+    struct Row {
+        std::string received;
+        RequestHeadState state;
+    };
+    Row const rows[] = {
+        {"", RequestHeadState::incomplete},
+        {"GET / HTTP/1.1\r\nHost: x\r\n", RequestHeadState::incomplete},
+        {"GET / HTTP/1.1\r\nHost: x\r\n\r\n", RequestHeadState::complete},
+        {"GET / HTTP/1.1\r\n\r\nbody", RequestHeadState::complete},
+        {line_at_bound, RequestHeadState::incomplete},
+        {line_at_bound + "\r\n\r\n", RequestHeadState::complete},
+        {line_at_bound + "a", RequestHeadState::line_too_long},
+        {line_at_bound + "a\r\n\r\n", RequestHeadState::line_too_long},
+        {"GET / HTTP/1.1\r\n" + std::string(max_request_head_bytes, 'h'), RequestHeadState::head_too_large},
+        {"GET / HTTP/1.1\r\nX: " + std::string(max_request_head_bytes - 23, 'h') + "\r\n\r\n", RequestHeadState::complete},
+        {"GET / HTTP/1.1\r\nX: " + std::string(max_request_head_bytes - 22, 'h') + "\r\n\r\n", RequestHeadState::head_too_large},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.received.substr(0, 40));
+        EXPECT_EQ(judge_request_head(row.received), row.state);
+    }
 }
 
 TEST_F(LoopbackShellTest, RefusesForeignHostsAndOrigins)

@@ -5,9 +5,9 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/shell/growing_task_queue.hpp"
+#include "support/growing_pool.hpp"
 
-namespace brinkel::platform {
+namespace brinkel {
 namespace {
 
 // Holds every task that waits on it until opened.
@@ -39,14 +39,14 @@ private:
     bool open_ = false;
 };
 
-TEST(GrowingTaskQueue, StartsAWorkerPerWaitingTaskUpToItsBoundAndRunsTheRestLater)
+TEST(GrowingPool, StartsAWorkerPerWaitingTaskUpToItsBoundAndRunsTheRestLater)
 {
-    GrowingTaskQueue queue(3);
+    GrowingPool queue(3);
     EXPECT_EQ(queue.started_threads(), 0U);
     Gate gate;
     std::atomic<int> finished{0};
     for (int i = 0; i < 5; ++i) {
-        queue.enqueue([&] {
+        queue.post([&] {
             gate.wait();
             ++finished;
         });
@@ -54,32 +54,32 @@ TEST(GrowingTaskQueue, StartsAWorkerPerWaitingTaskUpToItsBoundAndRunsTheRestLate
     gate.wait_for_waiters(3);
     EXPECT_EQ(queue.started_threads(), 3U);
     gate.open();
-    queue.shutdown();
+    queue.join();
     EXPECT_EQ(finished.load(), 5);
 }
 
-TEST(GrowingTaskQueue, AnIdleWorkerTakesTheNextTask)
+TEST(GrowingPool, AnIdleWorkerTakesTheNextTask)
 {
-    GrowingTaskQueue queue(8);
+    GrowingPool queue(8);
     for (int i = 0; i < 3; ++i) {
         std::atomic<bool> ran{false};
-        queue.enqueue([&] { ran = true; });
+        queue.post([&] { ran = true; });
         while (!ran || queue.idle_threads() != 1)
             std::this_thread::yield();
     }
     EXPECT_EQ(queue.started_threads(), 1U);
 }
 
-TEST(GrowingTaskQueue, ShutdownRunsWhatIsQueued)
+TEST(GrowingPool, ShutdownRunsWhatIsQueued)
 {
     std::atomic<int> finished{0};
     {
-        GrowingTaskQueue queue(1);
+        GrowingPool queue(1);
         for (int i = 0; i < 4; ++i)
-            queue.enqueue([&] { ++finished; });
+            queue.post([&] { ++finished; });
     }
     EXPECT_EQ(finished.load(), 4);
 }
 
 } // namespace
-} // namespace brinkel::platform
+} // namespace brinkel

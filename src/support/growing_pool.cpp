@@ -1,27 +1,29 @@
-#include "platform/shell/growing_task_queue.hpp"
+#include "support/growing_pool.hpp"
 
 #include <algorithm>
 #include <utility>
 
-namespace brinkel::platform {
+namespace brinkel {
 
-GrowingTaskQueue::GrowingTaskQueue(std::size_t max_threads) : max_threads_(std::max<std::size_t>(max_threads, 1)) { }
+GrowingPool::GrowingPool(std::size_t max_threads) : max_threads_(std::max<std::size_t>(max_threads, 1)) { }
 
-GrowingTaskQueue::~GrowingTaskQueue() { shutdown(); }
+GrowingPool::~GrowingPool() { join(); }
 
-void GrowingTaskQueue::enqueue(std::function<void()> task)
+void GrowingPool::post(std::function<void()> task)
 {
     {
         std::lock_guard lock(mutex_);
+        if (stopping_)
+            return;
         tasks_.push_back(std::move(task));
         // Every idle worker may already be promised to an earlier task: count the queue.
-        if (tasks_.size() > idle_ && threads_.size() < max_threads_ && !stopping_)
+        if (tasks_.size() > idle_ && threads_.size() < max_threads_)
             threads_.emplace_back([this] { work(); });
     }
     wake_.notify_one();
 }
 
-void GrowingTaskQueue::shutdown()
+void GrowingPool::join()
 {
     std::vector<std::thread> threads;
     {
@@ -34,19 +36,19 @@ void GrowingTaskQueue::shutdown()
         thread.join();
 }
 
-std::size_t GrowingTaskQueue::started_threads() const
+std::size_t GrowingPool::started_threads() const
 {
     std::lock_guard lock(mutex_);
     return threads_.size();
 }
 
-std::size_t GrowingTaskQueue::idle_threads() const
+std::size_t GrowingPool::idle_threads() const
 {
     std::lock_guard lock(mutex_);
     return idle_;
 }
 
-void GrowingTaskQueue::work()
+void GrowingPool::work()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -63,4 +65,4 @@ void GrowingTaskQueue::work()
     }
 }
 
-} // namespace brinkel::platform
+} // namespace brinkel

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string_view>
+
+namespace brinkel::platform {
+
+// Bounds on what a client may send before its request is judged: the request line, the
+// whole head, and the time it may take to arrive.
+inline constexpr std::size_t max_request_line_bytes = 8192;
+inline constexpr std::size_t max_request_head_bytes = 32768;
+inline constexpr std::chrono::milliseconds request_head_deadline{5000};
+
+enum class RequestHeadState {
+    incomplete,
+    complete,
+    line_too_long, // 414
+    head_too_large, // 431
+};
+
+// Judges the bytes of a connection received so far; `complete` once the blank line that
+// ends the head is among them within the bounds.
+RequestHeadState judge_request_head(std::string_view received);
+
+} // namespace brinkel::platform

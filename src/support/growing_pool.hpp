@@ -1,0 +1,42 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace brinkel {
+
+// Worker threads started one at a time, as tasks find none idle, up to `max_threads`;
+// beyond that, tasks wait their turn. A task that waits on the network then never keeps a
+// quick one waiting while the bound is far off, and nothing is started before it is needed.
+class GrowingPool {
+public:
+    explicit GrowingPool(std::size_t max_threads);
+    ~GrowingPool();
+    GrowingPool(GrowingPool const&) = delete;
+    GrowingPool& operator=(GrowingPool const&) = delete;
+
+    void post(std::function<void()> task);
+    // Runs what is queued, then joins every worker; later tasks are dropped.
+    void join();
+
+    std::size_t started_threads() const;
+    std::size_t idle_threads() const;
+
+private:
+    void work();
+
+    std::size_t const max_threads_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> tasks_;
+    std::vector<std::thread> threads_;
+    std::size_t idle_ = 0;
+    bool stopping_ = false;
+};
+
+} // namespace brinkel

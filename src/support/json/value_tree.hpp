@@ -1,0 +1,23 @@
+#pragma once
+
+// JSON text into a value tree that keeps what the tree's own parser would lose: an integer
+// literal beyond the 64-bit limits stays its text (the tree's parser makes it a float, and
+// the reader would then name it a floating point number).
+
+#include <optional>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace brinkel::json {
+
+// The binary subtype that marks such an integer in a tree; its bytes are the literal.
+inline constexpr std::uint8_t big_integer_subtype = 0x42;
+
+// None when the text is not one JSON value.
+std::optional<nlohmann::json> parse_value_tree(std::string_view text);
+
+// The literal of an integer `parse_value_tree` kept as text, or none for any other value.
+std::optional<std::string_view> big_integer_text(nlohmann::json const& value);
+
+} // namespace brinkel::json
