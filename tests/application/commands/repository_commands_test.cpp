@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/doubles/quiet_app.hpp"
 #include "application/usecase/app_handle.hpp"
 #include "tests/application/commands/repository_rig.hpp"
 
@@ -13,22 +14,17 @@ namespace {
 
 using testing::guid;
 
-struct LinkApp final : AppHandle {
-    Status emit_to_all(std::string_view, std::string) override { return {}; }
-    Status set_theme(ThemePreference) override { return {}; }
+struct LinkApp final : testing::QuietApp {
     Status open_url(std::string_view url) override
     {
         opened.emplace_back(url);
         return fail ? Status(std::unexpected(AppError::internal("no browser"))) : Status();
     }
-    void restart_program() override { }
     Status write_clipboard_text(std::string_view text) override
     {
         copied.emplace_back(text);
         return fail ? Status(std::unexpected(AppError::internal("the clipboard is not available in this shell"))) : Status();
     }
-    void raise_main_window_from_tray() override { }
-    void quit_app() override { }
     bool fail = false;
     std::vector<std::string> opened;
     std::vector<std::string> copied;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/doubles/quiet_app.hpp"
 #include "application/usecase/app_handle.hpp"
 #include "application/usecase/app_state.hpp"
 #include "application/usecase/comment_preset_service.hpp"
@@ -29,7 +30,7 @@
 namespace brinkel {
 namespace {
 
-struct RecordingApp final : AppHandle {
+struct RecordingApp final : testing::QuietApp {
     Status emit_to_all(std::string_view event_name, std::string json_text) override
     {
         events.emplace_back(std::string(event_name), std::move(json_text));
@@ -42,11 +43,6 @@ struct RecordingApp final : AppHandle {
         themes.push_back(theme);
         return {};
     }
-    Status open_url(std::string_view) override { return {}; }
-    Status write_clipboard_text(std::string_view) override { return {}; }
-    void raise_main_window_from_tray() override { }
-    void quit_app() override { }
-    void restart_program() override { }
 
     std::vector<std::pair<std::string, std::string>> events;
     std::vector<ThemePreference> themes;

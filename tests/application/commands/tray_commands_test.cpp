@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/doubles/quiet_app.hpp"
 #include "application/usecase/app_handle.hpp"
 #include "application/usecase/app_state.hpp"
 #include "application/usecase/tray_use_case.hpp"
@@ -46,16 +47,13 @@ public:
     std::vector<std::uint32_t> shown;
 };
 
-class WindowApp final : public AppHandle {
+class WindowApp final : public testing::QuietApp {
 public:
     Status emit_to_all(std::string_view event_name, std::string json_text) override
     {
         events.push_back(std::string(event_name) + " " + json_text);
         return {};
     }
-    Status set_theme(ThemePreference) override { return {}; }
-    Status open_url(std::string_view) override { return {}; }
-    Status write_clipboard_text(std::string_view) override { return {}; }
     void raise_main_window_from_tray() override { ++raised; }
     void quit_app() override { ++quits; }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/doubles/quiet_app.hpp"
 #include "application/usecase/app_handle.hpp"
 #include "application/usecase/update_service.hpp"
 #include "support/diagnostics.hpp"
@@ -18,16 +19,13 @@ namespace {
 
 constexpr std::string_view kept_id = "0123456789abcdef0123456789abcdef";
 
-struct ProgressApp final : AppHandle {
+struct ProgressApp final : testing::QuietApp {
     Status emit_to_all(std::string_view event_name, std::string json_text) override
     {
         EXPECT_EQ(event_name, "update-progress");
         events.push_back(nlohmann::json::parse(json_text));
         return {};
     }
-    Status set_theme(ThemePreference) override { return {}; }
-    Status open_url(std::string_view) override { return {}; }
-    Status write_clipboard_text(std::string_view) override { return {}; }
     void restart_program() override { ++restarts; }
 
     std::vector<nlohmann::json> events;
