@@ -3,6 +3,7 @@ import { after, before, test } from "node:test";
 import { startBrinkel } from "./lib/brinkel.mjs";
 import { ipcFromPage, launchBrowser, openPage } from "./lib/browser.mjs";
 import { makeHome } from "./lib/processes.mjs";
+import { text } from "./lib/texts.mjs";
 
 const APP_INFO = { name: "Brinkel", version: "0.1.9", buildNumber: "26092201", channel: "stable", architecture: "domain-core" };
 
@@ -50,10 +51,11 @@ test("both windows reach the back end's app_info", async () => {
   }
 });
 
-test("the tray window shows the running build", async () => {
+test("the tray window opens on the popover", async () => {
   const { page, close } = await openPage(browser, brinkel.pageUrl("?view=tray"));
   try {
-    await page.getByText("0.1.9 (26092201) · stable").waitFor();
+    await page.getByRole("button", { name: text("en", "common.message.openMainWindow") }).waitFor();
+    await page.getByText(text("en", "common.message.noWorkspace")).waitFor();
   } finally {
     await close();
   }

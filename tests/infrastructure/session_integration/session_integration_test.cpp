@@ -14,6 +14,7 @@
 #include "application/usecase/workspace_service.hpp"
 #include "infrastructure/cache/cached_account_repository.hpp"
 #include "infrastructure/cache/json_preferences_store.hpp"
+#include "infrastructure/cache/payload_cipher.hpp"
 #include "infrastructure/http/curl_transport.hpp"
 #include "infrastructure/http/service_endpoints.hpp"
 #include "infrastructure/session/ado_account_repository.hpp"
@@ -248,7 +249,10 @@ TEST(SessionIntegration, BrowserSignInRefreshesAndRestores)
     EXPECT_EQ(fake.token_requests(), 2u); // the refreshed token was stored and is still good
 
     ASSERT_TRUE(next_run.accounts->logout(std::nullopt).has_value());
-    EXPECT_EQ(secrets->size(), 0u) << "a secret stayed behind after signing out of everything";
+    // Only the cache's own key may stay: the account's offline copy it sealed is gone.
+    auto const cache_key = secrets->get_secret(cache::cache_key_secret_name);
+    ASSERT_TRUE(cache_key.has_value());
+    EXPECT_EQ(secrets->size(), cache_key->has_value() ? 1u : 0u) << "a secret stayed behind after signing out of everything";
 }
 
 } // namespace

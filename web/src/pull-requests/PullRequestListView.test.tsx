@@ -226,6 +226,28 @@ describe("refreshing", () => {
     await waitFor(() => expect(callsOf("refresh_pull_requests")).toHaveLength(9));
   });
 
+  it("runs a press of Refresh made while the summary's refresh is still out, once that one is done", async () => {
+    const client = testQueryClient();
+    show(client);
+    await waitFor(() => expect(cards()).toHaveLength(2));
+    let release: () => void = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    invoke.mockClear();
+    handlers.set("refresh_pull_requests", async ({ filter }) => {
+      await held;
+      return LISTS[filter as PrListFilter];
+    });
+    client.setQueryData(QueryKeys.prSidebarSummary("a1", "contoso", "Web"), { totalActive: 4, awaitingMyVote: 1, updatedAt: "2026-12-15T06:00:00+00:00" });
+    await waitFor(() => expect(callsOf("refresh_pull_requests")).toHaveLength(3));
+
+    fireEvent.click(screen.getByRole("button", { name: msg("refreshPrList") }));
+    await act(async () => {});
+    expect(callsOf("refresh_pull_requests")).toHaveLength(3);
+    await act(async () => release());
+    await waitFor(() => expect(callsOf("refresh_pull_requests")).toHaveLength(6));
+    await waitFor(() => expect(screen.getByTestId("pr-list-announcement").textContent).toBe(msg("prListRefreshed")));
+  });
+
   it("keeps the lists after a failed refresh and words the failure in the current language", async () => {
     show();
     await waitFor(() => expect(cards()).toHaveLength(2));

@@ -41,13 +41,18 @@ export function useRefreshAllLists({ rendered, announce, setBanner, visible, ope
   renderedRef.current = rendered;
   const [spinning, setSpinning] = useState(false);
   const inFlight = useRef(false);
+  // A press of Refresh while another refresh runs: it runs once that one is done, never lost.
+  const manualWaiting = useRef(false);
   const lastManual = useRef<number | null>(null);
   // The summary update that our own invalidation will bring; it must not start another refresh.
   const ownSummaryRefetch = useRef<number | null>(null);
 
   const refreshAllLists = useCallback(
     async (reason: RefreshReason) => {
-      if (inFlight.current) return;
+      if (inFlight.current) {
+        if (reason === "manual") manualWaiting.current = true;
+        return;
+      }
       const now = Date.now();
       if (reason === "manual" && lastManual.current !== null && now - lastManual.current < MANUAL_REFRESH_GAP_MS) return;
       inFlight.current = true;
@@ -89,6 +94,10 @@ export function useRefreshAllLists({ rendered, announce, setBanner, visible, ope
         }
         inFlight.current = false;
         setSpinning(false);
+        if (manualWaiting.current) {
+          manualWaiting.current = false;
+          void refreshRef.current("manual");
+        }
       }
     },
     [client, renderedRef, announce, setBanner],
