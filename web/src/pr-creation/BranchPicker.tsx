@@ -10,6 +10,7 @@ import { cn } from "../ui/cn";
 import { branchSearchQuery, MAX_SEARCH_UNITS } from "./branch-queries";
 import { shortBranchName } from "./pr-text";
 import type { PrCreationBranchDto } from "./types";
+import { usePickerExpansion } from "./use-picker-expansion";
 
 const DEBOUNCE_MS = 250;
 const PRESET_PAGES = 10;
@@ -65,17 +66,8 @@ export function BranchPicker(props: BranchPickerProps) {
   useEffect(() => {
     if (expanded && !wasExpanded.current) setCursor(null);
     wasExpanded.current = expanded;
-    if (!expanded) return;
-    const frame = requestAnimationFrame(() => field.current?.focus());
-    const outside = (event: PointerEvent) => {
-      if (!card.current?.contains(event.target as Node)) onExpandedChange(false);
-    };
-    document.addEventListener("pointerdown", outside);
-    return () => {
-      cancelAnimationFrame(frame);
-      document.removeEventListener("pointerdown", outside);
-    };
-  }, [expanded, onExpandedChange]);
+  }, [expanded]);
+  usePickerExpansion(expanded, onExpandedChange, card, field);
 
   const tooLong = typed.length > MAX_SEARCH_UNITS;
   const walking = preset !== null && !presetSettled && value === null;

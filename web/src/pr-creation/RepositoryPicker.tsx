@@ -1,10 +1,11 @@
 import { CircleCheck, GitFork, RefreshCw, Search, TriangleAlert } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 import type { RepositoryDto } from "../api/types";
 import { translate } from "../i18n/text";
 import { Button } from "../ui/button";
 import { cn } from "../ui/cn";
 import { shortBranchName } from "./pr-text";
+import { usePickerExpansion } from "./use-picker-expansion";
 
 export interface RepositoryPickerProps {
   repositories: readonly RepositoryDto[];
@@ -24,18 +25,7 @@ export function RepositoryPicker({ repositories, value, expanded, onExpandedChan
   const [search, setSearch] = useState("");
   const card = useRef<HTMLElement>(null);
   const field = useRef<HTMLInputElement>(null);
-  useEffect(() => {
-    if (!expanded) return;
-    const frame = requestAnimationFrame(() => field.current?.focus());
-    const outside = (event: PointerEvent) => {
-      if (!card.current?.contains(event.target as Node)) onExpandedChange(false);
-    };
-    document.addEventListener("pointerdown", outside);
-    return () => {
-      cancelAnimationFrame(frame);
-      document.removeEventListener("pointerdown", outside);
-    };
-  }, [expanded, onExpandedChange]);
+  usePickerExpansion(expanded, onExpandedChange, card, field);
 
   if (loading && repositories.length === 0) {
     return (

@@ -3,6 +3,7 @@ import { useId } from "react";
 import type { UpdateInfoDto } from "../api/types";
 import { translate } from "../i18n/text";
 import { Button } from "../ui/button";
+import { ModalDialog } from "../ui/modal-dialog";
 
 interface UpdateConfirmDialogProps {
   candidate: UpdateInfoDto | null;
@@ -23,19 +24,7 @@ export function UpdateConfirmDialog({ candidate, currentVersion, busy, onCancel,
     if (!busy) onCancel();
   };
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/65 p-4 backdrop-blur-sm" onMouseDown={(event) => event.target === event.currentTarget && cancel()}>
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby={titleId}
-        aria-describedby={descriptionId}
-        onKeyDown={(event) => {
-          if (event.key !== "Escape") return;
-          event.stopPropagation();
-          cancel();
-        }}
-        className="flex w-full max-w-lg flex-col gap-3 rounded-xl border border-border bg-popover p-5 text-popover-foreground shadow-lg"
-      >
+    <ModalDialog labelledBy={titleId} describedBy={descriptionId} onDismiss={cancel} className="max-w-lg">
         <div className="flex items-center gap-2">
           <Download aria-hidden="true" className="size-5 text-primary" />
           <h2 id={titleId} className="text-base font-semibold">
@@ -65,7 +54,6 @@ export function UpdateConfirmDialog({ candidate, currentVersion, busy, onCancel,
             {translate("common.message.installAndRestart")}
           </Button>
         </div>
-      </div>
-    </div>
+    </ModalDialog>
   );
 }
