@@ -1,14 +1,10 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { startBrinkel } from "./lib/brinkel.mjs";
 import { buildRun } from "./lib/build_runs.mjs";
 import { launchBrowser, openPage } from "./lib/browser.mjs";
-import { startFakeAdo } from "./lib/fake_ado.mjs";
-import { forgetSignIns } from "./lib/keyring.mjs";
 import { startNotificationRecorder } from "./lib/notifications.mjs";
 import { makeFixture, makePullRequests, ME, ORG, PAT, PROJECT, REPOSITORIES } from "./lib/pr_fixture.mjs";
-import { makeHome } from "./lib/processes.mjs";
 import { text } from "./lib/texts.mjs";
 import { chooseWorkspace, submitPat } from "./lib/workspace.mjs";
 import { withWorld } from "./lib/world.mjs";
@@ -93,85 +89,78 @@ async function listenForBuildEvents(page, token) {
 }
 
 test("pipelines: latest results, history, stages, a masked failure log, one rerun and a watched failure", async () => {
-  forgetSignIns();
-  const home = makeHome();
   const fixture = { ...makeFixture([]), extra: { builds: buildsFixture() } };
-  const fake = await startFakeAdo({ home: home.dir, fixture });
-  const recorder = await startNotificationRecorder(join(home.dir, "notifications.jsonl"));
-  let brinkel;
-  let opened;
-  try {
-    brinkel = await startBrinkel({ home: home.dir, endpoints: fake.endpoints });
-    opened = await openPage(browser, brinkel.pageUrl());
-    const { page } = opened;
-    await listenForBuildEvents(page, brinkel.token);
-    await submitPat(page, "en", { org: ORG, pat: PAT });
-    await chooseWorkspace(page, "en", { org: ORG, project: PROJECT });
-    await page.locator("#workspace-sidebar").getByRole("button", { name: "Pipelines" }).click();
+  await withWorld(fixture, async ({ home, fake, start }) => {
+    const recorder = await startNotificationRecorder(join(home.dir, "notifications.jsonl"));
+    let opened;
+    try {
+      const brinkel = await start();
+      opened = await openPage(browser, brinkel.pageUrl());
+      const { page } = opened;
+      await listenForBuildEvents(page, brinkel.token);
+      await submitPat(page, "en", { org: ORG, pat: PAT });
+      await chooseWorkspace(page, "en", { org: ORG, project: PROJECT });
+      await page.locator("#workspace-sidebar").getByRole("button", { name: "Pipelines" }).click();
 
-    // The overview: each pipeline with its latest result, the running one with its current stage.
-    const apiCard = page.locator('[data-testid="pipeline-card"][data-pipeline-id="1"]');
-    const webCard = page.locator('[data-testid="pipeline-card"][data-pipeline-id="2"]');
-    await apiCard.getByTestId("run-state").filter({ hasText: text("en", "common.message.failed") }).waitFor();
-    await webCard.getByTestId("run-state").filter({ hasText: text("en", "common.message.running") }).waitFor();
-    await webCard.getByRole("status", { name: text("en", "common.message.currentStageValue", { p0: "Deploy › Ship" }) }).waitFor();
-    assert.equal(await page.getByRole("heading", { level: 1 }).textContent(), "Pipelines");
+      // The overview: each pipeline with its latest result, the running one with its current stage.
+      const apiCard = page.locator('[data-testid="pipeline-card"][data-pipeline-id="1"]');
+      const webCard = page.locator('[data-testid="pipeline-card"][data-pipeline-id="2"]');
+      await apiCard.getByTestId("run-state").filter({ hasText: text("en", "common.message.failed") }).waitFor();
+      await webCard.getByTestId("run-state").filter({ hasText: text("en", "common.message.running") }).waitFor();
+      await webCard.getByRole("status", { name: text("en", "common.message.currentStageValue", { p0: "Deploy › Ship" }) }).waitFor();
+      assert.equal(await page.getByRole("heading", { level: 1 }).textContent(), "Pipelines");
 
-    // The run history and the failed run's stage tree.
-    await page.getByRole("button", { name: `api-ci ${text("en", "common.message.detailsVariant2")}` }).click();
-    const runs = page.getByTestId("run-card");
-    await runs.first().waitFor();
-    assert.deepEqual(await runs.evaluateAll((cards) => cards.map((card) => card.dataset.runId)), ["102", "101"]);
-    const failed = page.locator('[data-testid="run-card"][data-run-id="102"]');
-    await failed.getByRole("button", { name: text("en", "common.message.runStages") }).click();
-    const task = failed.locator('[data-record-id="t-tests"]');
-    await task.getByTestId("stage-state").filter({ hasText: text("en", "common.message.failed") }).waitFor();
-    await task.getByRole("button", { name: text("en", "common.message.viewErrorLog") }).click();
-    const lines = task.getByTestId("failure-log-lines");
-    await lines.waitFor();
-    const shown = await lines.textContent();
-    assert.match(shown, /password=\[REDACTED\]/);
-    assert.match(shown, /using token \[REDACTED\]/);
-    assert.ok(!shown.includes("hunter2"), shown);
-    assert.ok(!shown.includes(PLANTED_PAT), shown);
-    await task.getByText(text("en", "common.message.credentialRedactionApplied"), { exact: false }).waitFor();
+      // The run history and the failed run's stage tree.
+      await page.getByRole("button", { name: `api-ci ${text("en", "common.message.detailsVariant2")}` }).click();
+      const runs = page.getByTestId("run-card");
+      await runs.first().waitFor();
+      assert.deepEqual(await runs.evaluateAll((cards) => cards.map((card) => card.dataset.runId)), ["102", "101"]);
+      const failed = page.locator('[data-testid="run-card"][data-run-id="102"]');
+      await failed.getByRole("button", { name: text("en", "common.message.runStages") }).click();
+      const task = failed.locator('[data-record-id="t-tests"]');
+      await task.getByTestId("stage-state").filter({ hasText: text("en", "common.message.failed") }).waitFor();
+      await task.getByRole("button", { name: text("en", "common.message.viewErrorLog") }).click();
+      const lines = task.getByTestId("failure-log-lines");
+      await lines.waitFor();
+      const shown = await lines.textContent();
+      assert.match(shown, /password=\[REDACTED\]/);
+      assert.match(shown, /using token \[REDACTED\]/);
+      assert.ok(!shown.includes("hunter2"), shown);
+      assert.ok(!shown.includes(PLANTED_PAT), shown);
+      await task.getByText(text("en", "common.message.credentialRedactionApplied"), { exact: false }).waitFor();
 
-    // Rerun: exactly one POST, and the new run shows in the history.
-    const before = (await fake.writes()).length;
-    await failed.getByRole("button", { name: text("en", "common.message.rerunValue", { p0: "api-ci" }) }).click();
-    await page.locator('[data-testid="run-card"][data-run-id="202"]').waitFor({ timeout: 30_000 });
-    const posts = (await fake.writes()).slice(before).filter((write) => write.method === "POST");
-    assert.equal(posts.length, 1, JSON.stringify(posts));
-    assert.equal(posts[0].path, `/${ORG}/${PROJECT}/_apis/build/builds`);
-    assert.deepEqual(posts[0].body.definition, { id: 1 });
+      // Rerun: exactly one POST, and the new run shows in the history.
+      const before = (await fake.writes()).length;
+      await failed.getByRole("button", { name: text("en", "common.message.rerunValue", { p0: "api-ci" }) }).click();
+      await page.locator('[data-testid="run-card"][data-run-id="202"]').waitFor({ timeout: 30_000 });
+      const posts = (await fake.writes()).slice(before).filter((write) => write.method === "POST");
+      assert.equal(posts.length, 1, JSON.stringify(posts));
+      assert.equal(posts[0].path, `/${ORG}/${PROJECT}/_apis/build/builds`);
+      assert.deepEqual(posts[0].body.definition, { id: 1 });
 
-    // The watched running build fails on the service: the poll loop tells the page and the desktop.
-    // A fixed interval keeps the wait short whether or not the headless window counts as focused.
-    assert.equal((await brinkel.ipc("set_poll_interval", { seconds: 30 })).status, 200);
-    await fake.putBuild(run(201, WEB, "completed", "failed"));
-    await page.waitForFunction(
-      () => window.__buildEvents.some((event) => event.id === 201 && event.result === "failed"),
-      null,
-      { timeout: 120_000 },
-    );
-    const calls = recorder.calls().filter((call) => call.summary.includes("web-deploy"));
-    assert.deepEqual(
-      calls.map((call) => call.summary),
-      ["Build failed · web-deploy"],
-    );
-  } catch (error) {
-    const shown = await opened?.page.locator("main").innerText().catch(() => "");
-    if (shown) error.message += `\n--- the page ---\n${shown.slice(0, 3000)}`;
-    if (brinkel) error.message += `\n--- brinkel stderr ---\n${brinkel.stderr().slice(-4000)}`;
-    error.message += `\n--- fake stderr ---\n${fake.stderr().slice(-2000)}`;
-    throw error;
-  } finally {
-    await opened?.close();
-    await brinkel?.stop();
-    await fake.stop();
-    recorder.stop();
-    home.remove();
-  }
+      // The watched running build fails on the service: the poll loop tells the page and the desktop.
+      // A fixed interval keeps the wait short whether or not the headless window counts as focused.
+      assert.equal((await brinkel.ipc("set_poll_interval", { seconds: 30 })).status, 200);
+      await fake.putBuild(run(201, WEB, "completed", "failed"));
+      await page.waitForFunction(
+        () => window.__buildEvents.some((event) => event.id === 201 && event.result === "failed"),
+        null,
+        { timeout: 120_000 },
+      );
+      const calls = recorder.calls().filter((call) => call.summary.includes("web-deploy"));
+      assert.deepEqual(
+        calls.map((call) => call.summary),
+        ["Build failed · web-deploy"],
+      );
+    } catch (error) {
+      const shown = await opened?.page.locator("main").innerText().catch(() => "");
+      if (shown) error.message += `\n--- the page ---\n${shown.slice(0, 3000)}`;
+      throw error;
+    } finally {
+      await opened?.close();
+      recorder.stop();
+    }
+  });
 });
 
 test("run history: my branches only keeps the runs of my pull requests' branches; a deletion asks first and is sent once", async () => {

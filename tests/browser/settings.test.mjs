@@ -2,12 +2,9 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { startBrinkel } from "./lib/brinkel.mjs";
 import { launchBrowser, openPage } from "./lib/browser.mjs";
-import { startFakeAdo } from "./lib/fake_ado.mjs";
-import { forgetSignIns, storedTargets } from "./lib/keyring.mjs";
+import { storedTargets } from "./lib/keyring.mjs";
 import { makeFixture, ORG, PAT, PROJECT } from "./lib/pr_fixture.mjs";
-import { makeHome } from "./lib/processes.mjs";
 import { text } from "./lib/texts.mjs";
 import { chooseWorkspace, submitPat } from "./lib/workspace.mjs";
 import { withWorld } from "./lib/world.mjs";
@@ -30,14 +27,9 @@ async function openSettings(page, locale) {
 const isDark = (page) => page.evaluate(() => document.documentElement.classList.contains("dark"));
 
 test("dark theme, Korean and the poll interval are stored; signing out leaves no token behind", async () => {
-  forgetSignIns();
-  const home = makeHome();
-  const fake = await startFakeAdo({ home: home.dir, fixture: makeFixture([]) });
-  let brinkel;
-  let opened;
-  try {
-    brinkel = await startBrinkel({ home: home.dir, endpoints: fake.endpoints });
-    opened = await openPage(browser, brinkel.pageUrl());
+  await withWorld(makeFixture([]), async ({ home, start }) => {
+    let brinkel = await start();
+    let opened = await openPage(browser, brinkel.pageUrl());
     let page = opened.page;
     await submitPat(page, "en", { org: ORG, pat: PAT });
     await chooseWorkspace(page, "en", { org: ORG, project: PROJECT });
@@ -59,7 +51,7 @@ test("dark theme, Korean and the poll interval are stored; signing out leaves no
 
     await opened.close();
     await brinkel.stop();
-    brinkel = await startBrinkel({ home: home.dir, endpoints: fake.endpoints });
+    brinkel = await start();
     opened = await openPage(browser, brinkel.pageUrl());
     page = opened.page;
     await openSettings(page, "ko");
@@ -74,15 +66,8 @@ test("dark theme, Korean and the poll interval are stored; signing out leaves no
     // Only the cache's own key may stay.
     assert.deepEqual(storedTargets().filter((key) => !key.startsWith("@cache")), []);
     assert.deepEqual(opened.problems, []);
-  } catch (error) {
-    if (brinkel) error.message += `\n--- brinkel stderr ---\n${brinkel.stderr().slice(-4000)}`;
-    throw error;
-  } finally {
-    await opened?.close();
-    await brinkel?.stop();
-    await fake.stop();
-    home.remove();
-  }
+    await opened.close();
+  });
 });
 
 test("a quick comment preset added in the settings is kept across a restart", async () => {
