@@ -44,6 +44,7 @@ test("Ctrl+K opens the palette and typing a pull request's number finds it", asy
     const palette = page.getByRole("dialog", { name: text("en", "common.message.commandPalette") });
     await palette.waitFor();
     await palette.getByRole("option", { name: /#42 / }).first().waitFor();
+    assert.equal(await palette.getByText(text("en", "common.message.noResultsFound")).count(), 0);
     await palette.getByPlaceholder(text("en", "common.message.searchOrganizationsProjectsAndPrs")).fill("pr 42");
     const best = palette.getByRole("option").first();
     await best.filter({ hasText: "#42 Refactor storefront change 42" }).waitFor();
@@ -52,6 +53,11 @@ test("Ctrl+K opens the palette and typing a pull request's number finds it", asy
     await page.keyboard.press("Enter");
     await palette.waitFor({ state: "detached" });
     await page.getByRole("heading", { name: "#42 Refactor storefront change 42", exact: true }).waitFor();
+    // The header's search button opens it as well.
+    await page.getByRole("button", { name: text("en", "common.message.openCommandPalette") }).click();
+    await palette.waitFor();
+    await page.keyboard.press("Escape");
+    await palette.waitFor({ state: "detached" });
   });
 });
 

@@ -45,6 +45,8 @@ test("repositories are listed, a pin moves one into the sidebar and survives a r
     const list = page.getByTestId("repositories-page").getByRole("list", { name: t("repository.title") });
     for (const repository of REPOSITORIES) await list.getByRole("button", { name: repository.name, exact: true }).waitFor();
     assert.equal(await page.getByTestId("repositories-page").getByText(t("repository.resultCount", { count: 3 })).count(), 1);
+    // The header counts the same catalogue.
+    await page.locator("#workspace-view-heading + p").getByText(`${PROJECT} 프로젝트에 연결된 저장소 · 3개`).waitFor();
 
     // Pinning the last one by name puts it first, in the sidebar as on the page.
     await list.getByRole("button", { name: t("repository.pin", { name: "storefront" }) }).click();

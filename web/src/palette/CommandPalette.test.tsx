@@ -69,6 +69,7 @@ describe("CommandPalette", () => {
     fireEvent.keyDown(field, { key: "K", ctrlKey: true, shiftKey: true });
     expect(await screen.findByRole("dialog", { name: "Command palette" })).toBeTruthy();
     await waitFor(() => expect(options()).toHaveLength(6));
+    expect(screen.queryByText("No results found.")).toBeNull();
     fireEvent.keyDown(window, { key: "k", metaKey: true });
     expect(screen.queryByRole("dialog")).toBeNull();
   });
@@ -109,6 +110,15 @@ describe("CommandPalette", () => {
     expect(screen.getByText("Pull Request")).toBeTruthy();
     await act(async () => {});
     expect(options()).toEqual([]);
+  });
+
+  it("keeps the heading of an empty group without the empty text while other groups have entries", async () => {
+    api.listPullRequests.mockResolvedValue([]);
+    show();
+    act(() => useNavigationStore.getState().setPaletteOpen(true));
+    await waitFor(() => expect(options()).toHaveLength(4));
+    expect(screen.getByText("Pull Request")).toBeTruthy();
+    expect(screen.queryByText("No results found.")).toBeNull();
   });
 
   it("asks nothing before the workspace is ready", async () => {

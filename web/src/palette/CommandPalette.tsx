@@ -86,8 +86,9 @@ function PaletteContent() {
     useNavigationStore.getState().openPr({ prId: pr.id, repoId: pr.repoId, project: pr.project });
   };
 
-  // Without typed text every heading stands, also over an empty group.
-  const allHeadings = search === "";
+  // Without typed text every heading stands, also over an empty group. Only an empty group is
+  // forced: cmdk leaves the items of a forced group out of its count, so its empty text would show.
+  const keepHeading = (entries: readonly unknown[]) => search === "" && entries.length === 0;
   return (
     <>
       <CommandInput
@@ -98,7 +99,7 @@ function PaletteContent() {
       />
       <CommandList>
         <CommandEmpty>{translate("common.message.noResultsFound")}</CommandEmpty>
-        <CommandGroup heading="Organization" forceMount={allHeadings}>
+        <CommandGroup heading="Organization" forceMount={keepHeading(orgEntries)}>
           {orgEntries.map((entry) => (
             <CommandItem key={entry.id} value={`org ${entry.name}`} onSelect={() => chooseOrganization(entry)}>
               <Building2 aria-hidden="true" />
@@ -108,7 +109,7 @@ function PaletteContent() {
           ))}
         </CommandGroup>
         <CommandSeparator />
-        <CommandGroup heading="Project" forceMount={allHeadings}>
+        <CommandGroup heading="Project" forceMount={keepHeading(projectEntries)}>
           {projectEntries.map((entry) => (
             <CommandItem key={entry.id} value={`project ${entry.name}`} onSelect={() => chooseProject(entry)}>
               <FolderGit2 aria-hidden="true" />
@@ -118,7 +119,7 @@ function PaletteContent() {
           ))}
         </CommandGroup>
         <CommandSeparator />
-        <CommandGroup heading="Pull Request" forceMount={allHeadings}>
+        <CommandGroup heading="Pull Request" forceMount={keepHeading(prEntries)}>
           {prEntries.map((entry) => (
             <CommandItem key={`${entry.repoId}/${entry.id}`} value={`pr #${entry.id} ${entry.title} ${entry.author}`} onSelect={() => choosePr(entry)}>
               <GitPullRequest aria-hidden="true" />

@@ -1,6 +1,8 @@
 import { useQuery } from "@tanstack/react-query";
 import { Search } from "lucide-react";
 import type { AccountDto } from "../api/types";
+import { repositoriesQuery } from "../data/repositories";
+import { useCurrentRepositoryScope } from "../data/use-current-scope";
 import { pipelineOverviewQuery } from "../pipelines/pipeline-queries";
 import { useNavigationStore } from "../stores/navigation-store";
 import { useWorkspaceStore } from "../stores/workspace-store";
@@ -23,14 +25,22 @@ function usePipelineCount(wanted: boolean): number | undefined {
   return wanted ? overview.data?.length : undefined;
 }
 
+// The same for the repositories the page and the sidebar section share.
+function useRepositoryCount(wanted: boolean): number | undefined {
+  const scope = useCurrentRepositoryScope();
+  const catalogue = useQuery({ ...repositoriesQuery(scope, false), enabled: false });
+  return wanted ? catalogue.data?.repositories.length : undefined;
+}
+
 function ViewHeading() {
   const view = useNavigationStore((s) => s.view);
   const workItemScope = useNavigationStore((s) => s.workItemAssignmentScope);
   const project = useWorkspaceStore((s) => s.project);
   const pipelineCount = usePipelineCount(view === "pipeline");
+  const repositoryCount = useRepositoryCount(view === "repositories");
   // A view not built yet has nothing under it to title.
   if (!isViewBuilt(view)) return null;
-  const { title, description } = headerTexts({ view, project, workItemScope, pipelineCount });
+  const { title, description } = headerTexts({ view, project, workItemScope, pipelineCount, repositoryCount });
   return (
     <>
       <h1 id="workspace-view-heading" className="truncate text-sm font-semibold">
@@ -53,12 +63,15 @@ export function Header({ account }: { account: AccountDto }) {
       <div className="flex min-w-0 items-center justify-end gap-3">
         <Button
           variant="ghost"
-          size="icon"
-          aria-label={translate("common.message.commandPalette")}
+          size="sm"
+          aria-label={translate("common.message.openCommandPalette")}
           onClick={() => useNavigationStore.getState().togglePalette()}
         >
           <Search aria-hidden="true" className="size-4" />
+          <span>{translate("common.message.search")}</span>
+          <kbd className="rounded border border-border px-1 font-mono text-[10px] text-caption-foreground">⌘K</kbd>
         </Button>
+        <span aria-hidden="true" className="h-6 w-px shrink-0 bg-border" />
         <div className="flex min-w-0 items-center gap-2">
           <span
             aria-hidden="true"
