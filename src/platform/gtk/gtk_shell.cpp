@@ -290,6 +290,10 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(PageSource const& pages, Shel
     webkit_settings_set_enable_developer_extras(toolkit.settings, FALSE);
     webkit_settings_set_enable_write_console_messages_to_stdout(toolkit.settings,
                                                                 shell->options_.page_console_to_stdout ? TRUE : FALSE);
+    // The pages are lists and forms that the processor draws well; with acceleration the web
+    // process composites through a GL renderer (in software on a machine without a GPU), which
+    // more than doubles its memory.
+    webkit_settings_set_hardware_acceleration_policy(toolkit.settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     return shell;
 }
 
