@@ -21,6 +21,8 @@ const TARGET_MB = 250;
 const RUNS = 2;
 const SHOWN_LIMIT_MS = 60_000;
 const SETTLE_MS = 8_000;
+// Fewer colours than this: no antialiased text on the screen.
+const BLANK_COLOURS = 64;
 // The software GL renderer's libraries, counted apart inside each process.
 const RENDERER = /libLLVM|libgallium|swrast|_dri\.so|libGLX_mesa|libEGL_mesa/;
 
@@ -141,13 +143,17 @@ function screen(display) {
   return { colours: colours.size, digest: createHash("sha256").update(pixels).digest("hex") };
 }
 
+// Turns the mouse wheel over the list, a few times if the page is still busy.
 async function scrolled(display) {
   const before = screen(display);
   const xdotool = (...args) => execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: display.name } });
   xdotool("mousemove", "640", "700");
-  for (let step = 0; step < 8; step++) xdotool("click", "5");
-  await sleep(1_500);
-  return { before, moved: screen(display).digest !== before.digest };
+  for (let attempt = 0; attempt < 3; attempt++) {
+    for (let step = 0; step < 8; step++) xdotool("click", "5");
+    await sleep(1_500);
+    if (screen(display).digest !== before.digest) return { before, moved: true };
+  }
+  return { before, moved: false };
 }
 
 async function measure(bin, display) {
@@ -185,7 +191,8 @@ function describe(label, index, run) {
     .filter((p) => p.pss >= 1024)
     .map((p) => `${p.name} ${mb(p.pss)}${p.renderer > 0 ? ` (GL renderer ${mb(p.renderer)})` : ""}`);
   console.log(`  ${label} run ${index + 1}: ${mb(run.total)} MB = ${parts.join(" + ")}${run.processes.some((p) => p.pss < 1024) ? " + small ones" : ""}`);
-  console.log(`    the window shows ${run.colours} colours; the mouse wheel ${run.moved ? "scrolled" : "did NOT scroll"} the list`);
+  const look = run.colours < BLANK_COLOURS ? "looks BLANK" : "shows text";
+  console.log(`    the window ${look} (${run.colours} colours); the mouse wheel ${run.moved ? "scrolled" : "did NOT scroll"} the list`);
   if (run.others > 0) console.log(`    ${run.others} other processes shared WebKit's library meanwhile: alone, the figure would be higher`);
 }
 
