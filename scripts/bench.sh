@@ -8,12 +8,16 @@ build=build/bench
 # The benchmarks use the test doubles and the fake service, and the idle measurement points the
 # program at that fake: a measuring build, never shipped.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRINKEL_TESTS=ON -DBRINKEL_TEST_HOOKS=ON -DBRINKEL_BENCH=ON
-cmake --build "$build" --target brinkel_bench brinkel_services fake_ado_server
+cmake --build "$build" --target brinkel_bench brinkel brinkel_services brinkel_gtk_shell fake_ado_server
 "$build/bench/brinkel_bench" "$@"
 
 # Idle CPU with 50 watched pipelines; its sign-in lives in a throwaway keyring.
 BRINKEL_BIN="$PWD/$build/src/app/brinkel" FAKE_ADO_BIN="$PWD/$build/tests/fake_ado/fake_ado_server" \
   bash tests/tools/private_keyring.sh node bench/idle/idle_cpu.mjs
+
+# The memory of the program with its windows, on a virtual display, signed in the same way.
+BRINKEL_BIN="$PWD/$build/src/app/brinkel" FAKE_ADO_BIN="$PWD/$build/tests/fake_ado/fake_ado_server" \
+  bash tests/tools/private_keyring.sh node bench/gtk_memory/gtk_memory.mjs
 
 # Opening a large diff in the browser, beside a bare page; it needs the front end's packages
 # and those of the browser tests (the browser driver).

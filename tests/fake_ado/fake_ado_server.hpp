@@ -39,6 +39,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -174,8 +175,9 @@ private:
     std::vector<RecordedRequest> requests_;
     nlohmann::json reviews_ = nlohmann::json::object(); // by pull request id
     std::set<std::uint64_t> completion_conflicts_;
-    // How often a project's build list was read: one per poll cycle of build watching.
-    std::uint64_t build_list_reads_ = 0;
+    // How often each kind of list was read ("builds": one per poll cycle of build watching;
+    // "pull-requests": one per list the program fetched).
+    std::map<std::string, std::uint64_t, std::less<>> list_reads_;
     std::set<std::uint64_t> vote_failures_;
     bool fail_next_creation_ = false;
     std::optional<nlohmann::json> work_items_;

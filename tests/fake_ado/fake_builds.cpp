@@ -102,7 +102,7 @@ void FakeAdoServer::add_build_routes()
         std::string const branch = request.get_param_value("branchName");
         std::string const statuses = request.get_param_value("statusFilter");
         std::lock_guard lock(mutex_);
-        ++build_list_reads_;
+        ++list_reads_["builds"];
         json value = json::array();
         for (auto const& run : runs_newest_first(builds_locked())) {
             if (!definitions.empty() && std::to_string(run_definition(run)) != definitions)
@@ -195,11 +195,12 @@ void FakeAdoServer::add_build_routes()
             return answer_not_found(response, "build");
         response.status = 204;
     });
-    server_.Get("/_fake/build-list-reads", [this](httplib::Request const& request, httplib::Response& response) {
+    server_.Get(R"(/_fake/list-reads/([a-z-]+))", [this](httplib::Request const& request, httplib::Response& response) {
         if (request.remote_addr != "127.0.0.1")
             return refuse(response);
         std::lock_guard lock(mutex_);
-        answer_json(response, json{{"count", build_list_reads_}});
+        auto const count = list_reads_.find(request.matches[1].str());
+        answer_json(response, json{{"count", count == list_reads_.end() ? 0 : count->second}});
     });
     server_.Post("/_fake/builds", [this](httplib::Request const& request, httplib::Response& response) {
         if (request.remote_addr != "127.0.0.1")

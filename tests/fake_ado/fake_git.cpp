@@ -168,6 +168,7 @@ void FakeAdoServer::pull_requests(httplib::Request const& request, httplib::Resp
         return;
     }
     std::lock_guard lock(mutex_);
+    ++list_reads_["pull-requests"];
     FakeProject const* project = find_project(fixture_, org, std::string(request.matches[2]));
     if (project == nullptr)
         return answer_not_found(response, "project not found");

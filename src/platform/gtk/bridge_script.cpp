@@ -6,16 +6,19 @@ namespace brinkel::platform {
 
 namespace {
 
-// Runs in the page's own world, where the page's scripts can see it: it captures the message
-// handler and defines both globals as non-writable before any page script exists.
-constexpr std::string_view bridge_source = R"js((() => {
-  if (location.protocol !== "brinkel:" || location.host !== "app" || "__BRINKEL_BRIDGE__" in window) return;
-  const channel = window.webkit.messageHandlers.brinkel;
-  const post = channel.postMessage.bind(channel);
+// Runs in the page's own world before any page script: it defines the page's bridge as a
+// non-writable global and talks to the shell only through the private channel that the
+// isolated script hands to this very window.
+constexpr std::string_view page_source = R"js((() => {
+  if (location.protocol !== "brinkel:" || location.host !== "app" || window.top !== window
+      || "__BRINKEL_BRIDGE__" in window) return;
   const pending = new Map();
   const listeners = new Map();
+  const waiting = [];
+  let port = null;
   let nextId = 1;
   const parse = JSON.parse.bind(JSON);
+  const send = (message) => (port ? port.postMessage(message) : waiting.push(message));
   const invoke = (cmd, argsJson) => new Promise((resolve, reject) => {
     let body;
     try {
@@ -27,12 +30,7 @@ constexpr std::string_view bridge_source = R"js((() => {
     }
     const id = nextId++;
     pending.set(id, { resolve, reject });
-    try {
-      post([id, body]);
-    } catch (error) {
-      pending.delete(id);
-      reject(error);
-    }
+    send([id, body]);
   });
   const listen = (name, cb) => {
     const key = String(name);
@@ -75,9 +73,44 @@ constexpr std::string_view bridge_source = R"js((() => {
       }
     }
   };
+  const deliver = ({ data }) => {
+    if (!Array.isArray(data)) return;
+    if (data[0] === "answer") answer(data[1], data[2], data[3]);
+    else if (data[0] === "event") event(data[1], data[2]);
+  };
+  // A subframe or another window may offer a channel too; only this window's own is taken.
+  const accept = (message) => {
+    if (port || message.source !== window || message.data !== "brinkel-bridge" || message.ports.length !== 1) return;
+    message.stopImmediatePropagation();
+    port = message.ports[0];
+    port.onmessage = deliver;
+    for (const queued of waiting.splice(0)) port.postMessage(queued);
+  };
+  window.addEventListener("message", accept, true);
   const fixed = { configurable: false, enumerable: false, writable: false };
   Object.defineProperty(window, "__BRINKEL_BRIDGE__", { ...fixed, value: Object.freeze({ invoke, listen }) });
+})();
+)js";
+
+// Runs in the shell's own script world, which page scripts and subframes cannot reach: only
+// it sees the message handler, and it forwards requests only while it is the top document of
+// the application origin. The shell's answers and events are evaluated here and passed on.
+constexpr std::string_view world_source = R"js((() => {
+  const own = () => window.top === window && location.protocol === "brinkel:" && location.host === "app";
+  if (!own() || "__BRINKEL_DELIVER__" in window) return;
+  const channel = window.webkit.messageHandlers.brinkel;
+  const post = channel.postMessage.bind(channel);
+  const { port1, port2 } = new MessageChannel();
+  port1.onmessage = ({ data }) => {
+    if (own() && Array.isArray(data) && data.length === 2 && typeof data[0] === "number"
+        && typeof data[1] === "string")
+      post([data[0], data[1]]);
+  };
+  const answer = (id, ok, text) => port1.postMessage(["answer", id, ok, text]);
+  const event = (name, text) => port1.postMessage(["event", name, text]);
+  const fixed = { configurable: false, enumerable: false, writable: false };
   Object.defineProperty(window, "__BRINKEL_DELIVER__", { ...fixed, value: Object.freeze({ answer, event }) });
+  window.postMessage("brinkel-bridge", "*", [port2]);
 })();
 )js";
 
@@ -124,7 +157,9 @@ std::size_t sequence_length(std::string_view text, std::size_t at)
 
 } // namespace
 
-std::string_view bridge_user_script() { return bridge_source; }
+std::string_view bridge_page_script() { return page_source; }
+
+std::string_view bridge_world_script() { return world_source; }
 
 std::string script_string_literal(std::string_view text)
 {

@@ -8,18 +8,24 @@
 
 namespace brinkel::platform {
 
-// The name under which pages post to the shell: window.webkit.messageHandlers.<name>.
+// The message handler, window.webkit.messageHandlers.<name>, exists only in this script world.
 inline constexpr std::string_view bridge_message_handler = "brinkel";
+inline constexpr std::string_view bridge_script_world = "brinkel-bridge";
 
-// The user script that installs window.__BRINKEL_BRIDGE__ before any page script runs.
-std::string_view bridge_user_script();
+// The user script, in the page's world, that installs window.__BRINKEL_BRIDGE__ before any
+// page script runs.
+std::string_view bridge_page_script();
+
+// The user script, in the bridge's world of the top frame, that carries the page's calls to
+// the message handler and the shell's answers and events (evaluated in that world) to the page.
+std::string_view bridge_world_script();
 
 // `text` as a double-quoted script string literal that evaluates to the same text. Nothing in
 // it can end the literal or a surrounding <script> element, and invalid UTF-8 becomes U+FFFD.
 std::string script_string_literal(std::string_view text);
 
-// Settles the page's call `id` with the reply; the JSON text only ever travels as a string
-// literal that the page parses, never as script.
+// Both run in the bridge's world. Settles the page's call `id` with the reply; the JSON text
+// only ever travels as a string literal that the page parses, never as script.
 std::string answer_script(std::uint64_t id, IpcReply const& reply);
 
 // Hands the event to the page's listeners of `name`.

@@ -61,6 +61,19 @@ void set_default_window_icons(PageSource const& pages)
     g_object_unref(loader);
 }
 
+// Runs `source` at the start of each top-frame document, in the page's world when `world` is null.
+void add_top_frame_script(WebKitUserContentManager* content, std::string_view source, char const* world)
+{
+    std::string const text(source);
+    auto const frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+    auto const time = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+    WebKitUserScript* script = world == nullptr
+        ? webkit_user_script_new(text.c_str(), frames, time, nullptr, nullptr)
+        : webkit_user_script_new_for_world(text.c_str(), frames, time, world, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+}
+
 } // namespace
 
 struct GtkShell::Toolkit {
@@ -277,6 +290,10 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(PageSource const& pages, Shel
     webkit_settings_set_enable_developer_extras(toolkit.settings, FALSE);
     webkit_settings_set_enable_write_console_messages_to_stdout(toolkit.settings,
                                                                 shell->options_.page_console_to_stdout ? TRUE : FALSE);
+    // The pages are lists and forms that the processor draws well; with acceleration the web
+    // process composites through a GL renderer (in software on a machine without a GPU), which
+    // more than doubles its memory.
+    webkit_settings_set_hardware_acceleration_policy(toolkit.settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     return shell;
 }
 
@@ -336,14 +353,14 @@ Status GtkShell::create_window(std::string_view label)
 
     window.content = webkit_user_content_manager_new();
     std::string const handler(bridge_message_handler);
+    std::string const world(bridge_script_world);
     g_signal_connect(window.content, fmt::format("script-message-received::{}", handler).c_str(),
                      G_CALLBACK(GtkShellSignals::script_message), &window);
-    webkit_user_content_manager_register_script_message_handler(window.content, handler.c_str());
-    std::string const source(bridge_user_script());
-    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(window.content, script);
-    webkit_user_script_unref(script);
+    // Page scripts and subframes never see the handler: it lives in the bridge's own world.
+    webkit_user_content_manager_register_script_message_handler_in_world(window.content, handler.c_str(),
+                                                                         world.c_str());
+    add_top_frame_script(window.content, bridge_page_script(), nullptr);
+    add_top_frame_script(window.content, bridge_world_script(), world.c_str());
 
     window.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", toolkit_->context,
                                                "user-content-manager", window.content, "settings",
@@ -458,7 +475,8 @@ void GtkShell::deliver_answer(std::string_view label, std::uint64_t generation, 
 
 void GtkShell::evaluate(Window& window, std::string const& script)
 {
-    webkit_web_view_evaluate_javascript(window.view, script.data(), static_cast<gssize>(script.size()), nullptr,
+    std::string const world(bridge_script_world);
+    webkit_web_view_evaluate_javascript(window.view, script.data(), static_cast<gssize>(script.size()), world.c_str(),
                                         nullptr, nullptr, nullptr, nullptr);
 }
 

@@ -24,6 +24,11 @@ export async function startFakeAdo({ home, fixture, port }) {
     });
     if (response.status !== 204) throw new Error(`the fake refused the switch: ${response.status} ${await response.text()}`);
   };
+  const listReads = async (kind) => {
+    const response = await fetch(`${base}/_fake/list-reads/${kind}`);
+    if (!response.ok) throw new Error(`the fake did not count its ${kind} list reads: ${response.status}`);
+    return (await response.json()).count;
+  };
   return {
     base,
     port: Number(new URL(base).port),
@@ -53,11 +58,9 @@ export async function startFakeAdo({ home, fixture, port }) {
       return response.json();
     },
     // How many times the program listed a project's builds (once per poll cycle).
-    async buildListReads() {
-      const response = await fetch(`${base}/_fake/build-list-reads`);
-      if (!response.ok) throw new Error(`the fake did not count its build list reads: ${response.status}`);
-      return (await response.json()).count;
-    },
+    buildListReads: () => listReads("builds"),
+    // How many pull request lists the program fetched.
+    pullRequestListReads: () => listReads("pull-requests"),
     async clearWrites() {
       const response = await fetch(`${base}/_fake/writes`, { method: "DELETE" });
       if (response.status !== 204) throw new Error(`the fake did not clear its writes: ${response.status}`);

@@ -10,19 +10,45 @@
 namespace brinkel::platform {
 namespace {
 
-// A script engine with just enough of a page around it for the bridge: a location, and a
-// message handler that records what the bridge posts.
+// Just enough of a browser for the two bridge scripts: frames whose page world and bridge world
+// share a location and a window's messages, message channels that copy what they carry and
+// deliver it later, and a message handler that records what reaches the shell.
+constexpr std::string_view browser_model = R"js(
+var posted = [], seen = [];
+const later = (f) => Promise.resolve().then(f);
+const copy = (value) => JSON.parse(JSON.stringify(value));
+const port = () => ({
+  peer: null, onmessage: null,
+  postMessage(data) { const to = this.peer, sent = copy(data); later(() => to.onmessage && to.onmessage({ data: sent })); },
+});
+class MessageChannel {
+  constructor() { this.port1 = port(); this.port2 = port(); this.port1.peer = this.port2; this.port2.peer = this.port1; }
+}
+// A window's message reaches its page world's listeners; `source` is the sender's page world.
+const deliverMessage = (target, source, data, ports = []) => later(() => {
+  let stopped = false;
+  const message = { source, data: copy(data), ports, stopImmediatePropagation() { stopped = true; } };
+  for (const listener of target.listeners) if (!stopped) listener(message);
+});
+const makeFrame = (protocol, host, parent) => {
+  const location = { protocol, host };
+  const page = { listeners: [], location };
+  page.addEventListener = (type, listener) => type === "message" && page.listeners.push(listener);
+  page.top = parent ? parent.page.top : page;
+  const world = { location, top: parent ? parent.world.top : null, webkit: { messageHandlers: { brinkel: {
+    postMessage(message) { posted.push(message); } } } } };
+  world.top = world.top || world;
+  world.postMessage = (data, origin, ports) => deliverMessage(page, page, data, ports);
+  return { page, world };
+};
+// Runs a script with `window` and `location` of one world of a frame.
+const runIn = (world, source) => new Function("window", "location", source)(world, world.location);
+var top = makeFrame("brinkel:", "app");
+)js";
+
 class ScriptEngine {
 public:
-    explicit ScriptEngine(std::string_view protocol = "brinkel:", std::string_view host = "app")
-        : context_(jsc_context_new())
-    {
-        run(std::string("var window = globalThis; var posted = []; var seen = [];"
-                        "var location = { protocol: '")
-            + std::string(protocol) + "', host: '" + std::string(host)
-            + "' };"
-              "window.webkit = { messageHandlers: { brinkel: { postMessage(m) { posted.push(m); } } } };");
-    }
+    ScriptEngine() : context_(jsc_context_new()) { run(std::string(browser_model)); }
     ~ScriptEngine() { g_object_unref(context_); }
     ScriptEngine(ScriptEngine const&) = delete;
     ScriptEngine& operator=(ScriptEngine const&) = delete;
@@ -49,6 +75,21 @@ public:
     }
 
     void run(std::string const& script) { ASSERT_EQ(text(script + ";void 0"), "undefined") << script; }
+
+    // Runs `source` in one world ("page" or "world") of the frame that `frame` names.
+    void run_in(std::string const& frame, std::string const& world, std::string_view source)
+    {
+        run("runIn(" + frame + "." + world + ", " + nlohmann::json(std::string(source)).dump() + ")");
+    }
+
+    // Installs both scripts in a frame, as the shell does at each document start.
+    void install(std::string const& frame = "top")
+    {
+        run_in(frame, "page", bridge_page_script());
+        run_in(frame, "world", bridge_world_script());
+    }
+
+    void shell_runs(std::string const& script) { run_in("top", "world", script); }
 
 private:
     JSCContext* context_;
@@ -95,21 +136,23 @@ TEST(ScriptStringLiteral, KoreanTextSurvivesUnescaped)
     EXPECT_EQ(engine.text(script_string_literal("창 " "\u2028" " 열기")), "창 \u2028 열기");
 }
 
-TEST(BridgeScript, InvokePostsTheCallAndAnswersSettleIt)
+TEST(BridgeScript, CallsMadeBeforeTheChannelOpensAreCarriedInOrderAndAnswersSettleThem)
 {
     ScriptEngine engine;
-    engine.run(std::string(bridge_user_script()));
-    engine.run("const b = window.__BRINKEL_BRIDGE__;"
+    engine.run_in("top", "page", bridge_page_script());
+    // Calls from the first page script, before the bridge's world hands over its channel.
+    engine.run("const b = top.page.__BRINKEL_BRIDGE__;"
                "b.invoke('echo', JSON.stringify({ text: 'x' })).then(v => seen.push(['ok', v]), e => seen.push(['err', e]));"
-               "b.invoke('missing', '{}').then(v => seen.push(['ok', v]), e => seen.push(['err', e]));"
-               "b.invoke('noargs').then(v => seen.push(['ok', v]));");
+               "b.invoke('missing', '{}').then(v => seen.push(['ok', v]), e => seen.push(['err', e]));");
+    engine.run_in("top", "world", bridge_world_script());
+    engine.run("b.invoke('noargs').then(v => seen.push(['ok', v]));");
     EXPECT_EQ(engine.json("posted"),
               R"([[1,"{\"cmd\":\"echo\",\"args\":{\"text\":\"x\"}}"],[2,"{\"cmd\":\"missing\",\"args\":{}}"],[3,"{\"cmd\":\"noargs\",\"args\":{}}"]])");
 
-    engine.run(answer_script(2, IpcReply{false, R"("Command missing not found")"}));
-    engine.run(answer_script(1, IpcReply{true, R"({"text":"a)" "\u2028" R"(</script>"})"}));
-    engine.run(answer_script(1, IpcReply{true, R"("a second answer is ignored")"}));
-    engine.run(answer_script(99, IpcReply{true, "1"}));
+    engine.shell_runs(answer_script(2, IpcReply{false, R"("Command missing not found")"}));
+    engine.shell_runs(answer_script(1, IpcReply{true, R"({"text":"a)" "\u2028" R"(</script>"})"}));
+    engine.shell_runs(answer_script(1, IpcReply{true, R"("a second answer is ignored")"}));
+    engine.shell_runs(answer_script(99, IpcReply{true, "1"}));
     EXPECT_EQ(engine.json("seen"),
               R"([["err","Command missing not found"],["ok",{"text":"a)" "\u2028" R"(</script>"}]])");
 }
@@ -117,8 +160,8 @@ TEST(BridgeScript, InvokePostsTheCallAndAnswersSettleIt)
 TEST(BridgeScript, BadArgumentsRejectWithoutPosting)
 {
     ScriptEngine engine;
-    engine.run(std::string(bridge_user_script()));
-    engine.run("window.__BRINKEL_BRIDGE__.invoke('echo', '{not json').catch(e => seen.push(e instanceof SyntaxError))");
+    engine.install();
+    engine.run("top.page.__BRINKEL_BRIDGE__.invoke('echo', '{not json').catch(e => seen.push(e instanceof SyntaxError))");
     EXPECT_EQ(engine.json("seen"), "[true]");
     EXPECT_EQ(engine.json("posted"), "[]");
 }
@@ -126,40 +169,61 @@ TEST(BridgeScript, BadArgumentsRejectWithoutPosting)
 TEST(BridgeScript, EventsReachTheirListenersUntilTheyUnsubscribe)
 {
     ScriptEngine engine;
-    engine.run(std::string(bridge_user_script()));
-    engine.run("const b = window.__BRINKEL_BRIDGE__;"
+    engine.install();
+    engine.run("const b = top.page.__BRINKEL_BRIDGE__;"
                "var stopA = b.listen('tick', p => seen.push(['a', p]));"
                "b.listen('tick', p => seen.push(['b', p]));"
                "b.listen('other', p => seen.push(['other', p]));");
-    engine.run(event_script("tick", R"({"n":1})"));
-    engine.run(event_script("tick", "{broken"));
+    engine.shell_runs(event_script("tick", R"({"n":1})"));
+    engine.shell_runs(event_script("tick", "{broken"));
     engine.run("stopA()");
-    engine.run(event_script("tick", "2"));
-    engine.run(event_script("nobody", "3"));
+    engine.shell_runs(event_script("tick", "2"));
+    engine.shell_runs(event_script("nobody", "3"));
     EXPECT_EQ(engine.json("seen"), R"([["a",{"n":1}],["b",{"n":1}],["b",2]])");
 }
 
 TEST(BridgeScript, ThePageCannotReplaceTheBridge)
 {
     ScriptEngine engine;
-    engine.run(std::string(bridge_user_script()));
-    engine.run("window.__BRINKEL_BRIDGE__ = null; window.__BRINKEL_DELIVER__ = null;"
-               "try { window.__BRINKEL_BRIDGE__.invoke = null; } catch {}");
-    EXPECT_EQ(engine.text("typeof window.__BRINKEL_BRIDGE__.invoke + ' ' + typeof window.__BRINKEL_DELIVER__.answer"),
-              "function function");
+    engine.install();
+    engine.run("top.page.__BRINKEL_BRIDGE__ = null; try { top.page.__BRINKEL_BRIDGE__.invoke = null; } catch {}");
+    EXPECT_EQ(engine.text("typeof top.page.__BRINKEL_BRIDGE__.invoke"), "function");
 }
 
-TEST(BridgeScript, IsNotInstalledOutsideTheApplicationOrigin)
+// A channel offered by another window must not carry the page's calls.
+TEST(BridgeScript, TakesOnlyTheChannelOfItsOwnWindow)
+{
+    ScriptEngine engine;
+    engine.run("var child = makeFrame('brinkel:', 'app', top); var stolen = [];"
+               "const offered = new MessageChannel(); offered.port1.onmessage = (m) => stolen.push(m.data);");
+    engine.run_in("top", "page", bridge_page_script());
+    engine.run("deliverMessage(top.page, child.page, 'brinkel-bridge', [offered.port2]);");
+    engine.run_in("top", "world", bridge_world_script());
+    engine.run("top.page.__BRINKEL_BRIDGE__.invoke('echo', '{}')");
+    EXPECT_EQ(engine.json("stolen"), "[]");
+    EXPECT_EQ(engine.json("posted"), R"([[1,"{\"cmd\":\"echo\",\"args\":{}}"]])");
+}
+
+TEST(BridgeScript, NothingReachesTheShellOutsideTheApplicationsTopDocument)
 {
     struct Row {
-        std::string_view protocol;
-        std::string_view host;
+        std::string_view name;
+        std::string_view frame; // made by the browser model
     };
-    for (auto const& row : {Row{"https:", "app"}, Row{"brinkel:", "evil"}, Row{"http:", "127.0.0.1:1420"}}) {
-        SCOPED_TRACE(std::string(row.protocol) + "//" + std::string(row.host));
-        ScriptEngine engine(row.protocol, row.host);
-        engine.run(std::string(bridge_user_script()));
-        EXPECT_EQ(engine.text("typeof window.__BRINKEL_BRIDGE__"), "undefined");
+    Row const rows[] = {
+        {"another scheme", "makeFrame('https:', 'app')"},
+        {"another host", "makeFrame('brinkel:', 'evil')"},
+        {"the loopback address", "makeFrame('http:', '127.0.0.1:1420')"},
+        {"a subframe of the application", "makeFrame('brinkel:', 'app', top)"},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptEngine engine;
+        engine.run("var other = " + std::string(row.frame));
+        engine.install("other");
+        EXPECT_EQ(engine.text("typeof other.page.__BRINKEL_BRIDGE__ + ' ' + typeof other.world.__BRINKEL_DELIVER__"),
+                  "undefined undefined");
+        EXPECT_EQ(engine.json("other.page.listeners.length"), "0");
     }
 }
 

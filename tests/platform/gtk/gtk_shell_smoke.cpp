@@ -27,6 +27,10 @@ public:
             return ServedPage{"text/javascript", watch_script, false};
         if (path == "/smoke.js")
             return ServedPage{"text/javascript; charset=utf-8", smoke_script, false};
+        if (path == "/frame.html")
+            return ServedPage{"text/html; charset=utf-8", frame_page, true};
+        if (path == "/frame.js")
+            return ServedPage{"text/javascript", frame_script, false};
         if (path == "/logo.png")
             return ServedPage{"image/png", logo_png(), false};
         return ServedPage{"text/html; charset=utf-8", page, true};
@@ -61,6 +65,16 @@ private:
     static constexpr char const* watch_script = R"js(window.violations = [];
 document.addEventListener("securitypolicyviolation", (e) => window.violations.push(e.effectiveDirective));)js";
 
+    // A subframe of the application's own origin tries the message handler and tells its parent.
+    static constexpr char const* frame_page
+        = R"js(<!doctype html><html><head><script src="/frame.js"></script></head><body>frame</body></html>)js";
+
+    static constexpr char const* frame_script = R"js(const handler = window.webkit?.messageHandlers?.brinkel;
+try {
+  handler.postMessage([1, JSON.stringify({ cmd: "forged", args: { from: "frame" } })]);
+} catch {}
+parent.postMessage({ frameSaw: { handler: typeof handler, bridge: typeof window.__BRINKEL_BRIDGE__ } }, "*");)js";
+
     // The main page first leaves a call unanswered and replaces itself, so that the late answer
     // meets a new page whose first call has the same id.
     static constexpr char const* smoke_script = R"js(const bridge = window.__BRINKEL_BRIDGE__;
@@ -72,6 +86,15 @@ if (params.get("view") !== "tray" && !params.has("again")) {
   const settle = (p) => p.then((ok) => ({ ok }), (err) => ({ err }));
   const report = (value) => bridge.invoke("report", JSON.stringify(value));
   bridge.listen("smoke-event", (payload) => report({ stage: "event", payload }));
+  // Page scripts and subframes must not reach the shell except through the bridge.
+  const direct = window.webkit?.messageHandlers?.brinkel;
+  try {
+    direct.postMessage([1, JSON.stringify({ cmd: "forged", args: { from: "page" } })]);
+  } catch {}
+  const frameSaw = new Promise((resolve) => addEventListener("message", (e) => e.data?.frameSaw && resolve(e.data.frameSaw)));
+  const frame = document.createElement("iframe");
+  frame.src = "/frame.html";
+  document.body.append(frame);
   const dark = matchMedia("(prefers-color-scheme: dark)");
   dark.addEventListener("change", () => report({ stage: "theme", dark: dark.matches }));
   const results = {
@@ -81,6 +104,8 @@ if (params.get("view") !== "tray" && !params.has("again")) {
     inlineRan: window.inlineRan === true,
     violations: window.violations,
     dark: dark.matches,
+    direct: typeof direct,
+    frame: await frameSaw,
   };
   await report({ stage: "ready", results });
 }
@@ -142,6 +167,10 @@ protected:
             workers_.emplace_back([call = std::move(call), arguments] {
                 call.responder(IpcReply{true, json{{"window", call.window_label}, {"args", arguments}}.dump()});
             });
+            return true;
+        }
+        if (call.command == "forged") {
+            forged_.push_back(arguments.dump());
             return true;
         }
         if (call.command == "report") {
@@ -213,6 +242,7 @@ protected:
     std::vector<std::thread> workers_;
     IpcResponder held_;
     std::map<std::string, std::map<std::string, json>> reports_;
+    std::vector<std::string> forged_;
     std::vector<std::string> closed_;
     std::vector<std::string> focus_order_;
     std::string focused_;
@@ -246,6 +276,8 @@ TEST_F(GtkShellSmoke, CommandsEventsThemeFocusAndCloseWorkInRealWindows)
         EXPECT_FALSE(results.at("inlineRan").get<bool>());
         EXPECT_EQ(results.at("violations"), json::array({"script-src-elem"}));
         EXPECT_FALSE(results.at("dark").get<bool>());
+        EXPECT_EQ(results.at("direct"), json("undefined"));
+        EXPECT_EQ(results.at("frame"), (json{{"handler", "undefined"}, {"bridge", "undefined"}}));
         EXPECT_EQ(reports_["event"].at(std::string(label)).at("payload"), json::parse(event_payload));
         EXPECT_TRUE(reports_["theme"].at(std::string(label)).at("dark").get<bool>());
     }
@@ -253,6 +285,7 @@ TEST_F(GtkShellSmoke, CommandsEventsThemeFocusAndCloseWorkInRealWindows)
     EXPECT_EQ(ready.at("tray-popover").at("results").at("show"),
               (json{{"err", "Command plugin:window|show not allowed by ACL"}}));
 
+    EXPECT_EQ(forged_, std::vector<std::string>{}) << "only the bridge reaches the shell";
     EXPECT_EQ(focus_order_, (std::vector<std::string>{first_focus_ + " blur", second_focus_ + " focus"}));
     EXPECT_EQ(closed_.size(), 2u);
     EXPECT_EQ(main_after_close_, (std::pair{true, false})) << "closing main hides it";

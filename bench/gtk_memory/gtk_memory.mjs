@@ -1,0 +1,219 @@
+// The memory of the program with its GTK shell: the proportional set size (PSS) of the program
+// and of every process it starts (the web views' web and network processes, their sandbox),
+// summed, once the signed-in pull request list shows on a virtual display without a GPU.
+// One run at a time, since processes side by side would share, and so split, their libraries'
+// pages; two runs of each build, in turn. Each run also checks that the window shows the list and
+// that the mouse wheel scrolls it.
+// Needs BRINKEL_BIN and FAKE_ADO_BIN, inside tests/tools/private_keyring.sh (the sign-in lives
+// there). BRINKEL_BIN_OTHER names a second build of the program, measured in turn with the first.
+import { execFileSync, spawn } from "node:child_process";
+import { createHash } from "node:crypto";
+import { mkdirSync, readFileSync, readdirSync } from "node:fs";
+import { join } from "node:path";
+import { startBrinkel } from "../../tests/browser/lib/brinkel.mjs";
+import { startFakeAdo } from "../../tests/browser/lib/fake_ado.mjs";
+import { forgetSignIns } from "../../tests/browser/lib/keyring.mjs";
+import { makeFixture, makePullRequests, ORG, PAT } from "../../tests/browser/lib/pr_fixture.mjs";
+import { makeHome, stopProcess } from "../../tests/browser/lib/processes.mjs";
+import { waitForSavedSelection } from "../../tests/browser/lib/workspace.mjs";
+
+const TARGET_MB = 250;
+const RUNS = 2;
+const SHOWN_LIMIT_MS = 60_000;
+const SETTLE_MS = 8_000;
+// Fewer colours than this: no antialiased text on the screen.
+const BLANK_COLOURS = 64;
+// The software GL renderer's libraries, counted apart inside each process.
+const RENDERER = /libLLVM|libgallium|swrast|_dri\.so|libGLX_mesa|libEGL_mesa/;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function ok(brinkel, cmd, args) {
+  const answer = await brinkel.ipc(cmd, args);
+  if (answer.status !== 200 || !answer.body || "err" in answer.body) throw new Error(`${cmd} failed: ${JSON.stringify(answer.body)}`);
+  return answer.body.ok;
+}
+
+// A virtual screen of its own, its picture kept in a file (XWD); resolves with its display name.
+function startDisplay(dir) {
+  const child = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-fbdir", dir], {
+    stdio: ["ignore", "ignore", "pipe", "pipe"],
+  });
+  return new Promise((resolve, reject) => {
+    let text = "";
+    child.stdio[3].on("data", (chunk) => {
+      text += chunk;
+      if (text.includes("\n")) resolve({ name: `:${text.trim()}`, picture: join(dir, "Xvfb_screen0"), stop: () => stopProcess(child) });
+    });
+    child.on("exit", (code) => reject(new Error(`Xvfb ended (${code}) before it announced its display`)));
+  });
+}
+
+// Signs in and chooses the workspace through the loopback shell, as a first start would leave it.
+async function signIn(home, fake) {
+  const brinkel = await startBrinkel({ home, endpoints: fake.endpoints });
+  try {
+    await ok(brinkel, "login_with_pat", { org: ORG, pat: PAT });
+    await ok(brinkel, "set_workspace_selection", { selection: { organizationId: "org-contoso", projectId: "proj-web" } });
+    await waitForSavedSelection(brinkel, "proj-web");
+  } finally {
+    await brinkel.stop();
+  }
+}
+
+function startWindowed(bin, home, fake, display) {
+  const env = {
+    PATH: process.env.PATH,
+    HOME: home,
+    XDG_DATA_HOME: join(home, "data"),
+    XDG_CACHE_HOME: join(home, "cache"),
+    XDG_RUNTIME_DIR: join(home, "runtime"),
+    DISPLAY: display,
+    DBUS_SESSION_BUS_ADDRESS: process.env.DBUS_SESSION_BUS_ADDRESS,
+    BRINKEL_SHELL: "gtk",
+    BRINKEL_TEST_ENDPOINTS: JSON.stringify(fake.endpoints),
+    LANG: "en_US.UTF-8",
+    // No accessibility bus runs in the private session.
+    NO_AT_BRIDGE: "1",
+  };
+  mkdirSync(env.XDG_CACHE_HOME, { recursive: true, mode: 0o700 });
+  const child = spawn(bin, [], { env, stdio: ["ignore", "ignore", "pipe"] });
+  let stderr = "";
+  child.stderr.on("data", (chunk) => (stderr += chunk));
+  return { child, stderr: () => stderr };
+}
+
+const allPids = () => readdirSync("/proc").filter((entry) => /^\d+$/.test(entry)).map(Number);
+
+// The process and all its descendants, from the parent links in /proc.
+function processTree(root) {
+  const children = new Map();
+  for (const entry of allPids()) {
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      children.set(parent, [...(children.get(parent) ?? []), Number(entry)]);
+    } catch {
+      // ended meanwhile
+    }
+  }
+  const tree = [];
+  const visit = (pid) => {
+    tree.push(pid);
+    for (const child of children.get(pid) ?? []) visit(child);
+  };
+  visit(root);
+  return tree;
+}
+
+// Processes outside the measured ones that map WebKit's library, such as other programs' tests:
+// the library's pages they share lower the measured PSS.
+function othersSharingWebKit(measured) {
+  return allPids().filter((pid) => {
+    if (measured.includes(pid)) return false;
+    try {
+      return readFileSync(`/proc/${pid}/maps`, "utf8").includes("libwebkit2gtk");
+    } catch {
+      return false;
+    }
+  }).length;
+}
+
+// PSS in kB of the process, and of the renderer's libraries within it.
+function pssOf(pid) {
+  const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+  const pss = Number(/^Pss:\s+(\d+) kB/m.exec(rollup)[1]);
+  let renderer = 0;
+  let inRenderer = false;
+  for (const line of readFileSync(`/proc/${pid}/smaps`, "utf8").split("\n")) {
+    const mapping = /^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \S+\s*(.*)$/.exec(line);
+    if (mapping) inRenderer = RENDERER.test(mapping[1]);
+    else if (inRenderer && line.startsWith("Pss:")) renderer += Number(/(\d+)/.exec(line)[1]);
+  }
+  return { name: readFileSync(`/proc/${pid}/comm`, "utf8").trim(), pss, renderer };
+}
+
+// The screen's picture: how many colours it has, and a digest that changes with any pixel.
+function screen(display) {
+  const file = readFileSync(display.picture);
+  // An XWD header of 32-bit fields: its own size first, the colour map's length 20th.
+  const pixels = file.subarray(file.readUInt32BE(0) + file.readUInt32BE(19 * 4) * 12);
+  const colours = new Set();
+  for (let at = 0; at + 4 <= pixels.length; at += 4) colours.add(pixels.readUInt32LE(at) & 0xffffff);
+  return { colours: colours.size, digest: createHash("sha256").update(pixels).digest("hex") };
+}
+
+// Turns the mouse wheel over the list, a few times if the page is still busy.
+async function scrolled(display) {
+  const before = screen(display);
+  const xdotool = (...args) => execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: display.name } });
+  xdotool("mousemove", "640", "700");
+  for (let attempt = 0; attempt < 3; attempt++) {
+    for (let step = 0; step < 8; step++) xdotool("click", "5");
+    await sleep(1_500);
+    if (screen(display).digest !== before.digest) return { before, moved: true };
+  }
+  return { before, moved: false };
+}
+
+async function measure(bin, display) {
+  forgetSignIns();
+  const home = makeHome("brinkel-gtk-memory-");
+  const fake = await startFakeAdo({ home: home.dir, fixture: makeFixture(makePullRequests()) });
+  let windowed = null;
+  try {
+    await signIn(home.dir, fake);
+    windowed = startWindowed(bin, home.dir, fake, display.name);
+    const started = performance.now();
+    while ((await fake.pullRequestListReads()) === 0) {
+      if (windowed.child.exitCode !== null) throw new Error(`the program ended\n${windowed.stderr()}`);
+      if (performance.now() - started > SHOWN_LIMIT_MS) throw new Error(`no pull request list was read\n${windowed.stderr()}`);
+      await sleep(200);
+    }
+    await sleep(SETTLE_MS);
+    const { before, moved } = await scrolled(display);
+    await sleep(SETTLE_MS / 2);
+    const tree = processTree(windowed.child.pid);
+    const processes = tree.map((pid) => ({ pid, ...pssOf(pid) }));
+    const others = othersSharingWebKit(tree);
+    return { processes, total: processes.reduce((sum, p) => sum + p.pss, 0), colours: before.colours, moved, others };
+  } finally {
+    if (windowed) await stopProcess(windowed.child);
+    await fake.stop();
+    home.remove();
+  }
+}
+
+const mb = (kb) => (kb / 1024).toFixed(1);
+
+function describe(label, index, run) {
+  const parts = run.processes
+    .filter((p) => p.pss >= 1024)
+    .map((p) => `${p.name} ${mb(p.pss)}${p.renderer > 0 ? ` (GL renderer ${mb(p.renderer)})` : ""}`);
+  console.log(`  ${label} run ${index + 1}: ${mb(run.total)} MB = ${parts.join(" + ")}${run.processes.some((p) => p.pss < 1024) ? " + small ones" : ""}`);
+  const look = run.colours < BLANK_COLOURS ? "looks BLANK" : "shows text";
+  console.log(`    the window ${look} (${run.colours} colours); the mouse wheel ${run.moved ? "scrolled" : "did NOT scroll"} the list`);
+  if (run.others > 0) console.log(`    ${run.others} other processes shared WebKit's library meanwhile: alone, the figure would be higher`);
+}
+
+const builds = [{ label: "this build", bin: process.env.BRINKEL_BIN }];
+if (process.env.BRINKEL_BIN_OTHER) builds.push({ label: "other build", bin: process.env.BRINKEL_BIN_OTHER });
+if (!builds[0].bin) throw new Error("BRINKEL_BIN is not set");
+
+const screenDir = makeHome("brinkel-gtk-memory-screen-");
+const display = await startDisplay(screenDir.dir);
+try {
+  const results = new Map(builds.map((build) => [build.label, []]));
+  for (let round = 0; round < RUNS; round++) {
+    const order = round % 2 === 0 ? builds : [...builds].reverse();
+    for (const build of order) results.get(build.label).push(await measure(build.bin, display));
+  }
+  console.log(`GTK shell memory: PSS of the program and the processes it starts, the pull request list shown (target: at most ${TARGET_MB} MB in all)`);
+  for (const build of builds) {
+    console.log(`  ${build.label}: ${build.bin}`);
+    results.get(build.label).forEach((run, index) => describe(build.label, index, run));
+  }
+} finally {
+  await display.stop();
+  screenDir.remove();
+}
