@@ -83,11 +83,13 @@ function(brinkel_test name)
 endfunction()
 
 # The program's allocator. Decoding answers and cache rows makes many small strings, which
-# mimalloc serves much faster than glibc's malloc. Linked even though nothing names it, so
+# mimalloc serves much faster than glibc's malloc. Linked even where nothing names it, so
 # that it replaces malloc for the whole process; sanitizer builds keep their own allocator.
+# BRINKEL_MIMALLOC lets the program's entry point tune it.
 function(brinkel_use_program_allocator target)
   if(NOT BRINKEL_SANITIZE)
     find_package(mimalloc 2.0 REQUIRED)
     target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed" mimalloc "-Wl,--pop-state")
+    target_compile_definitions(${target} PRIVATE BRINKEL_MIMALLOC=1)
   endif()
 endfunction()

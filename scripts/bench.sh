@@ -19,6 +19,11 @@ BRINKEL_BIN="$PWD/$build/src/app/brinkel" FAKE_ADO_BIN="$PWD/$build/tests/fake_a
 BRINKEL_BIN="$PWD/$build/src/app/brinkel" FAKE_ADO_BIN="$PWD/$build/tests/fake_ado/fake_ado_server" \
   bash tests/tools/private_keyring.sh node bench/gtk_memory/gtk_memory.mjs
 
+# Resident memory after 20 refreshes of a 5,000 pull request list and after a minute idle, two
+# runs interleaved; the sign-ins live in a throwaway keyring.
+BRINKEL_BIN="$PWD/$build/src/app/brinkel" FAKE_ADO_BIN="$PWD/$build/tests/fake_ado/fake_ado_server" \
+  bash tests/tools/private_keyring.sh node bench/memory/refresh_rss.mjs
+
 # Opening a large diff in the browser, beside a bare page; it needs the front end's packages
 # and those of the browser tests (the browser driver).
 cmake -DWEB_DIR="$PWD/web" -P cmake/BrinkelWebDeps.cmake

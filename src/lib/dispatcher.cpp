@@ -78,7 +78,7 @@ bool Dispatcher::invoke_handler(IpcCall call)
     pool_.post([route, &context = context_, call = std::move(call)]() mutable {
         IpcResponder responder = std::move(call.responder);
         CommandOutcome outcome = run_body(*route->entry, route->body, context, call);
-        responder(reply_of(outcome));
+        responder(reply_of(std::move(outcome)));
     });
     return true;
 }
@@ -93,10 +93,10 @@ std::vector<std::string_view> Dispatcher::registered_names() const
 
 std::string command_not_found_text(std::string_view name) { return fmt::format("Command {} not found", name); }
 
-IpcReply reply_of(CommandOutcome const& outcome)
+IpcReply reply_of(CommandOutcome outcome)
 {
     if (outcome)
-        return IpcReply{true, *outcome};
+        return IpcReply{true, std::move(*outcome)};
     // A text from outside (a server's words, a library's) may hold bytes that are not
     // UTF-8; they are replaced rather than lose the answer.
     auto dump = [](nlohmann::json const& value) { return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); };

@@ -62,6 +62,6 @@ std::string command_not_found_text(std::string_view name);
 
 // The reply a finished command sends: the payload, the CommandError object (its keys in
 // byte order) or a refusal as a bare JSON string.
-IpcReply reply_of(CommandOutcome const& outcome);
+IpcReply reply_of(CommandOutcome outcome);
 
 } // namespace brinkel

@@ -1,9 +1,19 @@
 #include "support/growing_pool.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <utility>
 
 namespace brinkel {
+namespace {
+
+std::atomic<void (*)()> worker_idle_hook{nullptr};
+constexpr std::chrono::seconds idle_settle_time{2};
+
+} // namespace
+
+void set_worker_idle_hook(void (*hook)()) { worker_idle_hook.store(hook); }
 
 GrowingPool::GrowingPool(std::size_t max_threads) : max_threads_(std::max<std::size_t>(max_threads, 1)) { }
 
@@ -50,18 +60,40 @@ std::size_t GrowingPool::idle_threads() const
 
 void GrowingPool::work()
 {
+    auto const ready = [this] { return !tasks_.empty() || stopping_; };
     std::unique_lock lock(mutex_);
+    bool ran_since_hook = false;
     for (;;) {
+        auto const hook = worker_idle_hook.load();
         ++idle_;
-        wake_.wait(lock, [this] { return !tasks_.empty() || stopping_; });
+        // Once more when the worker has stayed idle a while: what other threads freed of its
+        // memory since its task ended is handed back too.
+        bool const settled = hook != nullptr && ran_since_hook && !wake_.wait_for(lock, idle_settle_time, ready);
+        if (settled) {
+            --idle_;
+            ran_since_hook = false;
+            lock.unlock();
+            hook();
+            lock.lock();
+            continue;
+        }
+        wake_.wait(lock, ready);
         --idle_;
         if (tasks_.empty())
             return;
-        auto task = std::move(tasks_.front());
-        tasks_.pop_front();
-        lock.unlock();
-        task();
+        {
+            auto task = std::move(tasks_.front());
+            tasks_.pop_front();
+            lock.unlock();
+            task();
+        } // what the task held is freed before the hook runs
         lock.lock();
+        ran_since_hook = true;
+        if (hook != nullptr && tasks_.empty() && !stopping_) {
+            lock.unlock();
+            hook();
+            lock.lock();
+        }
     }
 }
 

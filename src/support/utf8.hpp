@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace brinkel {
@@ -8,5 +9,12 @@ namespace brinkel {
 // Text that leaves the program as text (the keyring, the settings file) must be refused
 // rather than stored altered when it is not.
 bool is_valid_utf8(std::string_view bytes);
+
+// The length of the well-formed sequence that starts at `at`, or 0 when none does there.
+std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at);
+
+// Where the first byte at or after `at` that starts no well-formed sequence is, or the size
+// when there is none. Runs of ASCII, nearly all of what the program reads, go fast.
+std::size_t utf8_valid_until(std::string_view bytes, std::size_t at = 0);
 
 } // namespace brinkel

@@ -193,7 +193,10 @@ void FakeAdoServer::pull_requests(httplib::Request const& request, httplib::Resp
     nlohmann::json value = nlohmann::json::array();
     for (std::uint64_t i = skip; i < skip + top; ++i)
         value.push_back(std::move(found[i]));
-    answer_json(response, nlohmann::json{{"count", value.size()}, {"value", value}});
+    // The service's own content type, which the server library leaves uncompressed: a list of
+    // thousands would otherwise be compressed at the slowest setting on every request.
+    response.set_content(nlohmann::json{{"count", value.size()}, {"value", value}}.dump(),
+                         "application/json; charset=utf-8; api-version=7.1");
 }
 
 void FakeAdoServer::control_pull_request(httplib::Request const& request, httplib::Response& response)

@@ -81,5 +81,33 @@ TEST(GrowingPool, ShutdownRunsWhatIsQueued)
     EXPECT_EQ(finished.load(), 4);
 }
 
+std::atomic<int> idle_hook_calls{0};
+void count_idle_hook() { ++idle_hook_calls; }
+
+TEST(GrowingPool, AWorkerOutOfWorkRunsTheIdleHookAtOnceAndOnceMoreWhenItStaysIdle)
+{
+    set_worker_idle_hook(&count_idle_hook);
+    idle_hook_calls = 0;
+    {
+        GrowingPool queue(1);
+        Gate gate;
+        std::atomic<int> calls_seen_by_second{-1};
+        std::atomic<bool> second_done{false};
+        queue.post([&] { gate.wait(); });
+        queue.post([&] {
+            calls_seen_by_second = idle_hook_calls.load();
+            second_done = true;
+        });
+        gate.wait_for_waiters(1);
+        gate.open();
+        while (!second_done || idle_hook_calls.load() < 2)
+            std::this_thread::yield();
+        // Not between two tasks: the second was already queued when the first ended.
+        EXPECT_EQ(calls_seen_by_second.load(), 0);
+    }
+    set_worker_idle_hook(nullptr);
+    EXPECT_EQ(idle_hook_calls.load(), 2);
+}
+
 } // namespace
 } // namespace brinkel

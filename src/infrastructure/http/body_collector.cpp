@@ -8,6 +8,8 @@ namespace brinkel::http {
 namespace {
 
 constexpr std::size_t first_reservation_cap = 16'384;
+// An announced length is the server's word: room beyond this is only made as bytes arrive.
+constexpr std::size_t announced_reservation_cap = 64 * 1024 * 1024;
 
 } // namespace
 
@@ -16,6 +18,15 @@ BodyCollector::BodyCollector(std::optional<std::size_t> limit)
 {
     if (limit_)
         bytes_.reserve(std::min(*limit_, first_reservation_cap));
+}
+
+void BodyCollector::expect(std::size_t length)
+{
+    std::size_t room = std::min(length, announced_reservation_cap);
+    if (limit_)
+        room = std::min(room, *limit_ + 1);
+    if (room > bytes_.capacity())
+        bytes_.reserve(room);
 }
 
 bool BodyCollector::append(std::string_view chunk)
@@ -40,13 +51,13 @@ bool BodyCollector::append(std::string_view chunk)
 CollectedBody BodyCollector::finish() &&
 {
     if (!limit_)
-        return {decode_utf8_lossy(bytes_).text, false};
+        return {decode_utf8_lossy(std::move(bytes_)).text, false};
 
     std::size_t const limit = *limit_;
     bool const dropped = bytes_.size() > limit;
     if (dropped)
         bytes_.resize(limit);
-    auto decoded = decode_utf8_lossy(bytes_);
+    auto decoded = decode_utf8_lossy(std::move(bytes_));
     bool cut = false;
     if (decoded.text.size() > limit) {
         decoded.text.resize(utf8_boundary_at_or_below(decoded.text, limit));

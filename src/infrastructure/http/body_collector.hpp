@@ -21,6 +21,9 @@ public:
     // False once the limit has been passed: the rest of the body is not to be read.
     bool append(std::string_view chunk);
     bool wants_more() const { return !passed_limit_; }
+    // Makes room at once for the length the answer announced, so that a large body is not
+    // copied over and over as it grows; the limit and a sane bound cap the room.
+    void expect(std::size_t length);
 
     // Decodes the bytes; with a limit the text never exceeds it and is never cut inside
     // a character, and `truncated` tells whether anything was dropped, cut or replaced.

@@ -53,11 +53,25 @@ Result<Slist> header_list(WireRequest const& wire, bool sends_body)
     return list;
 }
 
+struct BodyTarget {
+    BodyCollector collector;
+    CURL* handle = nullptr;
+    bool sized = false;
+};
+
 size_t on_body(char* data, size_t size, size_t count, void* user)
 {
-    auto* collector = static_cast<BodyCollector*>(user);
+    auto* target = static_cast<BodyTarget*>(user);
     try {
-        return collector->append(std::string_view(data, size * count)) ? size * count : 0;
+        // The length is known by the first body byte (the encoded length when compressed,
+        // which the decoded body only exceeds).
+        if (!target->sized) {
+            target->sized = true;
+            curl_off_t length = -1;
+            if (curl_easy_getinfo(target->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
+                target->collector.expect(static_cast<std::size_t>(length));
+        }
+        return target->collector.append(std::string_view(data, size * count)) ? size * count : 0;
     } catch (...) {
         return 0;
     }
@@ -256,9 +270,10 @@ Result<CurlTransport::Exchange> CurlTransport::perform(HttpRequest request, Body
 Result<HttpResponse> CurlTransport::send(HttpRequest request)
 {
     auto const max_body_bytes = request.max_body_bytes;
-    BodyCollector collector(max_body_bytes);
+    BodyTarget target{BodyCollector(max_body_bytes)};
+    BodyCollector& collector = target.collector;
     ResponseHeadReader head;
-    auto const exchange = TRY(perform(std::move(request), {&on_body, &collector}, true, head));
+    auto const exchange = TRY(perform(std::move(request), {&on_body, &target, &target.handle}, true, head));
     // A write refused because the body limit was passed is the limit working, not a failure.
     bool const stopped_at_limit = exchange.code == CURLE_WRITE_ERROR && !collector.wants_more();
     if (exchange.code != CURLE_OK && !stopped_at_limit)

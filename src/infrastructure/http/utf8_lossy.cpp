@@ -1,6 +1,6 @@
 #include "infrastructure/http/utf8_lossy.hpp"
 
-#include <cstdint>
+#include "support/utf8.hpp"
 
 namespace brinkel::http {
 namespace {
@@ -12,17 +12,14 @@ bool in(unsigned char c, unsigned char low, unsigned char high)
     return c >= low && c <= high;
 }
 
-// How many bytes of the well-formed sequence at `at` there are: its full length when it
-// is complete, else 0 with `prefix` set to the length of the valid beginning (at least 1),
-// which is replaced as one unit.
-std::size_t sequence_length(std::string_view bytes, std::size_t at, std::size_t& prefix)
+// How many bytes of the ill-formed sequence at `at` are replaced as one unit: the valid
+// beginning of a sequence that stops short, else the one byte that starts none.
+std::size_t maximal_subpart(std::string_view bytes, std::size_t at)
 {
     auto const lead = static_cast<unsigned char>(bytes[at]);
     std::size_t need = 0;
     unsigned char second_low = 0x80;
     unsigned char second_high = 0xBF;
-    if (lead < 0x80)
-        return 1;
     if (in(lead, 0xC2, 0xDF)) {
         need = 2;
     } else if (in(lead, 0xE0, 0xEF)) {
@@ -38,8 +35,7 @@ std::size_t sequence_length(std::string_view bytes, std::size_t at, std::size_t&
         if (lead == 0xF4)
             second_high = 0x8F;
     } else {
-        prefix = 1;
-        return 0;
+        return 1;
     }
     std::size_t have = 1;
     while (have < need && at + have < bytes.size()) {
@@ -49,32 +45,43 @@ std::size_t sequence_length(std::string_view bytes, std::size_t at, std::size_t&
             break;
         ++have;
     }
-    if (have == need)
-        return need;
-    prefix = have;
-    return 0;
+    return have;
+}
+
+// The bytes from `clean` on hold an invalid sequence; everything before it is kept as it is.
+LossyText decode_from(std::string_view bytes, std::size_t clean)
+{
+    LossyText out;
+    out.text.reserve(bytes.size() + 2 * replacement.size());
+    out.text.append(bytes.substr(0, clean));
+    std::size_t at = clean;
+    while (at < bytes.size()) {
+        out.text.append(replacement);
+        out.replaced = true;
+        at += maximal_subpart(bytes, at);
+        std::size_t const end = utf8_valid_until(bytes, at);
+        out.text.append(bytes.substr(at, end - at));
+        at = end;
+    }
+    return out;
 }
 
 } // namespace
 
 LossyText decode_utf8_lossy(std::string_view bytes)
 {
-    LossyText out;
-    out.text.reserve(bytes.size());
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        std::size_t prefix = 0;
-        std::size_t const length = sequence_length(bytes, at, prefix);
-        if (length > 0) {
-            out.text.append(bytes.substr(at, length));
-            at += length;
-        } else {
-            out.text.append(replacement);
-            out.replaced = true;
-            at += prefix;
-        }
-    }
-    return out;
+    std::size_t const clean = utf8_valid_until(bytes, 0);
+    if (clean == bytes.size())
+        return {std::string(bytes), false};
+    return decode_from(bytes, clean);
+}
+
+LossyText decode_utf8_lossy(std::string&& bytes)
+{
+    std::size_t const clean = utf8_valid_until(bytes, 0);
+    if (clean == bytes.size())
+        return {std::move(bytes), false};
+    return decode_from(bytes, clean);
 }
 
 std::size_t utf8_boundary_at_or_below(std::string_view text, std::size_t limit)

@@ -13,6 +13,8 @@ struct LossyText {
 // UTF-8 with each maximal invalid subpart replaced by one U+FFFD (the Unicode practice
 // that browsers follow too); never fails.
 LossyText decode_utf8_lossy(std::string_view bytes);
+// The same, keeping the string itself when it is already well-formed.
+LossyText decode_utf8_lossy(std::string&& bytes);
 
 // The largest length at or below `limit` that does not split a character of `text`,
 // which must be valid UTF-8.

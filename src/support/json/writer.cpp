@@ -1,47 +1,24 @@
 #include "support/json/writer.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
 #include "support/float_text.hpp"
+#include "support/utf8.hpp"
 
 namespace brinkel::json {
 
 namespace {
 
-// Length of the well-formed UTF-8 sequence at the start of `text`, or 0 when there is none.
-std::size_t utf8_sequence_length(std::string_view text)
-{
-    auto const lead = static_cast<unsigned char>(text[0]);
-    std::size_t length;
-    std::uint32_t code_point;
-    if (lead < 0x80)
-        return 1;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        code_point = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        code_point = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        code_point = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (text.size() < length)
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        auto const next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        code_point = (code_point << 6) | (next & 0x3F);
-    }
-    static constexpr std::uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code_point < minimum[length] || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF))
-        return 0;
-    return length;
-}
+// The bytes that leave a string literal as they are: printable ASCII but the quote and the
+// backslash, and every byte of a well-formed sequence beyond ASCII.
+constexpr auto plain_ascii = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x20; c < 0x80; ++c)
+        table[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    return table;
+}();
 
 } // namespace
 
@@ -49,8 +26,21 @@ void append_json_string(std::string& out, std::string_view text)
 {
     static constexpr char hex_digits[] = "0123456789abcdef";
     out += '"';
-    while (!text.empty()) {
-        auto const c = static_cast<unsigned char>(text[0]);
+    std::size_t run = 0; // the start of the bytes not yet copied
+    std::size_t at = 0;
+    while (at < text.size()) {
+        auto const c = static_cast<unsigned char>(text[at]);
+        if (plain_ascii[c]) {
+            ++at;
+            continue;
+        }
+        if (c >= 0x80) {
+            if (std::size_t const length = utf8_sequence_length(text, at); length > 0) {
+                at += length;
+                continue;
+            }
+        }
+        out.append(text.substr(run, at - run));
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -61,25 +51,16 @@ void append_json_string(std::string& out, std::string_view text)
         case '\t': out += "\\t"; break;
         default:
             if (c < 0x20) {
-                out += "\\u00";
-                out += hex_digits[c >> 4];
-                out += hex_digits[c & 0x0F];
-            } else if (c < 0x80) {
-                out += static_cast<char>(c);
+                char const escape[] = {'\\', 'u', '0', '0', hex_digits[c >> 4], hex_digits[c & 0x0F]};
+                out.append(escape, sizeof escape);
             } else {
-                std::size_t const length = utf8_sequence_length(text);
-                if (length == 0) {
-                    out += "\xEF\xBF\xBD";
-                    text.remove_prefix(1);
-                } else {
-                    out.append(text.substr(0, length));
-                    text.remove_prefix(length);
-                }
-                continue;
+                // Not part of well-formed UTF-8: one replacement per byte.
+                out += "\xEF\xBF\xBD";
             }
         }
-        text.remove_prefix(1);
+        run = ++at;
     }
+    out.append(text.substr(run));
     out += '"';
 }
 

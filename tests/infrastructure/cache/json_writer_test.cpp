@@ -1,5 +1,7 @@
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -40,6 +42,47 @@ TEST(JsonWriter, MalformedUtf8BecomesReplacementCharacters)
     Writer out;
     out.string("a\xff" "b\xc3" "c\xed\xa0\x80");
     EXPECT_EQ(out.text(), "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"");
+}
+
+TEST(JsonWriter, EscapesAndReplacementsLandWhereTheyStandInLongText)
+{
+    // Each byte that is not copied as it is, first, last, alone and beside another, among
+    // runs of plain text and of letters beyond ASCII.
+    std::string const fffd = "\xEF\xBF\xBD";
+    struct Odd {
+        std::string bytes;
+        std::string written;
+    };
+    Odd const odds[] = {{"\"", "\\\""}, {"\\", "\\\\"}, {"\n", "\\n"}, {std::string(1, '\0'), "\\u0000"},
+                        {"\x1f", "\\u001f"}, {"\xff", fffd}, {"\xe2\x82", fffd + fffd}, {"\xc0\xaf", fffd + fffd}};
+    std::string const runs[] = {"", "x", "plain text of some length", "\xED\x95\x9C\xEA\xB8\x80", "\xF0\x9F\x98\x80"};
+    for (auto const& odd : odds) {
+        for (auto const& before : runs) {
+            for (auto const& after : runs) {
+                SCOPED_TRACE(testing::PrintToString(before + odd.bytes + after));
+                Writer out;
+                out.string(before + odd.bytes + after + odd.bytes);
+                EXPECT_EQ(out.text(), "\"" + before + odd.written + after + odd.written + "\"");
+            }
+        }
+    }
+}
+
+TEST(JsonWriter, WellFormedTextIsWrittenAsTheValueTreeDumpsIt)
+{
+    std::string const pieces[] = {"a", "Z", " ", "\"", "\\", "/", "\n", "\t", "\x01", "\x1f",
+                                  "\xC3\xA4", "\xE2\x82\xAC", "\xED\x9F\xBF", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF"};
+    std::mt19937 random(11);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        std::size_t const count = random() % 40;
+        for (std::size_t i = 0; i < count; ++i)
+            text += pieces[random() % std::size(pieces)];
+        SCOPED_TRACE(testing::PrintToString(text));
+        Writer out;
+        out.string(text);
+        ASSERT_EQ(out.text(), nlohmann::json(text).dump());
+    }
 }
 
 TEST(JsonWriter, NumbersTakeTheirShortestExactForm)

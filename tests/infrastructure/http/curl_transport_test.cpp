@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -154,6 +155,58 @@ int unused_port()
     ::close(fd);
     return port;
 }
+
+// Answers one connection with the given bytes, whatever they claim, then closes it.
+class RawAnswer {
+public:
+    explicit RawAnswer(std::string answer)
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 1) != 0
+            || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this, answer = std::move(answer)] {
+            int const peer = ::accept(listener_, nullptr, nullptr);
+            if (peer < 0)
+                return;
+            std::string head;
+            char buffer[1024];
+            while (head.find("\r\n\r\n") == std::string::npos) {
+                ssize_t const got = ::recv(peer, buffer, sizeof buffer, 0);
+                if (got <= 0)
+                    break;
+                head.append(buffer, static_cast<std::size_t>(got));
+            }
+            std::size_t sent = 0;
+            while (sent < answer.size()) {
+                ssize_t const put = ::send(peer, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+                if (put <= 0)
+                    break;
+                sent += static_cast<std::size_t>(put);
+            }
+            ::close(peer);
+        });
+    }
+    ~RawAnswer()
+    {
+        ::shutdown(listener_, SHUT_RDWR);
+        if (thread_.joinable())
+            thread_.join();
+        ::close(listener_);
+    }
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+private:
+    int listener_ = -1;
+    int port_ = -1;
+    std::thread thread_;
+};
 
 std::string header(Seen const& seen, std::string const& name)
 {
@@ -358,6 +411,35 @@ TEST_F(CurlTransportTest, ConcurrentSendsShareOneTransport)
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(answered.load(), 40);
+}
+
+TEST_F(CurlTransportTest, AnnouncedLengthShapesNoAnswer)
+{
+    struct Row {
+        std::string_view name;
+        std::string announced;
+        std::string body;
+        std::optional<std::size_t> limit;
+        std::string expected;
+        bool truncated;
+    };
+    std::string const large(300'000, 'p');
+    Row const rows[] = {
+        {"the exact length of a large body", std::to_string(large.size()), large, std::nullopt, large, false},
+        // A server's claim of a terabyte must not be taken as memory to set aside.
+        {"a terabyte announced, a limit set", "1099511627776", "hello", 3, "hel", true},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        RawAnswer server("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + row.announced
+                         + "\r\nConnection: close\r\n\r\n" + row.body);
+        auto request = http_request(HttpMethod::get, server.url(), std::nullopt);
+        request.max_body_bytes = row.limit;
+        auto const response = transport->send(std::move(request));
+        ASSERT_TRUE(response) << response.error().text();
+        EXPECT_EQ(response->body, row.expected);
+        EXPECT_EQ(response->body_truncated, row.truncated);
+    }
 }
 
 } // namespace

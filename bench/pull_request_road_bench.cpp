@@ -1,0 +1,191 @@
+// A refresh of a 5,000 pull request list along the whole road the program takes: the answer
+// fetched over loopback HTTP by the program's transport, read into the wire records, mapped
+// to the domain records, encoded, encrypted and stored as a cache row, and written as the
+// command's IPC text. Beside it the plain copy of the same answer: the bare fetch into a
+// string with libcurl from the same server, which every refresh pays at least.
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <fmt/format.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include "application/commands/pr_list_commands.hpp"
+#include "application/usecase/app_state.hpp"
+#include "application/usecase/pr_service.hpp"
+#include "infrastructure/ado/pull_requests/ado_pr_repository.hpp"
+#include "infrastructure/cache/cache_manager.hpp"
+#include "infrastructure/cache/cached_pr_repository.hpp"
+#include "infrastructure/http/curl_transport.hpp"
+#include "infrastructure/http/service_endpoints.hpp"
+#include "lib/dispatcher.hpp"
+#include "pull_request_answer.hpp"
+#include "support/wall_clock.hpp"
+#include "tests/support/doubles/fake_accounts.hpp"
+#include "tests/support/doubles/fake_authorizer.hpp"
+#include "tests/support/doubles/fixed_preferences.hpp"
+#include "tests/support/doubles/in_memory_secret_store.hpp"
+
+namespace {
+
+constexpr int list_size = 5000;
+
+// Serves the one answer to every GET, straight from the string, with its Content-Length.
+class AnswerServer {
+public:
+    explicit AnswerServer(std::string answer) : answer_(std::move(answer))
+    {
+        server_.Get(".*", [this](httplib::Request const&, httplib::Response& response) {
+            response.set_content_provider(answer_.size(), "application/json; charset=utf-8",
+                                          [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                              return sink.write(answer_.data() + offset, length);
+                                          });
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        if (port_ <= 0)
+            std::abort();
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // stop() before the accept loop runs would be lost and leave the loop running.
+        while (!server_.is_running())
+            std::this_thread::yield();
+    }
+    ~AnswerServer()
+    {
+        server_.stop();
+        thread_.join();
+    }
+
+    std::string base() const { return fmt::format("http://127.0.0.1:{}/", port_); }
+    std::size_t answer_bytes() const { return answer_.size(); }
+
+private:
+    std::string answer_;
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// The program's transport with the service's address swapped for the local server's.
+class LocalTransport final : public brinkel::http::HttpTransport {
+public:
+    LocalTransport(std::shared_ptr<brinkel::http::HttpTransport> inner, std::string base)
+        : inner_(std::move(inner)), base_(std::move(base)) { }
+    brinkel::Result<brinkel::http::HttpResponse> send(brinkel::http::HttpRequest request) override
+    {
+        std::string const& service = brinkel::http::service_endpoints().organization_base;
+        if (request.url.starts_with(service))
+            request.url = base_ + request.url.substr(service.size());
+        return inner_->send(std::move(request));
+    }
+
+private:
+    std::shared_ptr<brinkel::http::HttpTransport> inner_;
+    std::string base_;
+};
+
+struct Road {
+    AnswerServer server{brinkel::bench::generate_pull_request_list_answer(list_size)};
+    std::filesystem::path dir;
+    std::shared_ptr<brinkel::cache::CacheManager> cache;
+    brinkel::AppState state;
+    brinkel::CommandContext context;
+
+    Road()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "brinkel-road-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        dir = pattern;
+        cache = std::make_shared<brinkel::cache::CacheManager>(
+            dir / "cache.sqlite3", std::make_shared<brinkel::InMemorySecretStore>(),
+            std::make_shared<brinkel::testing::FixedPreferences>(), std::make_shared<brinkel::SystemWallClock>());
+        auto curl = brinkel::http::CurlTransport::create({.user_agent = "brinkel-bench"});
+        if (!curl)
+            std::abort();
+        auto transport = std::make_shared<LocalTransport>(*curl, server.base());
+        auto ado = std::make_shared<brinkel::ado::AdoPrRepository>(
+            brinkel::ado::AdoClientConfig{transport, nullptr, 0}, std::make_shared<brinkel::testing::FakeAuthorizer>());
+        auto accounts = std::make_shared<brinkel::testing::FakeAccounts>();
+        brinkel::Account account;
+        account.id = "u-bench";
+        account.display_name = "Bench";
+        accounts->account = std::optional<brinkel::Account>(account);
+        state.pr = brinkel::new_pr_service(std::make_shared<brinkel::cache::CachedPrRepository>(ado, cache), accounts, nullptr);
+        context.app_state = &state;
+    }
+
+    ~Road()
+    {
+        state = {};
+        cache.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+};
+
+Road& road()
+{
+    static Road instance;
+    return instance;
+}
+
+void pull_request_list_whole_road(benchmark::State& state)
+{
+    Road& r = road();
+    std::size_t ipc_bytes = 0;
+    for (auto _ : state) {
+        brinkel::CommandCall call{
+            brinkel::CommandArgs("refresh_pull_requests", {{"org", "contoso"}, {"project", "Platform"}, {"filter", "all_active"}}),
+            "main", r.context};
+        auto const reply = brinkel::reply_of(brinkel::refresh_pull_requests_command(call));
+        if (!reply.ok) {
+            state.SkipWithError(reply.json.c_str());
+            break;
+        }
+        // The loopback shell's answer frame.
+        std::string const text = fmt::format(R"({{"ok":{}}})", reply.json);
+        ipc_bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    if (r.cache->degraded())
+        state.SkipWithError("the cache degraded");
+    state.counters["answer_bytes"] = static_cast<double>(r.server.answer_bytes());
+    state.counters["ipc_bytes"] = static_cast<double>(ipc_bytes);
+}
+
+std::size_t append_body(char* data, std::size_t size, std::size_t count, void* user)
+{
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+void pull_request_list_plain_copy(benchmark::State& state)
+{
+    Road& r = road();
+    std::string const url = r.server.base() + "contoso/Platform/_apis/git/pullrequests";
+    CURL* handle = curl_easy_init();
+    for (auto _ : state) {
+        std::string body;
+        curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &append_body);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+        if (curl_easy_perform(handle) != CURLE_OK || body.size() != r.server.answer_bytes()) {
+            state.SkipWithError("the bare fetch failed");
+            break;
+        }
+        benchmark::DoNotOptimize(body.data());
+    }
+    curl_easy_cleanup(handle);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(r.server.answer_bytes()));
+}
+
+} // namespace
+
+BENCHMARK(pull_request_list_plain_copy)->Unit(benchmark::kMillisecond);
+BENCHMARK(pull_request_list_whole_road)->Unit(benchmark::kMillisecond);
