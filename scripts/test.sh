@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test.
+# UndefinedBehaviorSanitizer, runs every test, then compiles everything once more optimised
+# (not run) so that a warning only -O2 gives fails too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,3 +22,13 @@ cmake -DWEB_DIR="$PWD/web" -P cmake/BrinkelWebDeps.cmake
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+
+# Last, so that a failing test is reported without waiting for it; without debug
+# information, which the warnings do not need.
+opt=build/opt
+cmake -S . -B "$opt" -G Ninja \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g0 -DNDEBUG" \
+  -DBRINKEL_TEST_HOOKS=ON \
+  -DBRINKEL_BENCH=ON
+cmake --build "$opt"

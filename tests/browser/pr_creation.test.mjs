@@ -58,8 +58,9 @@ async function startCreation(page) {
 async function chooseSource(page, name) {
   const picker = page.locator('[data-picker="source"]');
   await picker.getByRole("option", { name, exact: true }).click();
-  // The target takes the repository's default branch by itself.
-  await page.locator('[data-picker="target"] span[title="main"]:visible').first().waitFor();
+  // The target takes the repository's default branch by itself. Its open list also names
+  // "main", so the form's own line is what shows that both branches are chosen.
+  await page.getByTestId("pr-create-panel").getByText(`${name} → main`, { exact: true }).waitFor();
 }
 
 async function checkAndWrite(page, title) {

@@ -27,6 +27,15 @@ function fixture() {
 
 const t = (key, args) => text("en", key, args);
 
+// What sets an inactive sidebar entry apart from another.
+function entryLook(entry) {
+  return entry.evaluate((element) => {
+    const style = getComputedStyle(element);
+    const { height } = element.getBoundingClientRect();
+    return { height, ...Object.fromEntries(["fontSize", "fontWeight", "color", "paddingLeft", "borderRadius", "columnGap"].map((name) => [name, style[name]])) };
+  });
+}
+
 async function openRepositories(page) {
   await page.getByRole("button", { name: t("repository.title"), exact: true }).click();
   await page.getByTestId("repositories-page").waitFor();
@@ -40,7 +49,12 @@ test("repositories are listed, a pin moves one into the sidebar and survives a r
     const page = opened.page;
     await submitPat(page, "en", { org: ORG, pat: PAT });
     await chooseWorkspace(page, "en", { org: ORG, project: PROJECT });
+    // The section's entry is drawn as its siblings are.
+    const sidebarNav = page.locator("#workspace-sidebar");
+    const repositoriesEntry = sidebarNav.getByRole("button", { name: t("repository.title"), exact: true });
+    assert.deepEqual(await entryLook(repositoriesEntry), await entryLook(sidebarNav.getByRole("button", { name: "Work Items", exact: true })));
     await openRepositories(page);
+    assert.equal(await repositoriesEntry.getAttribute("aria-current"), "page");
 
     const list = page.getByTestId("repositories-page").getByRole("list", { name: t("repository.title") });
     for (const repository of REPOSITORIES) await list.getByRole("button", { name: repository.name, exact: true }).waitFor();
@@ -62,6 +76,9 @@ test("repositories are listed, a pin moves one into the sidebar and survives a r
 
     // The detail: 200 branches shown of 450, then all of them after two "load more".
     await list.getByRole("button", { name: "storefront", exact: true }).click();
+    // One current entry: the chosen row, no longer the section's.
+    assert.equal(await sidebar.locator('[aria-current="page"]').getAttribute("title"), "storefront");
+    assert.equal(await repositoriesEntry.getAttribute("aria-current"), null);
     await page.getByRole("heading", { name: t("repository.branches", { count: "450" }) }).waitFor();
     const branches = page.getByRole("list", { name: t("repository.branchList") }).getByRole("listitem");
     assert.equal(await branches.count(), 200);

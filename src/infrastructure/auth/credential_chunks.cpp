@@ -8,21 +8,10 @@
 #include "infrastructure/auth/credential_errors.hpp"
 #include "support/base64.hpp"
 #include "support/sha256.hpp"
+#include "support/utf8.hpp"
 
 namespace brinkel::auth {
 namespace {
-
-// Byte length of the UTF-8 sequence that starts with `lead` (the text is valid).
-std::size_t sequence_length(std::uint8_t lead)
-{
-    if (lead < 0x80)
-        return 1;
-    if (lead < 0xE0)
-        return 2;
-    if (lead < 0xF0)
-        return 3;
-    return 4;
-}
 
 // Unsigned decimal with an optional leading "+", as the manifest has always been read.
 std::optional<std::size_t> parse_count(std::string_view text)
@@ -46,7 +35,7 @@ std::vector<std::string_view> split_secret_value(std::string_view value)
     std::size_t piece_start = 0;
     std::size_t piece_units = 0;
     for (std::size_t i = 0; i < value.size();) {
-        std::size_t const length = sequence_length(static_cast<std::uint8_t>(value[i]));
+        std::size_t const length = utf8_length_from_lead(static_cast<unsigned char>(value[i]));
         std::size_t const units = length == 4 ? 2 : 1; // outside the BMP: a surrogate pair
         if (piece_units + units > chunk_unit_limit) {
             pieces.push_back(value.substr(piece_start, i - piece_start));

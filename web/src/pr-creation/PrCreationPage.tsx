@@ -138,6 +138,19 @@ function PrCreationForm({ request, model, repositories, loading, error, onRetry 
     const handlers = { repository: of("repository"), source: of("source"), target: of("target") };
     return (chooser: Exclude<Chooser, null>) => handlers[chooser];
   }, []);
+  // What the two branch pickers share; each leaves out the branch the other holds.
+  const pickerProps = (role: "source" | "target") => ({
+    role,
+    idPrefix: `pr-create-${role}`,
+    scope,
+    repoId: repositoryUsable ? s.repoId : "",
+    label: translate(`pr.create.${role}`),
+    value: s[role],
+    expanded: open === role,
+    onExpandedChange: expandedChange(role),
+    disabled: locked,
+    excludedRef: s[role === "source" ? "target" : "source"]?.refName ?? null,
+  });
   const close = () => {
     if (!locked) useNavigationStore.getState().requestClosePrCreation();
   };
@@ -203,36 +216,14 @@ function PrCreationForm({ request, model, repositories, loading, error, onRetry 
             <p className="text-sm text-muted-foreground">{translate("pr.create.branchHelp")}</p>
             <div key={s.repoId} className="mt-3 flex flex-col items-stretch gap-2 min-[760px]:flex-row min-[760px]:items-start">
               <BranchPicker
-                role="source"
-                idPrefix="pr-create-source"
-                scope={scope}
-                repoId={repositoryUsable ? s.repoId : ""}
-                label={translate("pr.create.source")}
-                value={s.source}
-                expanded={open === "source"}
-                onExpandedChange={expandedChange("source")}
+                {...pickerProps("source")}
                 onChoose={(branch) => {
                   model.chooseSource(branch);
                   if (!model.get().target) openChooser("target");
                 }}
-                disabled={locked}
-                excludedRef={s.target?.refName ?? null}
               />
               <ArrowRight className="mx-auto size-4 shrink-0 rotate-90 self-center min-[760px]:rotate-0" aria-hidden />
-              <BranchPicker
-                role="target"
-                idPrefix="pr-create-target"
-                scope={scope}
-                repoId={repositoryUsable ? s.repoId : ""}
-                label={translate("pr.create.target")}
-                value={s.target}
-                expanded={open === "target"}
-                onExpandedChange={expandedChange("target")}
-                onChoose={(branch) => model.chooseTarget(branch)}
-                disabled={locked}
-                preset={repository?.defaultBranch ?? null}
-                excludedRef={s.source?.refName ?? null}
-              />
+              <BranchPicker {...pickerProps("target")} onChoose={(branch) => model.chooseTarget(branch)} preset={repository?.defaultBranch ?? null} />
             </div>
           </section>
           <section className="flex flex-col gap-2 rounded-lg border p-4">

@@ -3,7 +3,9 @@ import { filterRepositories } from "../data/repository-scope";
 import { useLocale } from "../i18n/locale-store";
 import { translate } from "../i18n/text";
 import { navigateTo } from "../stores/navigate";
+import { useNavigationStore } from "../stores/navigation-store";
 import { Button } from "../ui/button";
+import { SidebarNavItem } from "../ui/sidebar-nav-item";
 import { useRepositoriesModel } from "./repositories-model";
 import { RepositoryList, RepositoryListStatus } from "./RepositoryList";
 
@@ -13,13 +15,19 @@ export function RepositorySidebarSection() {
   const expanded = model.ui.expanded;
   // Always every repository, pinned first, whatever the page's search.
   const sectionModel = { ...model, visible: filterRepositories(model.rows, model.ids, "") };
+  // One current entry in the navigation: the selected row when there is one, else this header.
+  const view = useNavigationStore((s) => s.view);
+  const headerCurrent = view === "repositories" && !sectionModel.visible.some((row) => row.id === model.ui.selectedRepoId);
   return (
     <section data-testid="repository-sidebar" className="flex min-h-0 flex-col gap-1">
       <div className="flex items-center gap-1">
-        <Button variant="ghost" className="flex-1 justify-start px-2" onClick={() => navigateTo("repositories")}>
-          <FolderGit2 className="size-4" />
-          {translate("repository.title")}
-        </Button>
+        <SidebarNavItem
+          icon={FolderGit2}
+          label={translate("repository.title")}
+          active={headerCurrent}
+          className="min-w-0 flex-1"
+          onClick={() => navigateTo("repositories")}
+        />
         <Button
           variant="ghost"
           size="icon"

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "support/ascii_case.hpp"
+#include "support/utf8.hpp"
 
 namespace brinkel::ado {
 
@@ -71,25 +72,28 @@ bool redact_authorization(std::string& line)
     return true;
 }
 
-bool ends_bearer_credential(char c) { return is_ascii_blank(c) || c == '"' || c == '\'' || c == ',' || c == ';' || c == '&'; }
+struct ValueSpan {
+    std::size_t start = 0;
+    std::size_t end = 0;
+};
 
-// "Bearer x" anywhere: in JSON, in a curl command line, in an echoed header.
-bool redact_bearer_credentials(std::string& line)
+// Each occurrence of `word` (compared without case), left to right, gets the value that
+// `value_after` (the line, where the word starts, where it ends) finds for it replaced; an
+// empty span leaves that occurrence alone.
+template <class ValueAfter>
+bool redact_after_each(std::string& line, std::string_view word, ValueAfter value_after)
 {
     bool changed = false;
     std::size_t from = 0;
     for (;;) {
-        auto const word = ascii_lower(line).find(bearer_word, from);
-        if (word == std::string::npos)
+        auto const found = ascii_lower(line).find(word, from);
+        if (found == std::string::npos)
             return changed;
-        from = word + bearer_word.size();
-        if ((word > 0 && is_ascii_alnum(line[word - 1])) || from >= line.size() || !is_ascii_blank(line[from]))
+        from = found + 1;
+        if (found > 0 && is_ascii_alnum(line[found - 1]))
             continue;
-        auto const start = skip_blanks(line, from);
-        auto end = start;
-        while (end < line.size() && !ends_bearer_credential(line[end]))
-            ++end;
-        if (end == start || already_redacted(line, start))
+        auto const [start, end] = value_after(std::string_view(line), found, found + word.size());
+        if (end <= start || already_redacted(line, start))
             continue;
         line.replace(start, end - start, redacted_text);
         from = start + redacted_text.size();
@@ -97,47 +101,47 @@ bool redact_bearer_credentials(std::string& line)
     }
 }
 
+bool ends_bearer_credential(char c) { return is_ascii_blank(c) || c == '"' || c == '\'' || c == ',' || c == ';' || c == '&'; }
+
+// "Bearer x" anywhere: in JSON, in a curl command line, in an echoed header.
+bool redact_bearer_credentials(std::string& line)
+{
+    return redact_after_each(line, bearer_word, [](std::string_view text, std::size_t, std::size_t after) {
+        if (after >= text.size() || !is_ascii_blank(text[after]))
+            return ValueSpan{};
+        auto const start = skip_blanks(text, after);
+        auto end = start;
+        while (end < text.size() && !ends_bearer_credential(text[end]))
+            ++end;
+        return ValueSpan{start, end};
+    });
+}
+
 bool ends_plain_value(char c) { return is_ascii_blank(c) || c == '&' || c == ';'; }
 
 bool redact_key(std::string& line, std::string_view key)
 {
-    bool changed = false;
-    std::size_t from = 0;
-    for (;;) {
-        auto const found = ascii_lower(line).find(key, from);
-        if (found == std::string::npos)
-            return changed;
-        from = found + 1;
-        if (found > 0 && is_ascii_alnum(line[found - 1]))
-            continue;
-        auto at = found + key.size();
+    return redact_after_each(line, key, [](std::string_view text, std::size_t found, std::size_t after) {
+        auto at = after;
         // A quoted key ("password": "x") closes its quote before the separator.
-        if (found > 0 && (line[found - 1] == '"' || line[found - 1] == '\'') && at < line.size() &&
-            line[at] == line[found - 1])
+        if (found > 0 && (text[found - 1] == '"' || text[found - 1] == '\'') && at < text.size() &&
+            text[at] == text[found - 1])
             ++at;
-        at = skip_blanks(line, at);
-        if (at >= line.size() || (line[at] != '=' && line[at] != ':'))
-            continue;
-        at = skip_blanks(line, at + 1);
-        if (at >= line.size())
-            return changed;
-        std::size_t start = at;
-        std::size_t end = at;
-        if (line[at] == '"' || line[at] == '\'') {
-            start = at + 1;
-            end = line.find(line[at], start);
-            if (end == std::string::npos)
-                end = line.size();
-        } else {
-            while (end < line.size() && !ends_plain_value(line[end]))
-                ++end;
+        at = skip_blanks(text, at);
+        if (at >= text.size() || (text[at] != '=' && text[at] != ':'))
+            return ValueSpan{};
+        at = skip_blanks(text, at + 1);
+        if (at >= text.size())
+            return ValueSpan{};
+        if (text[at] == '"' || text[at] == '\'') {
+            auto const end = text.find(text[at], at + 1);
+            return ValueSpan{at + 1, end == std::string_view::npos ? text.size() : end};
         }
-        if (end == start || already_redacted(line, start))
-            continue;
-        line.replace(start, end - start, redacted_text);
-        from = start + redacted_text.size();
-        changed = true;
-    }
+        auto end = at;
+        while (end < text.size() && !ends_plain_value(text[end]))
+            ++end;
+        return ValueSpan{at, end};
+    });
 }
 
 bool redact_user_information(std::string& line)
@@ -230,18 +234,6 @@ bool redact_token_runs(std::string& line)
     return !secrets.empty();
 }
 
-// The length of the UTF-8 sequence that starts with `lead`; the text is well-formed.
-std::size_t sequence_length(unsigned char lead)
-{
-    if (lead < 0x80)
-        return 1;
-    if (lead < 0xE0)
-        return 2;
-    if (lead < 0xF0)
-        return 3;
-    return 4;
-}
-
 bool is_dropped_sequence(std::string_view sequence)
 {
     if (sequence.size() == 2) // U+0080 to U+009F
@@ -315,7 +307,7 @@ std::string clean_log_text(std::string_view raw)
             ++at;
             continue;
         }
-        auto const length = std::min(sequence_length(byte), text.size() - at);
+        auto const length = std::min(utf8_length_from_lead(byte), text.size() - at);
         auto const sequence = std::string_view(text).substr(at, length);
         if (!is_dropped_sequence(sequence))
             out += sequence;
