@@ -16,6 +16,7 @@ std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at);
 // Where the first byte at or after `at` that starts no well-formed sequence is, or the size
 // when there is none. Runs of ASCII, nearly all of what the program reads, go fast.
 std::size_t utf8_valid_until(std::string_view bytes, std::size_t at = 0);
+
 // The byte length of the sequence that `lead` starts, in text already known to be well-formed.
 constexpr std::size_t utf8_length_from_lead(unsigned char lead)
 {
