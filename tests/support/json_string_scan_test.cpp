@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ TEST(JsonStringScan, EveryOffsetFindsTheByteThatMatters)
         {"escape", "\\n", "\n"},
         {"escaped quote", "\\\"", "\""},
         {"two-byte character", "\xc3\xa9", "\xc3\xa9"},
+        {"surrogate pair", "\\ud83d\\ude00", "\xf0\x9f\x98\x80"},
         {"broken UTF-8", "\xff", "", "invalid unicode code point"},
         {"control character", "\x01", "", "control character (\\u0000-\\u001F) found while parsing a string"},
     };
@@ -31,13 +33,21 @@ TEST(JsonStringScan, EveryOffsetFindsTheByteThatMatters)
                 SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(before) + "+" + std::to_string(after));
                 std::string const head(before, 'a');
                 std::string const tail(after, 'b');
-                auto value = read_json<std::string>("\"" + head + row.inserted + tail + "\"");
+                std::string const quoted = "\"" + head + row.inserted + tail + "\"";
+                auto value = read_json<std::string>(quoted);
+                // Inside a record more input follows the string, so its end falls inside a block.
+                auto record = read_json<testing::Project>("{\"id\":" + quoted + ",\"name\":\"n\"}");
                 if (std::string_view(row.failure).empty()) {
                     ASSERT_TRUE(value) << value.error().display();
                     EXPECT_EQ(*value, head + row.decoded + tail);
+                    ASSERT_TRUE(record) << record.error().display();
+                    EXPECT_EQ(record->id, head + row.decoded + tail);
+                    EXPECT_EQ(record->name, "n");
                 } else {
                     ASSERT_FALSE(value);
                     EXPECT_EQ(value.error().text, row.failure);
+                    ASSERT_FALSE(record);
+                    EXPECT_EQ(record.error().text, row.failure);
                 }
             }
         }
@@ -62,6 +72,9 @@ TEST(JsonKeyMatch, InPlaceMatchingAgreesWithReadingTheKey)
         {R"({"id":"1","id":"2"})", "", "", "duplicate field `id` at line 1 column 14"},
         {R"({"name":"a","id":"1","name":"b"})", "", "", "duplicate field `name` at line 1 column 27"},
         {R"({"id":"1",})", "", "", "trailing comma at line 1 column 11"},
+        {R"({"i\u0064":"1","name":"a"})", "1", "a"},
+        {R"({"id":"1","name":"a","id":"2"})", "", "", "duplicate field `id` at line 1 column 25"},
+        {R"({"id":"1","name":"a","name":"b"})", "", "", "duplicate field `name` at line 1 column 27"},
     };
     for (auto const& row : rows) {
         SCOPED_TRACE(row.input);
@@ -75,6 +88,36 @@ TEST(JsonKeyMatch, InPlaceMatchingAgreesWithReadingTheKey)
             EXPECT_EQ(value.error().display(), row.failure);
         }
     }
+}
+
+// Short integers are read on a quick road, longer ones and any with a fraction or an
+// exponent in full: every length must read the same, whether the number ends the input or not.
+TEST(JsonNumberScan, IntegersOfEveryLengthReadAlike)
+{
+    std::uint64_t value = 0;
+    for (int digits = 1; digits <= 20; ++digits) {
+        value = value * 10 + static_cast<std::uint64_t>(digits % 10);
+        std::string const text = std::to_string(value);
+        SCOPED_TRACE(text);
+        auto alone = read_json<std::uint64_t>(text);
+        ASSERT_TRUE(alone) << alone.error().display();
+        EXPECT_EQ(*alone, value);
+        auto in_record = read_json<testing::Widths>("{\"u64\":" + text + ",\"flag\":true}");
+        ASSERT_TRUE(in_record) << in_record.error().display();
+        EXPECT_EQ(in_record->u64, value);
+        EXPECT_TRUE(in_record->flag);
+        for (char const* suffix : {".5", "e1", "E0"}) {
+            auto fraction = read_json<testing::Widths>("{\"u64\":" + text + suffix + "}");
+            ASSERT_FALSE(fraction);
+            EXPECT_TRUE(fraction.error().text.starts_with("invalid type: floating point")) << fraction.error().text;
+        }
+        auto leading_zero = read_json<testing::Widths>("{\"u64\":0" + text + "}");
+        ASSERT_FALSE(leading_zero);
+        EXPECT_EQ(leading_zero.error().text, "invalid number");
+    }
+    auto zero = read_json<testing::Widths>(R"({"u64":0,"u32":0})");
+    ASSERT_TRUE(zero) << zero.error().display();
+    EXPECT_EQ(zero->u64, 0u);
 }
 
 } // namespace

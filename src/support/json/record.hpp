@@ -171,6 +171,41 @@ constexpr auto make_field_readers(std::index_sequence<I...>)
     return std::array<Reader, sizeof...(I)>{&read_field<R, Source, I>...};
 }
 
+// `"key":` of field I, as a compactly written row spells it.
+template <DeclaredRecord R, std::size_t I>
+inline constexpr auto quoted_member_key = [] {
+    constexpr std::string_view key = std::get<I>(RecordTraits<R>::fields).key;
+    std::array<char, key.size() + 3> text{};
+    text[0] = '"';
+    for (std::size_t i = 0; i < key.size(); ++i)
+        text[i + 1] = key[i];
+    text[key.size() + 1] = '"';
+    text[key.size() + 2] = ':';
+    return text;
+}();
+
+// Reads the leading members that are the declared fields in declared order, compactly
+// written, as the program writes its rows: each key is matched as constant bytes and each
+// field read by a direct call. Answers how many were read; the first member that differs is
+// left to the general loop, which takes over as if it had read those itself.
+template <class R, std::size_t... I>
+std::size_t read_declared_members(TextSource& source, R& record, bool& failed, std::index_sequence<I...>)
+{
+    std::size_t read = 0;
+    auto one = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
+        if (!source.take_compact_member(quoted_member_key<R, J>, J == 0))
+            return false;
+        if (!read_field<R, TextSource, J>(source, record)) {
+            failed = true;
+            return false;
+        }
+        read = J + 1;
+        return true;
+    };
+    (one(std::integral_constant<std::size_t, I>{}) && ...);
+    return read;
+}
+
 template <class R, class Source>
 bool read_object_members(Source& source, R& record)
 {
@@ -181,7 +216,14 @@ bool read_object_members(Source& source, R& record)
     static constexpr auto declared_keys = field_keys<R>();
     std::uint64_t seen = 0;
     std::size_t hint = 0;
-    for (bool first = true;; first = false) {
+    if constexpr (std::is_same_v<Source, TextSource>) {
+        bool failed = false;
+        hint = read_declared_members(source, record, failed, std::make_index_sequence<field_count<R>>{});
+        if (failed)
+            return false;
+        seen = hint == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << hint) - 1;
+    }
+    for (bool first = hint == 0;; first = false) {
         std::string_view key;
         int index = -1;
         // Rows the program wrote name their fields in declared order: the expected key and

@@ -279,7 +279,7 @@ bool TextSource::peek_invalid_type(std::string_view expected)
     return error(fmt::format("invalid type: {}, expected {}", found, expected));
 }
 
-Shape TextSource::begin_record(std::string_view expected)
+Shape TextSource::begin_record_in_full(std::string_view expected)
 {
     int c = parse_whitespace();
     if (c == '{' || c == '[') {
@@ -295,7 +295,7 @@ Shape TextSource::begin_record(std::string_view expected)
     return Shape::failed;
 }
 
-bool TextSource::begin_sequence(std::string_view expected)
+bool TextSource::begin_sequence_in_full(std::string_view expected)
 {
     int c = parse_whitespace();
     if (c == '[') {
@@ -382,7 +382,7 @@ bool TextSource::member_colon()
     return peek_error(c < 0 ? "EOF while parsing an object" : "expected `:`");
 }
 
-bool TextSource::end_object()
+bool TextSource::end_object_in_full()
 {
     int c = parse_whitespace();
     if (c == '}') {
@@ -397,7 +397,7 @@ bool TextSource::end_object()
     return peek_error("trailing characters");
 }
 
-int TextSource::next_element(bool first)
+int TextSource::next_element_in_full(bool first)
 {
     int c = parse_whitespace();
     if (c == ']')
@@ -423,7 +423,7 @@ int TextSource::next_element(bool first)
     return 1;
 }
 
-bool TextSource::end_array()
+bool TextSource::end_array_in_full()
 {
     int c = parse_whitespace();
     if (c == ']') {
@@ -462,7 +462,7 @@ bool TextSource::fail_in_array(std::string text)
     return error(std::move(text));
 }
 
-int TextSource::take_null()
+int TextSource::take_null_in_full()
 {
     if (parse_whitespace() != 'n')
         return 0;
@@ -470,7 +470,7 @@ int TextSource::take_null()
     return parse_ident("ull") ? 1 : -1;
 }
 
-bool TextSource::read_string_view(std::string_view& out, std::string_view expected)
+bool TextSource::read_string_view_in_full(std::string_view& out, std::string_view expected)
 {
     int c = parse_whitespace();
     if (c == '"') {
@@ -482,16 +482,16 @@ bool TextSource::read_string_view(std::string_view& out, std::string_view expect
     return peek_invalid_type(expected);
 }
 
-bool TextSource::read_string(std::string& out, std::string_view expected)
+bool TextSource::read_string_in_full(std::string& out, std::string_view expected)
 {
     std::string_view view;
-    if (!read_string_view(view, expected))
+    if (!read_string_view_in_full(view, expected))
         return false;
     out.assign(view);
     return true;
 }
 
-bool TextSource::read_bool(bool& out, std::string_view expected)
+bool TextSource::read_bool_in_full(bool& out, std::string_view expected)
 {
     int c = parse_whitespace();
     if (c == 't') {
@@ -509,7 +509,7 @@ bool TextSource::read_bool(bool& out, std::string_view expected)
     return peek_invalid_type(expected);
 }
 
-bool TextSource::read_number(Number& out, std::string_view expected)
+bool TextSource::read_number_in_full(Number& out, std::string_view expected)
 {
     int c = parse_whitespace();
     if (c == '-' || is_digit(c))
@@ -910,7 +910,7 @@ bool TextSource::read_value_inner(nlohmann::json& out)
     }
 }
 
-bool TextSource::read_variant(std::span<std::string_view const> words, std::size_t& index)
+bool TextSource::read_variant_in_full(std::span<std::string_view const> words, std::size_t& index)
 {
     auto judge = [&](std::string_view word) {
         for (std::size_t i = 0; i < words.size(); ++i) {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,7 +17,74 @@
 #include "support/json/read_error.hpp"
 #include "support/json/shape.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace brinkel::json {
+
+namespace text_source_detail {
+
+// Equal bytes over a length known where it is inlined: a few word compares, no call.
+template <std::size_t N>
+[[gnu::always_inline]] inline bool same_bytes(char const* a, char const* b)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= N; i += 8) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            return false;
+    }
+    for (; i < N; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+// Enumeration words are a few bytes: compared inline rather than through a call.
+[[gnu::always_inline]] inline bool same_short_text(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+// The index of the first byte at or after `i` that is a quote, a backslash, a control byte
+// or not ASCII (or `size`): the end of what a string may hold as it is.
+[[gnu::always_inline]] inline std::size_t plain_ascii_run_end(char const* data, std::size_t i, std::size_t size)
+{
+#if defined(__SSE2__)
+    __m128i const quotes = _mm_set1_epi8('"');
+    __m128i const backslashes = _mm_set1_epi8('\\');
+    __m128i const space = _mm_set1_epi8(' ');
+    while (i + 16 <= size) {
+        __m128i const block = _mm_loadu_si128(reinterpret_cast<__m128i const*>(data + i));
+        // Compared as signed bytes, control bytes and those from 0x80 on are both below ' '.
+        __m128i const stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quotes), _mm_cmpeq_epi8(block, backslashes)),
+                                          _mm_cmplt_epi8(block, space));
+        int const mask = _mm_movemask_epi8(stop);
+        if (mask != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+        i += 16;
+    }
+#endif
+    for (; i < size; ++i) {
+        auto const c = static_cast<unsigned char>(data[i]);
+        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
+            return i;
+    }
+    return size;
+}
+
+} // namespace text_source_detail
 
 // Forward-only reader over one complete JSON input (bytes or text). It never backtracks;
 // positions are worked out only when a failure needs one. Every operation that can fail
@@ -29,9 +100,25 @@ public:
     // --- the shape of records, lists and maps -------------------------------------------
     // Takes a depth level and consumes "{" or "["; anything else fails as a type failure
     // against `expected` ("struct X").
-    Shape begin_record(std::string_view expected);
+    Shape begin_record(std::string_view expected)
+    {
+        if (parse_whitespace() == '{' && remaining_depth_ > 1) {
+            --remaining_depth_;
+            eat();
+            return Shape::object;
+        }
+        return begin_record_in_full(expected);
+    }
     // Takes a depth level and consumes "[" (else a type failure against `expected`).
-    bool begin_sequence(std::string_view expected);
+    bool begin_sequence(std::string_view expected)
+    {
+        if (parse_whitespace() == '[' && remaining_depth_ > 1) {
+            --remaining_depth_;
+            eat();
+            return true;
+        }
+        return begin_sequence_in_full(expected);
+    }
     // Takes a depth level and consumes "{" (else a type failure against `expected`).
     bool begin_map(std::string_view expected);
 
@@ -42,18 +129,61 @@ public:
     // directly by its ":", consumes the key as next_key would and answers true; otherwise
     // consumes nothing and answers false.
     bool take_plain_member(std::string_view key, bool first);
+    // take_plain_member for a key known at compile time, as `"key":` with its quotes and colon,
+    // written without white space; consumes the colon too.
+    template <std::size_t N>
+    [[gnu::always_inline]] bool take_compact_member(std::array<char, N> const& quoted_key, bool first)
+    {
+        std::size_t const at = index_ + (first ? 0 : 1);
+        if (input_.size() < at + N || (!first && input_[index_] != ',')
+            || !text_source_detail::same_bytes<N>(quoted_key.data(), input_.data() + at))
+            return false;
+        index_ = at + N;
+        return true;
+    }
     // Consumes the ":" that take_plain_member saw right after its key.
     void take_seen_colon() { ++index_; }
     // Consumes the ":" between a key and its value.
     bool member_colon();
     // Consumes the closing "}" seen by next_key and gives the depth level back.
-    bool end_object();
+    bool end_object()
+    {
+        if (parse_whitespace() == '}') {
+            eat();
+            leave();
+            return true;
+        }
+        return end_object_in_full();
+    }
 
     // Array elements. 1: an element follows; 0: the array has no more; -1: failed.
-    int next_element(bool first);
+    int next_element(bool first)
+    {
+        int const c = parse_whitespace();
+        if (first) {
+            if (c >= 0 && c != ']')
+                return 1;
+        } else if (c == ',' && index_ + 1 < input_.size()) {
+            // A comma followed directly by the element's first byte.
+            auto const next = static_cast<unsigned char>(input_[index_ + 1]);
+            if (next > ' ' && next != ']') {
+                eat();
+                return 1;
+            }
+        }
+        return next_element_in_full(first);
+    }
     // Consumes the closing "]" (more elements are "trailing characters") and gives the
     // depth level back.
-    bool end_array();
+    bool end_array()
+    {
+        if (parse_whitespace() == ']') {
+            eat();
+            leave();
+            return true;
+        }
+        return end_array_in_full();
+    }
 
     // A failure raised by a record about the object it is reading (missing, duplicate or
     // unknown field), placed where a reader that finished the object would stand.
@@ -63,20 +193,92 @@ public:
 
     // --- values -------------------------------------------------------------------------
     // 1 when the next value is `null` (consumed), 0 when it is something else, -1 failed.
-    int take_null();
-    bool read_string(std::string& out, std::string_view expected);
+    int take_null()
+    {
+        if (parse_whitespace() == 'n' && input_.size() - index_ >= 4 && std::memcmp(input_.data() + index_, "null", 4) == 0) {
+            index_ += 4;
+            return 1;
+        }
+        return take_null_in_full();
+    }
+    [[gnu::always_inline]] bool read_string(std::string& out, std::string_view expected)
+    {
+        std::string_view view;
+        if (take_plain_string(view)) {
+            // Appending to the emptied string copies straight in; assign takes the general
+            // replacement road.
+            out.clear();
+            out.append(view.data(), view.size());
+            return true;
+        }
+        return read_string_in_full(out, expected);
+    }
     // The next value must be a string; `out` is valid until the next string is read.
-    bool read_string_view(std::string_view& out, std::string_view expected);
-    bool read_bool(bool& out, std::string_view expected);
+    [[gnu::always_inline]] bool read_string_view(std::string_view& out, std::string_view expected)
+    {
+        return take_plain_string(out) || read_string_view_in_full(out, expected);
+    }
+    bool read_bool(bool& out, std::string_view expected)
+    {
+        int const c = parse_whitespace();
+        std::size_t const left = input_.size() - index_;
+        if (c == 't' && left >= 4 && std::memcmp(input_.data() + index_, "true", 4) == 0) {
+            index_ += 4;
+            out = true;
+            return true;
+        }
+        if (c == 'f' && left >= 5 && std::memcmp(input_.data() + index_, "false", 5) == 0) {
+            index_ += 5;
+            out = false;
+            return true;
+        }
+        return read_bool_in_full(out, expected);
+    }
     // The next value must be a number (else a type failure against `expected`).
-    bool read_number(Number& out, std::string_view expected);
+    bool read_number(Number& out, std::string_view expected)
+    {
+        // An unsigned integer of up to 18 digits, the usual case, is read here; anything else
+        // in full, from the same place.
+        int const c = parse_whitespace();
+        if (c >= '0' && c <= '9') {
+            std::size_t i = index_;
+            std::uint64_t value = 0;
+            while (i < input_.size() && i - index_ < 18 && input_[i] >= '0' && input_[i] <= '9')
+                value = value * 10 + static_cast<std::uint64_t>(input_[i++] - '0');
+            std::size_t const digits = i - index_;
+            bool const ends = i >= input_.size()
+                || !((input_[i] >= '0' && input_[i] <= '9') || input_[i] == '.' || input_[i] == 'e' || input_[i] == 'E');
+            if (ends && (c != '0' || digits == 1)) {
+                out.kind = Number::Kind::unsigned_integer;
+                out.unsigned_value = value;
+                out.text = input_.substr(index_, digits);
+                index_ = i;
+                return true;
+            }
+        }
+        return read_number_in_full(out, expected);
+    }
     // Walks one well-formed value of any shape and depth without building it.
     bool skip_value();
     // Reads one value whole into a tree, under the depth budget.
     bool read_value(nlohmann::json& out);
     // One enumeration word, as a string or as an object with one key and a null value;
     // `index` is the word's place in `words`.
-    bool read_variant(std::span<std::string_view const> words, std::size_t& index);
+    [[gnu::always_inline]] bool read_variant(std::span<std::string_view const> words, std::size_t& index)
+    {
+        std::size_t const start = index_;
+        std::string_view word;
+        if (take_plain_string(word)) {
+            for (std::size_t i = 0; i < words.size(); ++i) {
+                if (text_source_detail::same_short_text(words[i], word)) {
+                    index = i;
+                    return true;
+                }
+            }
+            index_ = start;
+        }
+        return read_variant_in_full(words, index);
+    }
 
     // A failure about the value just read (an integer out of range, an unknown word).
     bool fail_value(std::string text) { return error(std::move(text)); }
@@ -103,6 +305,33 @@ private:
         return skip_whitespace();
     }
     int skip_whitespace();
+
+    // A string of ASCII bytes without escapes at the reading position, viewed in place; when
+    // the next value is anything else nothing but white space is consumed, and the full
+    // reader takes it from there.
+    [[gnu::always_inline]] bool take_plain_string(std::string_view& out)
+    {
+        if (parse_whitespace() != '"')
+            return false;
+        std::size_t const end = text_source_detail::plain_ascii_run_end(input_.data(), index_ + 1, input_.size());
+        if (end >= input_.size() || input_[end] != '"')
+            return false;
+        out = input_.substr(index_ + 1, end - index_ - 1);
+        index_ = end + 1;
+        return true;
+    }
+
+    Shape begin_record_in_full(std::string_view expected);
+    bool begin_sequence_in_full(std::string_view expected);
+    bool end_object_in_full();
+    int next_element_in_full(bool first);
+    bool end_array_in_full();
+    int take_null_in_full();
+    bool read_string_in_full(std::string& out, std::string_view expected);
+    bool read_string_view_in_full(std::string_view& out, std::string_view expected);
+    bool read_bool_in_full(bool& out, std::string_view expected);
+    bool read_number_in_full(Number& out, std::string_view expected);
+    bool read_variant_in_full(std::span<std::string_view const> words, std::size_t& index);
 
     Position position_of(std::size_t index) const;
     bool error(std::string text);      // at the last byte consumed
