@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cerrno>
+
 #include <unistd.h>
 
+#include <string_view>
 #include <utility>
 
 namespace brinkel {
@@ -23,5 +26,26 @@ public:
 private:
     int fd_;
 };
+
+// Writes every byte through `write_some` (which answers as ::write does), resuming after
+// interrupted or short writes; false on any failure.
+template <class WriteSome>
+bool write_all_with(std::string_view bytes, WriteSome write_some)
+{
+    while (!bytes.empty()) {
+        ssize_t const written = write_some(bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+inline bool write_all(int fd, std::string_view bytes)
+{
+    return write_all_with(bytes, [fd](char const* data, std::size_t size) { return ::write(fd, data, size); });
+}
 
 } // namespace brinkel

@@ -5,17 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "domain/pr_creation_rules.hpp"
+#include "tests/support/repeat_text.hpp"
 
 namespace brinkel {
 namespace {
 
-std::string repeat(std::string_view unit, std::size_t times)
-{
-    std::string text;
-    for (std::size_t i = 0; i < times; ++i)
-        text += unit;
-    return text;
-}
+using brinkel::testing::repeat;
 
 TEST(PrCreationRules, BranchRef)
 {

@@ -6,17 +6,12 @@
 
 #include "domain/comment_preset_rules.hpp"
 #include "domain/review_progress_rules.hpp"
+#include "tests/support/repeat_text.hpp"
 
 namespace brinkel {
 namespace {
 
-std::string repeat(std::string_view unit, std::size_t times)
-{
-    std::string text;
-    for (std::size_t i = 0; i < times; ++i)
-        text += unit;
-    return text;
-}
+using brinkel::testing::repeat;
 
 constexpr char const* alias_text = "alias는 영문 소문자로 시작하고 영문·숫자·-·_만 사용할 수 있습니다";
 

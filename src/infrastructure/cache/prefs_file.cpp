@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "infrastructure/cache/private_files.hpp"
+#include "support/file_descriptor.hpp"
 #include "support/random.hpp"
 #include "support/utf8.hpp"
 
@@ -65,20 +66,6 @@ std::optional<std::string> read_regular_file(std::filesystem::path const& path)
     }
     ::close(descriptor);
     return text;
-}
-
-bool write_all(int descriptor, std::string_view text)
-{
-    while (!text.empty()) {
-        auto const written = ::write(descriptor, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 } // namespace

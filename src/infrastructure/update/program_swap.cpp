@@ -22,19 +22,6 @@ std::unexpected<UpdaterFailure> file_failure(std::string_view what, int error_nu
                                           std::string(what) + ": " + std::strerror(error_number)});
 }
 
-bool write_all(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t const written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // Until released, removes the temporary file it names.
 struct TemporaryFile {
     std::string path;

@@ -81,17 +81,10 @@ std::optional<SecondLaunch> decode_launch(std::string_view message)
     return launch;
 }
 
-bool write_all(int fd, std::string_view bytes)
+// A socket write that a vanished peer answers with an error rather than SIGPIPE.
+bool send_all(int fd, std::string_view bytes)
 {
-    while (!bytes.empty()) {
-        auto written = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
+    return write_all_with(bytes, [fd](char const* data, std::size_t size) { return ::send(fd, data, size, MSG_NOSIGNAL); });
 }
 
 std::optional<std::string> read_to_end(int fd, std::size_t limit)
@@ -222,7 +215,7 @@ void FirstInstance::accept_loop()
         if (!launch || stopping_)
             continue;
         on_second_launch_(std::move(*launch));
-        write_all(connection.get(), std::string_view(&delivered, 1));
+        send_all(connection.get(), std::string_view(&delivered, 1));
     }
 }
 
@@ -236,7 +229,7 @@ Status hand_over_launch(std::filesystem::path const& directory, SecondLaunch con
         return std::unexpected(system_error("the running instance does not answer"));
     if (!peer_is_this_user(connection.get()))
         return std::unexpected(AppError::internal("the instance socket belongs to another user"));
-    if (!write_all(connection.get(), encode_launch(launch)) || ::shutdown(connection.get(), SHUT_WR) != 0)
+    if (!send_all(connection.get(), encode_launch(launch)) || ::shutdown(connection.get(), SHUT_WR) != 0)
         return std::unexpected(system_error("cannot send the launch"));
     set_receive_timeout(connection.get(), 10);
     auto answer = read_to_end(connection.get(), 1);

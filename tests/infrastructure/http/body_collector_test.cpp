@@ -10,19 +10,14 @@
 
 #include "infrastructure/http/body_collector.hpp"
 #include "infrastructure/http/utf8_lossy.hpp"
+#include "tests/support/repeat_text.hpp"
 
 namespace brinkel::http {
 namespace {
 
 constexpr std::string_view fffd = "\xEF\xBF\xBD";
 
-std::string repeat(std::string_view piece, std::size_t times)
-{
-    std::string out;
-    for (std::size_t i = 0; i < times; ++i)
-        out.append(piece);
-    return out;
-}
+using brinkel::testing::repeat;
 
 // One sequence at a time, the way the decoding was first written: the oracle of the
 // whole-run decoding, which must agree with it byte for byte on any input.
@@ -136,7 +131,7 @@ TEST(Utf8Lossy, AgreesWithTheOneSequenceAtATimeDecodingOnAnyBytes)
             else
                 bytes.push_back(static_cast<char>(pieces[random() % std::size(pieces)]));
         }
-        SCOPED_TRACE(testing::PrintToString(bytes));
+        SCOPED_TRACE(::testing::PrintToString(bytes));
         std::string const expected = decoded_one_sequence_at_a_time(bytes);
         auto const decoded = decode_utf8_lossy(std::string_view(bytes));
         ASSERT_EQ(decoded.text, expected);

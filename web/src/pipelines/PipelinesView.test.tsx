@@ -1,13 +1,13 @@
 // @vitest-environment jsdom
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { QueryClientProvider } from "@tanstack/react-query";
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { QUERY_DEFAULTS } from "../data/query-client";
 import { catalogs } from "../i18n/catalogs";
 import { setLocale } from "../i18n/locale-store";
 import { usePipelineFilterStore } from "../stores/pipeline-filter-store";
 import { useWorkspaceStore } from "../stores/workspace-store";
 import type { Pipeline, Run } from "./pipeline-types";
+import { testQueryClient } from "../test/fake-bridge";
 
 type Handler = (args: Record<string, unknown>) => unknown;
 const handlers = new Map<string, Handler>();
@@ -49,7 +49,7 @@ function pipeline(id: number, name: string, latestBuild: Run | null, queueStatus
 const calls = (command: string) => invoke.mock.calls.filter(([name]) => name === command).map(([, args]) => args);
 
 function show() {
-  const client = new QueryClient({ defaultOptions: { ...QUERY_DEFAULTS, queries: { ...QUERY_DEFAULTS.queries, retry: false } } });
+  const client = testQueryClient();
   render(
     <QueryClientProvider client={client}>
       <PipelinesView />

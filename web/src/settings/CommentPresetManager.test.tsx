@@ -1,13 +1,13 @@
 // @vitest-environment jsdom
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { QueryClientProvider } from "@tanstack/react-query";
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { QUERY_DEFAULTS } from "../data/query-client";
 import { catalogs } from "../i18n/catalogs";
 import { formatText } from "../i18n/text";
 import { setLocale } from "../i18n/locale-store";
 import { BUILT_IN_PRESETS, type PresetInput } from "../pull-requests/detail/comment-presets";
 import { useWorkspaceStore } from "../stores/workspace-store";
+import { testQueryClient } from "../test/fake-bridge";
 
 const sent: PresetInput[][] = [];
 let stored: PresetInput[] = [];
@@ -37,7 +37,7 @@ const preset = (alias: string): PresetInput => ({ alias, name: `Name ${alias}`, 
 
 function show(customs: PresetInput[]) {
   stored = customs;
-  const client = new QueryClient({ defaultOptions: { ...QUERY_DEFAULTS, queries: { ...QUERY_DEFAULTS.queries, retry: false } } });
+  const client = testQueryClient();
   render(
     <QueryClientProvider client={client}>
       <CommentPresetManager />

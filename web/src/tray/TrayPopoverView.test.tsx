@@ -1,11 +1,11 @@
 // @vitest-environment jsdom
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { QueryClientProvider } from "@tanstack/react-query";
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { TrayBuildDto, TraySnapshotDto } from "../api/types";
-import { QUERY_DEFAULTS } from "../data/query-client";
 import { catalogs } from "../i18n/catalogs";
 import { setLocale } from "../i18n/locale-store";
+import { testQueryClient } from "../test/fake-bridge";
 
 type Handler = (args: Record<string, unknown>) => unknown;
 const handlers = new Map<string, Handler>();
@@ -63,7 +63,7 @@ function snapshot(overrides: Partial<TraySnapshotDto> = {}): TraySnapshotDto {
 }
 
 function show() {
-  const client = new QueryClient({ defaultOptions: { ...QUERY_DEFAULTS, queries: { ...QUERY_DEFAULTS.queries, retry: false } } });
+  const client = testQueryClient();
   render(
     <QueryClientProvider client={client}>
       <TrayPopoverView />
