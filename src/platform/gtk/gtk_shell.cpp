@@ -11,6 +11,7 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/gtk/bridge_script.hpp"
+#include "platform/gtk/gl_probes.hpp"
 #include "platform/gtk/gtk_shell_window.hpp"
 #include "platform/gtk/main_loop_call.hpp"
 #include "platform/gtk/navigation_policy.hpp"
@@ -262,6 +263,7 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(PageSource const& pages, Shel
     // The program name becomes the windows' class and WebKit's default storage folder name.
     if (g_get_prgname() == nullptr)
         g_set_prgname(program_name);
+    skip_gl_probes();
     if (!gtk_init_check(nullptr, nullptr))
         return std::unexpected(AppError::internal("GTK cannot open a display"));
     std::unique_ptr<GtkShell> shell(new GtkShell(pages, std::move(handlers), std::move(options)));

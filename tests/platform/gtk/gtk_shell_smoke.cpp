@@ -2,6 +2,7 @@
 #include "platform/gtk/gtk_shell.hpp"
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -253,6 +254,19 @@ protected:
     bool tray_exists_after_close_ = true;
 };
 
+// The libraries mapped into this process whose file names contain `part`.
+std::vector<std::string> mapped_libraries(std::string_view part)
+{
+    std::vector<std::string> found;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        auto const path = line.find('/');
+        if (path != std::string::npos && line.find(part, path) != std::string::npos)
+            found.push_back(line.substr(path));
+    }
+    return found;
+}
+
 TEST_F(GtkShellSmoke, CommandsEventsThemeFocusAndCloseWorkInRealWindows)
 {
     // The program's logo is every window's icon, at each size a window manager asks for.
@@ -290,6 +304,8 @@ TEST_F(GtkShellSmoke, CommandsEventsThemeFocusAndCloseWorkInRealWindows)
     EXPECT_EQ(closed_.size(), 2u);
     EXPECT_EQ(main_after_close_, (std::pair{true, false})) << "closing main hides it";
     EXPECT_FALSE(tray_exists_after_close_) << "closing the tray popover closes it";
+    // The views never composite, so no GL driver comes into the shell's own process.
+    EXPECT_EQ(mapped_libraries("_dri.so"), std::vector<std::string>{});
 }
 
 } // namespace
