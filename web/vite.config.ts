@@ -5,7 +5,9 @@ import { defineConfig } from "vitest/config";
 // production build, and the page is never served by Vite's dev server inside the program.
 export default defineConfig({
   plugins: [tailwindcss()],
-  esbuild: { jsx: "automatic" },
+  // Escaped, the script is all Latin-1, which the web engine keeps at one byte a character
+  // instead of two for the whole script.
+  esbuild: { jsx: "automatic", charset: "ascii" },
   build: {
     // The asset table embeds whatever lands here; keep it to the page, one script, one stylesheet.
     assetsInlineLimit: 0,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -82,6 +83,14 @@ TEST(EmbeddedAssets, ScriptHashSourceMatchesTheScript) {
     ASSERT_EQ(sources.size(), 1U);
     EXPECT_EQ(sources[0], expected);
     EXPECT_EQ(sources[0].size(), 53U);
+}
+
+// One character outside Latin-1 makes the web engine keep the whole script at two bytes a character.
+TEST(EmbeddedAssets, ScriptIsPlainAscii) {
+    auto const script = built_file(referenced(built_file("/index.html"), R"re(src="([^"]+\.js)")re"));
+    ASSERT_FALSE(script.empty());
+    auto const wide = std::ranges::find_if(script, [](char c) { return static_cast<unsigned char>(c) > 0x7f; });
+    EXPECT_EQ(wide, script.end()) << "a raw byte at " << (wide - script.begin());
 }
 
 TEST(EmbeddedAssets, LookupIsExact) {
