@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include <glib.h>
+#include "support/own_environment.hpp"
 
 namespace brinkel::platform {
 
@@ -61,7 +61,7 @@ void skip_gl_probes()
         return std::nullopt;
     };
     for (auto const& [name, value] : gl_probe_environment("/dev/dri", lookup))
-        g_setenv(name.c_str(), value.c_str(), FALSE);
+        set_own_environment(name, value);
 }
 
 } // namespace brinkel::platform

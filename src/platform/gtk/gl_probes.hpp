@@ -18,7 +18,8 @@ using EnvironmentLookup = std::function<std::optional<std::string>(std::string c
 std::vector<std::pair<std::string, std::string>> gl_probe_environment(std::filesystem::path const& dri_directory,
                                                                       EnvironmentLookup const& lookup);
 
-// Sets those variables for this process and the web engine's processes; before GTK starts.
+// Sets those variables for this process and the web engine's processes, not for what the
+// program launches; before GTK starts.
 void skip_gl_probes();
 
 } // namespace brinkel::platform

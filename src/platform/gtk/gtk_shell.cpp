@@ -23,6 +23,7 @@
 #include "platform/shell/ipc_router.hpp"
 #include "platform/shell/window_settings.hpp"
 #include "support/diagnostics.hpp"
+#include "support/own_environment.hpp"
 
 namespace brinkel::platform {
 
@@ -154,9 +155,14 @@ struct GtkShellSignals {
         case NavigationVerdict::load:
             webkit_policy_decision_use(decision);
             return TRUE;
-        case NavigationVerdict::open_in_browser:
-            g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
+        case NavigationVerdict::open_in_browser: {
+            GAppLaunchContext* context = g_app_launch_context_new();
+            for (auto const& name : own_environment_names())
+                g_app_launch_context_unsetenv(context, name.c_str());
+            g_app_info_launch_default_for_uri(uri, context, nullptr);
+            g_object_unref(context);
             break;
+        }
         case NavigationVerdict::refuse:
             break;
         }

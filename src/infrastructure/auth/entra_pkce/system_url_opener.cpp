@@ -7,6 +7,7 @@
 #include "infrastructure/auth/entra_pkce/entra_diagnostics.hpp"
 #include "support/ascii_case.hpp"
 #include "support/diagnostics.hpp"
+#include "support/own_environment.hpp"
 
 namespace brinkel::auth {
 namespace {
@@ -31,7 +32,11 @@ Status SystemUrlOpener::open_url(std::string_view url)
         return browser_open_failed();
     std::string const address(url);
     GError* error = nullptr;
-    gboolean const launched = g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error);
+    GAppLaunchContext* context = g_app_launch_context_new();
+    for (auto const& name : own_environment_names())
+        g_app_launch_context_unsetenv(context, name.c_str());
+    gboolean const launched = g_app_info_launch_default_for_uri(address.c_str(), context, &error);
+    g_object_unref(context);
     if (error != nullptr)
         g_error_free(error);
     if (!launched)
