@@ -2,8 +2,14 @@
 // fetched over loopback HTTP by the program's transport, read into the wire records, mapped
 // to the domain records, encoded, encrypted and stored as a cache row, and written as the
 // command's IPC text. Beside it the plain copy of the same answer: the bare fetch into a
-// string with libcurl from the same server, which every refresh pays at least.
+// string with libcurl from the same server, which every refresh pays at least; once into a
+// string that grows as the bytes arrive, once into one reserved from the announced length, as
+// the program's transport does. Between repetitions each hands its freed memory back, as a
+// worker of the program does when it runs out of work, so that every repetition starts from
+// the pages a refresh in the program starts from.
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -26,6 +32,7 @@
 #include "infrastructure/http/service_endpoints.hpp"
 #include "lib/dispatcher.hpp"
 #include "pull_request_answer.hpp"
+#include "support/program_allocator.hpp"
 #include "support/wall_clock.hpp"
 #include "tests/support/doubles/fake_accounts.hpp"
 #include "tests/support/doubles/fake_authorizer.hpp"
@@ -143,15 +150,18 @@ void pull_request_list_whole_road(benchmark::State& state)
         brinkel::CommandCall call{
             brinkel::CommandArgs("refresh_pull_requests", {{"org", "contoso"}, {"project", "Platform"}, {"filter", "all_active"}}),
             "main", r.context};
-        auto const reply = brinkel::reply_of(brinkel::refresh_pull_requests_command(call));
+        auto reply = brinkel::reply_of(brinkel::refresh_pull_requests_command(call));
         if (!reply.ok) {
             state.SkipWithError(reply.json.c_str());
             break;
         }
         // The loopback shell's answer frame.
-        std::string const text = fmt::format(R"({{"ok":{}}})", reply.json);
+        std::string const text = brinkel::ipc_reply_frame(std::move(reply));
         ipc_bytes = text.size();
         benchmark::DoNotOptimize(text.data());
+        state.PauseTiming();
+        brinkel::release_freed_memory();
+        state.ResumeTiming();
     }
     if (r.cache->degraded())
         state.SkipWithError("the cache degraded");
@@ -165,7 +175,18 @@ std::size_t append_body(char* data, std::size_t size, std::size_t count, void* u
     return size * count;
 }
 
-void pull_request_list_plain_copy(benchmark::State& state)
+std::size_t reserve_body(char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto* body = static_cast<std::string*>(user);
+    std::string_view const line(data, size * count);
+    constexpr std::string_view name = "content-length:";
+    if (line.size() > name.size() && std::equal(name.begin(), name.end(), line.begin(),
+                                                [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+        body->reserve(std::strtoull(line.data() + name.size(), nullptr, 10));
+    return size * count;
+}
+
+void plain_copy(benchmark::State& state, bool reserved)
 {
     Road& r = road();
     std::string const url = r.server.base() + "contoso/Platform/_apis/git/pullrequests";
@@ -175,17 +196,27 @@ void pull_request_list_plain_copy(benchmark::State& state)
         curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &append_body);
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+        curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, reserved ? &reserve_body : nullptr);
+        curl_easy_setopt(handle, CURLOPT_HEADERDATA, reserved ? &body : nullptr);
         if (curl_easy_perform(handle) != CURLE_OK || body.size() != r.server.answer_bytes()) {
             state.SkipWithError("the bare fetch failed");
             break;
         }
         benchmark::DoNotOptimize(body.data());
+        state.PauseTiming();
+        body = {};
+        brinkel::release_freed_memory();
+        state.ResumeTiming();
     }
     curl_easy_cleanup(handle);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(r.server.answer_bytes()));
 }
 
+void pull_request_list_plain_copy(benchmark::State& state) { plain_copy(state, false); }
+void pull_request_list_reserved_copy(benchmark::State& state) { plain_copy(state, true); }
+
 } // namespace
 
 BENCHMARK(pull_request_list_plain_copy)->Unit(benchmark::kMillisecond);
+BENCHMARK(pull_request_list_reserved_copy)->Unit(benchmark::kMillisecond);
 BENCHMARK(pull_request_list_whole_road)->Unit(benchmark::kMillisecond);

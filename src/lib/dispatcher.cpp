@@ -105,4 +105,14 @@ IpcReply reply_of(CommandOutcome outcome)
     return IpcReply{false, dump(nlohmann::json(*outcome.error().refusal_text()))};
 }
 
+std::string ipc_reply_frame(IpcReply reply)
+{
+    std::string_view const open = reply.ok ? R"({"ok":)" : R"({"err":)";
+    std::string frame = std::move(reply.json);
+    frame.reserve(open.size() + frame.size() + 1);
+    frame.insert(0, open);
+    frame.push_back('}');
+    return frame;
+}
+
 } // namespace brinkel

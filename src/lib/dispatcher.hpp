@@ -64,4 +64,8 @@ std::string command_not_found_text(std::string_view name);
 // byte order) or a refusal as a bare JSON string.
 IpcReply reply_of(CommandOutcome outcome);
 
+// The reply as the loopback shell answers it, {"ok":…} or {"err":…}, in the payload's own buffer
+// where it has room: a list's answer runs to megabytes.
+std::string ipc_reply_frame(IpcReply reply);
+
 } // namespace brinkel

@@ -231,5 +231,23 @@ TEST(Dispatcher, RegistersOnlyCatalogueCommandsOnce)
     EXPECT_THROW((Dispatcher{twice, empty, pool}), std::logic_error);
 }
 
+TEST(Dispatcher, ReplyFramesWrapThePayloadWhateverItsRoom)
+{
+    std::string roomy = "[1,2]";
+    roomy.reserve(64);
+    struct Case {
+        IpcReply reply;
+        std::string frame;
+    };
+    Case const cases[] = {
+        {{true, roomy}, R"({"ok":[1,2]})"},
+        {{true, std::string(100'000, '7')}, R"({"ok":)" + std::string(100'000, '7') + "}"},
+        {{false, R"("no such window")"}, R"({"err":"no such window"})"},
+        {{false, R"({"kind":"network","message":"offline"})"}, R"({"err":{"kind":"network","message":"offline"}})"},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(ipc_reply_frame(c.reply), c.frame);
+}
+
 } // namespace
 } // namespace brinkel

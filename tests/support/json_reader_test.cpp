@@ -237,6 +237,49 @@ TEST(JsonReader, SkippedValuesHaveNoDepthLimitAndCostNoStack)
     EXPECT_EQ(outcome<Profile>(cut), "EOF while parsing a list at line 1 column " + std::to_string(cut.size()));
 }
 
+// A long list is read into one buffer of about its size rather than grown by doubling, and no
+// text makes the reader reserve far beyond what the input could fill.
+TEST(JsonReader, LongListsGetRoomAheadWithinTheInputsSize)
+{
+    auto projects = [](std::size_t count, std::string_view each) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i)
+            text += (i == 0 ? "" : ",") + std::string(each);
+        return text;
+    };
+    std::string const element = R"({"id":"p-0001","name":"Platform services"})";
+    struct Case {
+        char const* name;
+        std::string input;
+        std::size_t size;
+        std::size_t most_capacity;
+    };
+    Case const cases[] = {
+        // Doubling would end at 2048.
+        {"the document's member", R"({"id":"me","projects":[)" + projects(1100, element) + "]}", 1100, 1100 * 13 / 10},
+        // Sixteen tiny elements, then a megabyte of something else: the room stays within
+        // twice the input.
+        {"tiny sample, long tail", R"({"projects":[)" + projects(16, "{}") + R"(],"id":")" + std::string(1 << 20, 'x') + R"("})",
+         16, 2 * ((1u << 20) + 256) / sizeof(Project) + 16},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto const read = read_json<Profile>(c.input);
+        ASSERT_TRUE(read) << read.error().text;
+        EXPECT_EQ(read->projects.size(), c.size);
+        EXPECT_LE(read->projects.capacity(), c.most_capacity);
+    }
+
+    // A list of lists: only the outer one is given room; the inner ones say little of the rest.
+    std::string inner = "[" + projects(20, element) + "]";
+    std::string const lists = "[" + projects(1100, inner) + "]";
+    auto const nested = read_json<std::vector<std::vector<Project>>>(lists);
+    ASSERT_TRUE(nested);
+    ASSERT_EQ(nested->size(), 1100u);
+    EXPECT_LE(nested->capacity(), 1100u * 13 / 10);
+    EXPECT_LE(nested->front().capacity(), 32u);
+}
+
 TEST(JsonReader, ParseResponseBodyMapsFailuresToMappingFailed)
 {
     auto failed = parse_response_body<Profile>("{}");

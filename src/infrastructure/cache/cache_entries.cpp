@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "infrastructure/cache/cache_schema.hpp"
@@ -69,14 +70,14 @@ Result<std::optional<CachedEntry>> get_cache_entry(CacheDb& db, std::string_view
     return std::optional<CachedEntry>{std::move(entry)};
 }
 
-Status put_cache_entry(CacheDb& db, std::string_view key, std::string_view payload, std::int64_t ttl_seconds,
+Status put_cache_entry(CacheDb& db, std::string_view key, std::string payload, std::int64_t ttl_seconds,
                        std::string_view org_name)
 {
-    auto const stored = TRY(encrypt_cache_payload(db.cipher(), key, payload));
+    auto const stored = TRY(encrypt_cache_payload(db.cipher(), key, std::move(payload)));
     auto lock = TRY(lock_cache_db(db));
     auto statement = TRY(lock.connection().prepare_cached(upsert_cache_entry_sql));
     TRY(statement.bind_text(1, key));
-    TRY(statement.bind_blob(2, stored));
+    TRY(statement.bind_borrowed_blob(2, sealed_bytes(stored)));
     TRY(statement.bind_int64(3, unix_seconds_now(db.clock())));
     TRY(statement.bind_int64(4, ttl_seconds));
     TRY(statement.bind_text(5, org_name));

@@ -27,7 +27,7 @@ inline constexpr std::int64_t never_expires_ttl = INT64_MAX;
 // A payload that does not decrypt is an error here, not a miss: reacting to it is the
 // cache manager's business.
 Result<std::optional<CachedEntry>> get_cache_entry(CacheDb& db, std::string_view key);
-Status put_cache_entry(CacheDb& db, std::string_view key, std::string_view payload, std::int64_t ttl_seconds,
+Status put_cache_entry(CacheDb& db, std::string_view key, std::string payload, std::int64_t ttl_seconds,
                        std::string_view org_name);
 
 Status delete_cache_key(CacheDb& db, std::string_view key);

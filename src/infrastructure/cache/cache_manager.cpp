@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <thread>
 
 #include <unistd.h>
@@ -87,7 +88,7 @@ Result<std::optional<CachedEntry>> CacheManager::get_or_unavailable(std::string_
 }
 
 void CacheManager::put(std::string_view key, std::string_view org_name, std::int64_t ttl_seconds,
-                       std::string_view payload)
+                       std::string payload)
 {
     Status written;
     {
@@ -95,20 +96,20 @@ void CacheManager::put(std::string_view key, std::string_view org_name, std::int
         auto db = connection();
         if (!db)
             return;
-        written = put_cache_entry(*db, key, payload, ttl_seconds, org_name);
+        written = put_cache_entry(*db, key, std::move(payload), ttl_seconds, org_name);
     }
     if (!written)
         mark_degraded(written.error());
 }
 
-bool CacheManager::put_persistent(std::string_view key, std::string_view org_name, std::string_view payload)
+bool CacheManager::put_persistent(std::string_view key, std::string_view org_name, std::string payload)
 {
     Status written;
     {
         auto db = connection();
         if (!db)
             return false;
-        written = put_cache_entry(*db, key, payload, never_expires_ttl, org_name);
+        written = put_cache_entry(*db, key, std::move(payload), never_expires_ttl, org_name);
         if (written) {
             auto read_back = get_cache_entry(*db, key);
             return read_back && read_back->has_value();

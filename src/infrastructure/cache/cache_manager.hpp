@@ -43,9 +43,9 @@ public:
     std::optional<CachedEntry> get(std::string_view key);
     // For callers that must tell a missing record from an unreadable one.
     Result<std::optional<CachedEntry>> get_or_unavailable(std::string_view key);
-    void put(std::string_view key, std::string_view org_name, std::int64_t ttl_seconds, std::string_view payload);
+    void put(std::string_view key, std::string_view org_name, std::int64_t ttl_seconds, std::string payload);
     // Writes a row that never expires; true when it reads back.
-    bool put_persistent(std::string_view key, std::string_view org_name, std::string_view payload);
+    bool put_persistent(std::string_view key, std::string_view org_name, std::string payload);
     void invalidate_key(std::string_view key);
     void invalidate_prefix(std::string_view prefix);
     // Keeps the rows but makes them expired: fresh reads miss them, offline reads still find them.

@@ -30,8 +30,8 @@ void CachedAccountRepository::keep_account(std::optional<Account> const& account
         cache_->invalidate_key(SignedInAccountFamily::key());
         return;
     }
-    if (auto const payload = SignedInAccountFamily::encode(*account))
-        (void)cache_->put_persistent(SignedInAccountFamily::key(), SignedInAccountFamily::org_column, *payload);
+    if (auto payload = SignedInAccountFamily::encode(*account))
+        (void)cache_->put_persistent(SignedInAccountFamily::key(), SignedInAccountFamily::org_column, std::move(*payload));
 }
 
 std::optional<Account> CachedAccountRepository::kept_account()

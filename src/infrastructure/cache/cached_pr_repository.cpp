@@ -56,20 +56,47 @@ Result<std::vector<PullRequest>> CachedPrRepository::list_pull_requests(
     auto listed = guarded_read<std::vector<PullRequest>>(
         org, PrListFamily::key(org, project, filter), [&] { return inner_->list_pull_requests(org, project, filter); },
         PrListFamily::decode, PrListFamily::encode);
-    if (listed) {
-        cache_->put_setting("last_org", org);
-        cache_->put_setting("last_project", project);
-    }
+    if (listed)
+        remember_workspace(org, project);
     return listed;
+}
+
+void CachedPrRepository::remember_workspace(std::string_view org, std::string_view project)
+{
+    cache_->put_setting("last_org", org);
+    cache_->put_setting("last_project", project);
 }
 
 Result<std::vector<PullRequest>> CachedPrRepository::refresh_pull_requests(
     std::string_view org, std::string_view project, PrListFilter filter)
 {
-    // Expired rather than deleted: a refresh that finds the network gone still has the stored
-    // list to offer, while the raised generation keeps out anything fetched before it.
-    invalidate_org_cache_prefixes(org, {PrListFamily::key(org, project, filter)}, &CacheManager::expire_prefix);
-    return list_pull_requests(org, project, filter);
+    std::string const key = PrListFamily::key(org, project, filter);
+    std::uint64_t captured = 0;
+    {
+        // The raised generation keeps out anything fetched before the refresh.
+        std::lock_guard lock(generations_mutex_);
+        captured = ++org_generations_[std::string(org)];
+    }
+    Result<std::vector<PullRequest>> fetched = inner_->list_pull_requests(org, project, filter);
+    Result<std::vector<PullRequest>> settled = [&]() -> Result<std::vector<PullRequest>> {
+        std::lock_guard lock(generations_mutex_);
+        bool const current = generation_locked(org) == captured;
+        if (fetched && current)
+            return settle_fetch<std::vector<PullRequest>>(*cache_, key, org, std::nullopt, std::move(fetched),
+                                                          PrListFamily::decode, PrListFamily::encode);
+        // Expired rather than deleted: later reads ask the network again, while a refresh that
+        // finds the network gone still has the stored list to offer. Only then is the row, which
+        // a large list makes costly to rewrite and read, touched at all.
+        cache_->expire_prefix(key);
+        if (!current)
+            return fetched;
+        std::optional<CachedEntry> const stored = cache_->get(key);
+        return settle_fetch<std::vector<PullRequest>>(*cache_, key, org, stored, std::move(fetched),
+                                                      PrListFamily::decode, PrListFamily::encode);
+    }();
+    if (settled)
+        remember_workspace(org, project);
+    return settled;
 }
 
 Result<PullRequest> CachedPrRepository::get_pull_request(std::string_view org, std::string_view repo_id, std::uint32_t pr_id)

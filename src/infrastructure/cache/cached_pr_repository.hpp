@@ -63,6 +63,7 @@ private:
                                        void (CacheManager::*forget)(std::string_view) = &CacheManager::invalidate_prefix);
 
     std::uint64_t generation_locked(std::string_view org) const;
+    void remember_workspace(std::string_view org, std::string_view project);
 
     std::shared_ptr<PrRepository> inner_;
     std::shared_ptr<CacheManager> cache_;

@@ -104,8 +104,7 @@ std::optional<std::string> encode_row_list(std::span<Domain const> values, ToRow
 {
     json::Writer out;
     out.begin_array();
-    for (auto const& value : values)
-        json::ValueWriter<Rec>::write(out, to_row(value));
+    json::write_array_elements(out, values, [&](Domain const& value) { json::ValueWriter<Rec>::write(out, to_row(value)); });
     out.end_array();
     return out.take();
 }

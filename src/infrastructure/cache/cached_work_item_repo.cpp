@@ -1,5 +1,7 @@
 #include "infrastructure/cache/cached_work_item_repo.hpp"
 
+#include <utility>
+
 #include "infrastructure/cache/cache_invalidation.hpp"
 #include "infrastructure/cache/cache_keys.hpp"
 #include "infrastructure/cache/fetch_settlement.hpp"
@@ -51,8 +53,8 @@ Result<WorkItemList> CachedWorkItemRepository::refresh_work_items(
     if (fetched) {
         std::string const key = list_key(scope, assignment);
         if (auto const lifetime = cache_ttl_for_key(key)) {
-            if (auto const payload = Family::encode(*fetched))
-                cache_->put(key, scope.org_name, *lifetime, *payload);
+            if (auto payload = Family::encode(*fetched))
+                cache_->put(key, scope.org_name, *lifetime, std::move(*payload));
         }
     }
     return fetched;

@@ -24,7 +24,7 @@ Result<T> settle_fetch(CacheManager& cache, std::string_view key, std::string_vi
         // A family without a lifetime is not cached at all.
         if (auto const lifetime = cache_ttl_for_key(key)) {
             if (std::optional<std::string> payload = encode(std::as_const(*fetched)))
-                cache.put(key, org_name, *lifetime, *payload);
+                cache.put(key, org_name, *lifetime, std::move(*payload));
         }
         cache.set_stale(false);
         return fetched;

@@ -95,30 +95,35 @@ Result<CachePayloadCipher> load_cache_cipher(SecretStore& secrets)
     return cipher;
 }
 
-Result<std::vector<std::uint8_t>> encrypt_cache_payload(CachePayloadCipher const& cipher, std::string_view cache_key,
-                                                        std::string_view plaintext)
+Result<std::string> encrypt_cache_payload(CachePayloadCipher const& cipher, std::string_view cache_key,
+                                          std::string plaintext)
 {
-    if (!fits_int(plaintext.size()) || !fits_int(cache_key.size()))
+    std::size_t const size = plaintext.size();
+    if (!fits_int(size) || !fits_int(cache_key.size()))
         return std::unexpected(encryption_failed());
-    std::vector<std::uint8_t> stored(cache_nonce_size + plaintext.size() + cache_tag_size);
-    fill_random_bytes(std::span(stored.data(), cache_nonce_size));
+    std::string stored = std::move(plaintext);
+    stored.insert(0, cache_nonce_size, '\0');
+    stored.append(cache_tag_size, '\0');
+    auto* const nonce = reinterpret_cast<std::uint8_t*>(stored.data());
+    fill_random_bytes(std::span(nonce, cache_nonce_size));
 
     Context context(EVP_CIPHER_CTX_new());
     int written = 0;
     int finished = 0;
-    std::uint8_t* const body = stored.data() + cache_nonce_size;
+    std::uint8_t* const body = nonce + cache_nonce_size;
+    // GCM encrypts in place: the ciphertext overwrites the text it comes from.
     bool const sealed =
-        context && EVP_EncryptInit_ex2(context.get(), cipher.algorithm(), cipher.key().data(), stored.data(), nullptr) == 1 &&
+        context && EVP_EncryptInit_ex2(context.get(), cipher.algorithm(), cipher.key().data(), nonce, nullptr) == 1 &&
         EVP_EncryptUpdate(context.get(), nullptr, &written, reinterpret_cast<std::uint8_t const*>(cache_key.data()),
                           static_cast<int>(cache_key.size())) == 1 &&
-        EVP_EncryptUpdate(context.get(), body, &written, reinterpret_cast<std::uint8_t const*>(plaintext.data()),
-                          static_cast<int>(plaintext.size())) == 1 &&
+        EVP_EncryptUpdate(context.get(), body, &written, body, static_cast<int>(size)) == 1 &&
         EVP_EncryptFinal_ex(context.get(), body + written, &finished) == 1 &&
-        static_cast<std::size_t>(written + finished) == plaintext.size() &&
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(cache_tag_size),
-                            body + plaintext.size()) == 1;
-    if (!sealed)
+        static_cast<std::size_t>(written + finished) == size &&
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(cache_tag_size), body + size) == 1;
+    if (!sealed) {
+        OPENSSL_cleanse(stored.data(), stored.size());
         return std::unexpected(encryption_failed());
+    }
     return stored;
 }
 

@@ -49,9 +49,14 @@ private:
 // key that does not decode is left alone: repairing it is the user's decision.
 Result<CachePayloadCipher> load_cache_cipher(SecretStore& secrets);
 
-// The payload is bytes; JSON text is carried in a std::string.
-Result<std::vector<std::uint8_t>> encrypt_cache_payload(CachePayloadCipher const& cipher, std::string_view cache_key,
-                                                        std::string_view plaintext);
+// The payload is bytes; JSON text is carried in a std::string. Sealed in the plain text's own
+// buffer (nonce, ciphertext, tag), so that a large row needs no second buffer of its size.
+Result<std::string> encrypt_cache_payload(CachePayloadCipher const& cipher, std::string_view cache_key,
+                                          std::string plaintext);
+inline std::span<std::uint8_t const> sealed_bytes(std::string const& sealed)
+{
+    return {reinterpret_cast<std::uint8_t const*>(sealed.data()), sealed.size()};
+}
 Result<std::string> decrypt_cache_payload(CachePayloadCipher const& cipher, std::string_view cache_key,
                                           std::span<std::uint8_t const> stored);
 

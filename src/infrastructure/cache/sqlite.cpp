@@ -88,14 +88,14 @@ Status SqliteStatement::bind_text(int index, std::string_view text)
     return check_bind(sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
 }
 
-Status SqliteStatement::bind_blob(int index, std::span<std::uint8_t const> bytes)
+Status SqliteStatement::bind_borrowed_blob(int index, std::span<std::uint8_t const> bytes)
 {
     if (bytes.size() > INT_MAX)
         return std::unexpected(failure(connection_, SQLITE_TOOBIG));
     // Empty spans may carry a null pointer, which SQLite would bind as NULL rather than an empty blob.
     static constexpr std::uint8_t nothing = 0;
     void const* data = bytes.empty() ? &nothing : bytes.data();
-    return check_bind(sqlite3_bind_blob(statement_, index, data, static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
+    return check_bind(sqlite3_bind_blob(statement_, index, data, static_cast<int>(bytes.size()), SQLITE_STATIC));
 }
 
 Status SqliteStatement::bind_int64(int index, std::int64_t value)

@@ -30,7 +30,9 @@ public:
     ~SqliteStatement();
 
     Status bind_text(int index, std::string_view text);
-    Status bind_blob(int index, std::span<std::uint8_t const> bytes);
+    // Not copied: SQLite reads the bytes when the statement steps, so they must outlive that.
+    // Releasing the statement drops the binding.
+    Status bind_borrowed_blob(int index, std::span<std::uint8_t const> bytes);
     Status bind_int64(int index, std::int64_t value);
     Status bind_null(int index);
 

@@ -148,7 +148,9 @@ void LoopbackShell::answer_ipc(httplib::Request const& request, httplib::Respons
         return;
     }
     response.set_header("Cache-Control", "no-store");
-    response.set_content(fmt::format(R"({{"{}":{}}})", reply->ok ? "ok" : "err", reply->json), "application/json");
+    // The body taken over rather than copied, as set_content would: a list answer runs to megabytes.
+    response.body = ipc_reply_frame(std::move(*reply));
+    response.set_header("Content-Type", "application/json");
 }
 
 void LoopbackShell::open_event_stream(httplib::Request const& request, httplib::Response& response)

@@ -468,6 +468,12 @@ struct ValueReader<std::vector<T>> {
         if (!source.begin_sequence("a sequence"))
             return false;
         out.clear();
+        // A long list is given room for the rest once its first elements show their size:
+        // growing by doubling would move every element several times onto fresh pages.
+        constexpr std::size_t sample = 16;
+        std::size_t sample_start = 0;
+        if constexpr (requires { source.elements_ahead(sample, sample, sizeof(T)); })
+            sample_start = source.consumed();
         for (bool first = true;; first = false) {
             int more = source.next_element(first);
             if (more < 0)
@@ -479,6 +485,10 @@ struct ValueReader<std::vector<T>> {
                 out.reserve(4);
             if (!ValueReader<T>::read(source, out.emplace_back()))
                 return false;
+            if constexpr (requires { source.elements_ahead(sample, sample, sizeof(T)); }) {
+                if (out.size() == sample)
+                    out.reserve(source.elements_ahead(sample, source.consumed() - sample_start, sizeof(T)));
+            }
         }
         return source.end_array();
     }

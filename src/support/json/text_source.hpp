@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -289,10 +290,33 @@ public:
     // How many bytes of the input have been read so far.
     std::size_t consumed() const { return index_; }
 
+    // How many elements of `element_size` bytes to make room for in a list whose first
+    // `sampled` elements took `sampled_bytes` of text, if the rest of the input is like them;
+    // 0 when no room is to be made ahead. Granted once per input, to a list that is the input
+    // or one of its members (a list nested deeper says little of what follows), and never
+    // beyond twice the input's own size: text cannot make the reader reserve much it does not fill.
+    std::size_t elements_ahead(std::size_t sampled, std::size_t sampled_bytes, std::size_t element_size)
+    {
+        int const depth = depth_limit - remaining_depth_;
+        bool const outermost = depth == 1 || (depth == 2 && in_top_level_object());
+        if (elements_ahead_granted_ || !outermost || sampled == 0 || sampled_bytes < sampled || element_size == 0)
+            return 0;
+        elements_ahead_granted_ = true;
+        std::size_t const rest = input_.size() - index_;
+        std::size_t const like_the_sample = rest / (sampled_bytes / sampled) / 4 * 5;
+        std::size_t const within_budget = 2 * input_.size() / element_size;
+        return sampled + std::min(like_the_sample, within_budget);
+    }
+
     ReadError const& error() const { return *error_; }
     ReadError take_error() { return std::move(*error_); }
 
 private:
+    bool in_top_level_object() const
+    {
+        std::size_t const first = input_.find_first_not_of(" \t\n\r");
+        return first != std::string_view::npos && input_[first] == '{';
+    }
     int peek() const { return index_ < input_.size() ? static_cast<unsigned char>(input_[index_]) : -1; }
     void eat() { ++index_; }
     int next_char() { return index_ < input_.size() ? static_cast<unsigned char>(input_[index_++]) : -1; }
@@ -351,7 +375,9 @@ private:
 
     std::string_view input_;
     std::size_t index_ = 0;
-    int remaining_depth_ = 128;
+    static constexpr int depth_limit = 128;
+    int remaining_depth_ = depth_limit;
+    bool elements_ahead_granted_ = false;
     std::string scratch_;
     std::vector<std::uint8_t> skip_stack_;
     std::optional<ReadError> error_;

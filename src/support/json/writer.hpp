@@ -12,8 +12,10 @@
 // own reader type also has `static void write(Writer&, T const&)` is written by it.
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +65,8 @@ public:
 
     std::string const& text() const { return out_; }
     std::string take() { return std::move(out_); }
+    // Room made ahead; what is not written is never touched.
+    void reserve(std::size_t bytes) { out_.reserve(bytes); }
 
 private:
     struct Frame {
@@ -168,13 +172,33 @@ struct ValueWriter<std::optional<T>> {
     }
 };
 
+// The elements of a JSON array, each written by `write_one`. Once the first few are written,
+// the output makes room for the rest at their size so far: a long list is then written into
+// one buffer instead of being copied up through every doubling, each copy onto fresh pages.
+template <class Range, class WriteOne>
+void write_array_elements(Writer& out, Range const& values, WriteOne&& write_one)
+{
+    constexpr std::size_t sample = 16;
+    std::size_t const count = std::size(values);
+    std::size_t const start = out.text().size();
+    std::size_t written = 0;
+    for (auto const& value : values) {
+        write_one(value);
+        if (++written == sample && count >= 4 * sample) {
+            std::size_t const each = (out.text().size() - start) / sample;
+            // A quarter more than the sample suggests, so that one longer stretch does not
+            // cost a last doubling.
+            out.reserve(out.text().size() + (count - sample) * each / 4 * 5 + 64);
+        }
+    }
+}
+
 template <class T>
 struct ValueWriter<std::vector<T>> {
     static void write(Writer& out, std::vector<T> const& values)
     {
         out.begin_array();
-        for (auto const& value : values)
-            ValueWriter<T>::write(out, value);
+        write_array_elements(out, values, [&](T const& value) { ValueWriter<T>::write(out, value); });
         out.end_array();
     }
 };

@@ -249,17 +249,27 @@ TEST_F(CachedPrRepositoryTest, RefreshKeepsTheStoredListExpiredUnderTheGeneratio
     struct Case {
         char const* name;
         Result<PullRequests> network;
-        bool invalidated_meanwhile;
+        // What lands while the refresh is under way: the organisation's whole pull request
+        // cache forgotten, or only one fresh detail read (which raises the generation too).
+        enum { nothing, everything, one_detail } meanwhile;
         Result<PullRequests> answer;
         bool stale;
         std::optional<std::int64_t> stored_ttl; // the row afterwards, if any
     };
     Case const cases[] = {
-        {"offline", std::unexpected(offline()), false, PullRequests{pull_request(1)}, true, 0},
-        {"online", PullRequests{pull_request(5)}, false, PullRequests{pull_request(5)}, false, 60},
-        {"offline, invalidated meanwhile", std::unexpected(offline()), true, std::unexpected(offline()), false, std::nullopt},
-        {"online, invalidated meanwhile", PullRequests{pull_request(5)}, true, PullRequests{pull_request(5)}, false,
+        {"offline", std::unexpected(offline()), Case::nothing, PullRequests{pull_request(1)}, true, 0},
+        {"online", PullRequests{pull_request(5)}, Case::nothing, PullRequests{pull_request(5)}, false, 60},
+        {"refused", std::unexpected(AppError::ado_not_found("리소스")), Case::nothing,
+         std::unexpected(AppError::ado_not_found("리소스")), false, 0},
+        {"offline, invalidated meanwhile", std::unexpected(offline()), Case::everything, std::unexpected(offline()), false,
          std::nullopt},
+        {"online, invalidated meanwhile", PullRequests{pull_request(5)}, Case::everything, PullRequests{pull_request(5)},
+         false, std::nullopt},
+        // The answer is not stored, and the list it replaces no longer counts as fresh.
+        {"online, a fresh detail meanwhile", PullRequests{pull_request(5)}, Case::one_detail,
+         PullRequests{pull_request(5)}, false, 0},
+        {"offline, a fresh detail meanwhile", std::unexpected(offline()), Case::one_detail, std::unexpected(offline()),
+         false, 0},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,8 +278,10 @@ TEST_F(CachedPrRepositoryTest, RefreshKeepsTheStoredListExpiredUnderTheGeneratio
         CachedPrRepository cached{network, each.manager};
         ASSERT_EQ(cached.list_pull_requests("acme", "Web", PrListFilter::all), PullRequests{pull_request(1)});
         network->list_answer = c.network;
-        if (c.invalidated_meanwhile)
+        if (c.meanwhile == Case::everything)
             network->during = [&] { ASSERT_TRUE(cached.invalidate_pull_requests("acme", std::nullopt)); };
+        if (c.meanwhile == Case::one_detail)
+            network->during = [&] { ASSERT_TRUE(cached.get_pull_request_fresh("acme", "repo-1", 7)); };
 
         EXPECT_EQ(cached.refresh_pull_requests("acme", "Web", PrListFilter::all), c.answer);
         EXPECT_EQ(network->list_calls, 2);

@@ -37,7 +37,7 @@ TEST(CacheKeyLoading, FirstUseCreatesAKeyThatLaterLoadsReuse)
     auto second = load_cache_cipher(store);
     ASSERT_TRUE(second);
     EXPECT_EQ(stored_key(store), text);
-    auto opened = decrypt_cache_payload(*second, "pr:list:acme:web:all", *sealed);
+    auto opened = decrypt_cache_payload(*second, "pr:list:acme:web:all", sealed_bytes(*sealed));
     ASSERT_TRUE(opened);
     EXPECT_EQ(*opened, "[1,2,3]");
 }
@@ -107,7 +107,7 @@ TEST(PayloadCipher, SealsWithAFreshNonceAndTheStoredLayout)
     std::string const body(first->begin() + 12, first->end() - 16);
     EXPECT_EQ(body.find("Fix the build"), std::string::npos);
     for (auto const* sealed : {&*first, &*second}) {
-        auto opened = decrypt_cache_payload(cipher, "build:list:acme:web:*", *sealed);
+        auto opened = decrypt_cache_payload(cipher, "build:list:acme:web:*", sealed_bytes(*sealed));
         ASSERT_TRUE(opened);
         EXPECT_EQ(*opened, plaintext);
     }
@@ -119,7 +119,7 @@ TEST(PayloadCipher, EmptyPlaintextRoundTrips)
     auto sealed = encrypt_cache_payload(cipher, "k", "");
     ASSERT_TRUE(sealed);
     EXPECT_EQ(sealed->size(), 28u);
-    auto opened = decrypt_cache_payload(cipher, "k", *sealed);
+    auto opened = decrypt_cache_payload(cipher, "k", sealed_bytes(*sealed));
     ASSERT_TRUE(opened);
     EXPECT_EQ(*opened, "");
 }
@@ -130,14 +130,14 @@ TEST(PayloadCipher, OpensOnlyUnderItsOwnCacheKeyAndKey)
     auto sealed = encrypt_cache_payload(cipher, "pr:detail:acme:repo:1", "{}");
     ASSERT_TRUE(sealed);
 
-    auto moved = decrypt_cache_payload(cipher, "pr:detail:acme:repo:2", *sealed);
+    auto moved = decrypt_cache_payload(cipher, "pr:detail:acme:repo:2", sealed_bytes(*sealed));
     ASSERT_FALSE(moved);
     EXPECT_EQ(moved.error(), AppError::cache_unavailable("캐시 복호화 실패"));
 
     InMemorySecretStore other_store;
     auto other = load_cache_cipher(other_store);
     ASSERT_TRUE(other);
-    auto foreign = decrypt_cache_payload(*other, "pr:detail:acme:repo:1", *sealed);
+    auto foreign = decrypt_cache_payload(*other, "pr:detail:acme:repo:1", sealed_bytes(*sealed));
     ASSERT_FALSE(foreign);
     EXPECT_EQ(foreign.error(), AppError::cache_unavailable("캐시 복호화 실패"));
 }
@@ -151,7 +151,7 @@ TEST(PayloadCipher, EveryFlippedByteIsRefused)
         SCOPED_TRACE(i);
         auto damaged = *sealed;
         damaged[i] ^= 0x01;
-        auto opened = decrypt_cache_payload(cipher, "org:projects:acme", damaged);
+        auto opened = decrypt_cache_payload(cipher, "org:projects:acme", sealed_bytes(damaged));
         ASSERT_FALSE(opened);
         EXPECT_EQ(opened.error(), AppError::cache_unavailable("캐시 복호화 실패"));
     }

@@ -55,9 +55,9 @@ Result<std::string> AdoPrRepository::fetch_file_content_at_commit(
 Result<PullRequest> AdoPrRepository::read_pull_request(
     std::string_view org, std::string_view repo_id, std::uint32_t pr_id, std::string authorization)
 {
-    auto const entry = TRY(ado_request_json<PullRequestEntry>(config_, pr_api_url(org, pr_path(repo_id, pr_id)),
-                                                              std::move(authorization)));
-    return pull_request_from_entry(org, entry);
+    auto entry = TRY(ado_request_json<PullRequestEntry>(config_, pr_api_url(org, pr_path(repo_id, pr_id)),
+                                                        std::move(authorization)));
+    return pull_request_from_entry(org, std::move(entry));
 }
 
 Result<PullRequest> AdoPrRepository::get_pull_request(std::string_view org, std::string_view repo_id, std::uint32_t pr_id)

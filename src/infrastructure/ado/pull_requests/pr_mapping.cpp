@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -30,26 +31,27 @@ std::string_view branch_name_from_ref(std::string_view ref)
     return ref;
 }
 
-PullRequest pull_request_from_entry(std::string_view org, PullRequestEntry const& entry)
+PullRequest pull_request_from_entry(std::string_view org, PullRequestEntry entry)
 {
-    return pull_request_from_entry(org, entry, std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
+    return pull_request_from_entry(org, std::move(entry), std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
 }
 
-PullRequest pull_request_from_entry(std::string_view org, PullRequestEntry const& entry, UtcInstant now)
+PullRequest pull_request_from_entry(std::string_view org, PullRequestEntry entry, UtcInstant now)
 {
     PullRequest pr;
     pr.id = entry.pull_request_id;
-    pr.title = entry.title;
+    pr.title = std::move(entry.title);
     pr.is_draft = entry.is_draft;
     if (entry.description && !entry.description->empty())
-        pr.description = entry.description;
-    pr.author = entry.created_by ? entry.created_by->display_name : std::string();
+        pr.description = std::move(entry.description);
+    pr.author = entry.created_by ? std::move(entry.created_by->display_name) : std::string();
     pr.source_branch = branch_name_from_ref(entry.source_ref_name);
     pr.target_branch = branch_name_from_ref(entry.target_ref_name);
     pr.status = pr_status_from_service(entry.status);
-    for (auto const& reviewer : entry.reviewers)
-        pr.reviewers.push_back({reviewer.id, reviewer.display_name, reviewer_vote_from_service(reviewer.vote),
-                                reviewer.is_required});
+    pr.reviewers.reserve(entry.reviewers.size());
+    for (auto& reviewer : entry.reviewers)
+        pr.reviewers.push_back({std::move(reviewer.id), std::move(reviewer.display_name),
+                                reviewer_vote_from_service(reviewer.vote), reviewer.is_required});
     if (entry.statuses) {
         std::vector<std::string> states;
         states.reserve(entry.statuses->size());
@@ -68,7 +70,7 @@ PullRequest pull_request_from_entry(std::string_view org, PullRequestEntry const
         std::string_view const trimmed_name = trim_white_space(entry.repository->name);
         pr.repository_name = trimmed_name.empty() ? pr.repo_id : std::string(trimmed_name);
         if (entry.repository->project)
-            pr.project = entry.repository->project->name;
+            pr.project = std::move(entry.repository->project->name);
         project_name = pr.project;
         repository_name = entry.repository->name;
     }

@@ -16,8 +16,8 @@
 namespace brinkel::ado {
 
 // `now` stands in for a creation date that is missing or does not read.
-PullRequest pull_request_from_entry(std::string_view org, PullRequestEntry const& entry, UtcInstant now);
-PullRequest pull_request_from_entry(std::string_view org, PullRequestEntry const& entry);
+PullRequest pull_request_from_entry(std::string_view org, PullRequestEntry entry, UtcInstant now);
+PullRequest pull_request_from_entry(std::string_view org, PullRequestEntry entry);
 
 // None for folders, trees and entries without a path.
 std::optional<ChangedFile> changed_file_from_entry(ChangeEntry const& entry);

@@ -1,0 +1,42 @@
+#pragma once
+
+// The tuning of the program's allocator, shared by the program's entry point and the benchmarks
+// that must pay what the program pays. Each target that links the allocator defines
+// BRINKEL_MIMALLOC; elsewhere these do nothing.
+
+#if defined(BRINKEL_MIMALLOC)
+#include <mimalloc.h>
+#endif
+
+namespace brinkel {
+
+#if defined(BRINKEL_MIMALLOC)
+namespace detail {
+inline long configured_decommit_delay = 0;
+}
+#endif
+
+// Read once at start, before any thread allocates much.
+inline void tune_program_allocator()
+{
+#if defined(BRINKEL_MIMALLOC)
+    detail::configured_decommit_delay = mi_option_get(mi_option_decommit_delay);
+#endif
+}
+
+// Each thread keeps the pages it freed for its own next allocations, and a worker that waits
+// touches none of them: one large answer would otherwise stay resident in every worker that
+// ever carried one. Handing them back when the worker runs out of work costs a few page
+// faults at its next task.
+inline void release_freed_memory()
+{
+#if defined(BRINKEL_MIMALLOC)
+    // While collecting, what is freed is handed back at once rather than after the delay that
+    // keeps a busy thread from handing pages back and taking them again.
+    mi_option_set(mi_option_decommit_delay, 0);
+    mi_collect(true);
+    mi_option_set(mi_option_decommit_delay, detail::configured_decommit_delay);
+#endif
+}
+
+} // namespace brinkel
