@@ -81,16 +81,16 @@ Result<std::vector<PullRequest>> CachedPrRepository::refresh_pull_requests(
     Result<std::vector<PullRequest>> settled = [&]() -> Result<std::vector<PullRequest>> {
         std::lock_guard lock(generations_mutex_);
         bool const current = generation_locked(org) == captured;
-        if (fetched && current)
-            return settle_fetch<std::vector<PullRequest>>(*cache_, key, org, std::nullopt, std::move(fetched),
-                                                          PrListFamily::decode, PrListFamily::encode);
-        // Expired rather than deleted: later reads ask the network again, while a refresh that
-        // finds the network gone still has the stored list to offer. Only then is the row, which
-        // a large list makes costly to rewrite and read, touched at all.
-        cache_->expire_prefix(key);
-        if (!current)
-            return fetched;
-        std::optional<CachedEntry> const stored = cache_->get(key);
+        std::optional<CachedEntry> stored;
+        if (!fetched || !current) {
+            // Expired rather than deleted: later reads ask the network again, while a refresh
+            // that finds the network gone still has the stored list to offer. Only then is the
+            // row, which a large list makes costly to rewrite and read, touched at all.
+            cache_->expire_prefix(key);
+            if (!current)
+                return fetched;
+            stored = cache_->get(key);
+        }
         return settle_fetch<std::vector<PullRequest>>(*cache_, key, org, stored, std::move(fetched),
                                                       PrListFamily::decode, PrListFamily::encode);
     }();

@@ -147,15 +147,7 @@ public:
     // Consumes the ":" between a key and its value.
     bool member_colon();
     // Consumes the closing "}" seen by next_key and gives the depth level back.
-    bool end_object()
-    {
-        if (parse_whitespace() == '}') {
-            eat();
-            leave();
-            return true;
-        }
-        return end_object_in_full();
-    }
+    bool end_object() { return take_close('}') || end_object_in_full(); }
 
     // Array elements. 1: an element follows; 0: the array has no more; -1: failed.
     int next_element(bool first)
@@ -176,15 +168,7 @@ public:
     }
     // Consumes the closing "]" (more elements are "trailing characters") and gives the
     // depth level back.
-    bool end_array()
-    {
-        if (parse_whitespace() == ']') {
-            eat();
-            leave();
-            return true;
-        }
-        return end_array_in_full();
-    }
+    bool end_array() { return take_close(']') || end_array_in_full(); }
 
     // A failure raised by a record about the object it is reading (missing, duplicate or
     // unknown field), placed where a reader that finished the object would stand.
@@ -312,6 +296,16 @@ public:
     ReadError take_error() { return std::move(*error_); }
 
 private:
+    // The closing bracket where it stands next, its depth level given back; false leaves
+    // everything to the full reader.
+    bool take_close(char bracket)
+    {
+        if (parse_whitespace() != bracket)
+            return false;
+        eat();
+        leave();
+        return true;
+    }
     bool in_top_level_object() const
     {
         std::size_t const first = input_.find_first_not_of(" \t\n\r");
