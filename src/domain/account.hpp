@@ -23,6 +23,8 @@ struct Account {
     std::vector<Organization> organizations;
     // Answered from the copy kept with the stored sign-in because the network is gone.
     bool offline = false;
+    // The sign-in is held in memory for this run only: no keyring could keep it.
+    bool session_only = false;
 
     bool operator==(Account const&) const = default;
 };

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -22,6 +24,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "support/base64.hpp"
+#include "tests/fake_ado/fake_ado_server.hpp"
 #include "tests/tools/temp_dir.hpp"
 
 extern char** environ;
@@ -37,10 +41,12 @@ public:
         std::vector<std::string> environment;
         for (char** entry = environ; *entry != nullptr; ++entry) {
             std::string_view variable = *entry;
-            // Nothing of the caller's desktop or data may leak in.
+            // Nothing of the caller's desktop or data may leak in: no display, no session bus
+            // (so no keyring), and files only under the root.
             if (variable.starts_with("DISPLAY=") || variable.starts_with("WAYLAND_DISPLAY=")
                 || variable.starts_with("BRINKEL_") || variable.starts_with("XDG_") || variable.starts_with("HOME=")
-                || variable.starts_with("APPDATA="))
+                || variable.starts_with("APPDATA=") || variable.starts_with("DBUS_SESSION_BUS_ADDRESS=")
+                || variable.starts_with("TMPDIR="))
                 continue;
             environment.emplace_back(variable);
         }
@@ -48,6 +54,7 @@ public:
         environment.push_back("HOME=" + (root / "home").string());
         environment.push_back("XDG_DATA_HOME=" + (root / "data").string());
         environment.push_back("XDG_RUNTIME_DIR=" + (root / "run").string());
+        environment.push_back("TMPDIR=" + (root / "tmp").string());
         for (auto& variable : extra_environment)
             environment.push_back(std::move(variable));
 
@@ -127,6 +134,7 @@ protected:
     {
         std::filesystem::create_directories(root / "home");
         std::filesystem::create_directories(root / "run");
+        std::filesystem::create_directories(root / "tmp");
         std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all);
     }
 
@@ -336,6 +344,110 @@ TEST_F(ProgramTest, TheLoopbackShellRunsWithoutLoadingGtk)
     EXPECT_GT(mapped, 0U);
     program.terminate();
     EXPECT_EQ(program.wait(), 0);
+}
+
+// The encodings in which the program could hold a PAT: as typed, inside its Basic header,
+// and as UTF-16 text.
+std::vector<std::string> encodings_of(std::string const& pat)
+{
+    std::string utf16;
+    for (char const c : pat) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    return {pat, base64_encode(":" + pat), base64_encode(pat), base64_encode(":" + pat, Base64Alphabet::url_safe),
+            utf16};
+}
+
+// The files under `dir` whose bytes hold any of `needles`.
+std::vector<std::string> files_holding(std::filesystem::path const& dir, std::vector<std::string> const& needles)
+{
+    std::vector<std::string> found;
+    if (!std::filesystem::exists(dir))
+        return found;
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::string const bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        for (auto const& needle : needles)
+            if (bytes.find(needle) != std::string::npos)
+                found.push_back(entry.path().string());
+    }
+    return found;
+}
+
+// No session bus and no display, so no keyring: the sign-in holds for the run, in memory only.
+TEST_F(ProgramTest, WithoutAKeyringASignInHoldsForTheRunAndNothingOnDiskKeepsThePat)
+{
+    std::string const pat = "pat-for-contoso-7f3e9a";
+    fake_ado::FakeAdoFixture fixture;
+    fixture.profile = {.id = "u-mina", .display_name = "Mina Park", .public_alias = std::nullopt};
+    fixture.organizations = {{.id = "org-contoso", .name = "contoso", .uri = std::nullopt, .projects = {{"proj-web", "Web"}}}};
+    fixture.pats = {{.token = pat, .organizations = std::nullopt}};
+    fixture.repositories = {{.id = "repo-1", .name = "storefront", .project = "Web"}};
+    for (int id : {11, 12}) {
+        fixture.pull_requests.push_back({
+            {"pullRequestId", id},
+            {"title", "Change " + std::to_string(id)},
+            {"status", "active"},
+            {"createdBy", {{"id", "u-jun"}, {"displayName", "Jun Seo"}}},
+            {"creationDate", "2026-11-02T09:00:00Z"},
+            {"sourceRefName", "refs/heads/feature/" + std::to_string(id)},
+            {"targetRefName", "refs/heads/main"},
+            {"repository", {{"id", "repo-1"}}},
+            {"reviewers", nlohmann::json::array()},
+            {"mergeStatus", "succeeded"},
+            {"isDraft", false},
+        });
+    }
+    fake_ado::FakeAdoServer fake(fixture);
+    fake.start();
+    ASSERT_NE(fake.port(), 0);
+    std::string const endpoints = "BRINKEL_TEST_ENDPOINTS=" + fake.endpoints_json();
+
+    auto const sign_in_and_list = [&](httplib::Client& client, std::string const& token) {
+        auto signed_in = call_ipc(client, token, "login_with_pat", {{"org", "contoso"}, {"pat", pat}});
+        ASSERT_TRUE(signed_in);
+        auto const login = nlohmann::json::parse(signed_in->body);
+        ASSERT_TRUE(login.contains("ok")) << signed_in->body;
+        EXPECT_EQ(login["ok"]["state"], "success");
+        EXPECT_EQ(login["ok"]["account"]["sessionOnly"], true);
+        EXPECT_EQ(login["ok"]["account"]["displayName"], "Mina Park");
+
+        auto again = call_ipc(client, token, "get_account");
+        ASSERT_TRUE(again);
+        EXPECT_EQ(nlohmann::json::parse(again->body)["ok"]["sessionOnly"], true) << again->body;
+
+        auto listed = call_ipc(client, token, "list_pull_requests",
+                               {{"org", "contoso"}, {"project", "Web"}, {"filter", "all_active"}});
+        ASSERT_TRUE(listed);
+        auto const list = nlohmann::json::parse(listed->body);
+        ASSERT_TRUE(list.contains("ok") && list["ok"].is_array()) << listed->body;
+        std::vector<int> ids;
+        for (auto const& pull_request : list["ok"])
+            ids.push_back(pull_request["id"].get<int>());
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, (std::vector<int>{11, 12}));
+    };
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "first run" : "after a restart");
+        Program program(root, true, {endpoints});
+        ASSERT_TRUE(program.port.has_value());
+        httplib::Client client("127.0.0.1", *program.port);
+        // Nobody is signed in, also after the restart: an answer, not a failure to retry.
+        auto account = call_ipc(client, program.token, "get_account");
+        ASSERT_TRUE(account);
+        EXPECT_EQ(account->body, R"({"ok":null})");
+        if (run == 0)
+            sign_in_and_list(client, program.token);
+        EXPECT_EQ(files_holding(root, encodings_of(pat)), std::vector<std::string>{});
+        // The cache ran in memory: no database that a later run could not open.
+        EXPECT_FALSE(std::filesystem::exists(root / "data" / "com.talmerc.brinkel" / "cache.sqlite3"));
+        program.terminate();
+        EXPECT_EQ(program.wait(), 0);
+        EXPECT_EQ(files_holding(root, encodings_of(pat)), std::vector<std::string>{});
+    }
 }
 
 } // namespace

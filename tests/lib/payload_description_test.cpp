@@ -111,7 +111,7 @@ TEST(PayloadDescription, DescribesEachKindOfPayload)
               R"([{"key":"id","type":"string"},{"key":"displayName","type":"string"},)"
               R"({"key":"authMethod","type":{"enum":["entra_device_code","entra_pkce","pat"]}},)"
               R"({"key":"organizations","type":{"list":{"record":"OrganizationDto"}}},)"
-              R"({"key":"offline","type":"boolean"}])");
+              R"({"key":"offline","type":"boolean"},{"key":"sessionOnly","type":"boolean"}])");
 }
 
 TEST(PayloadDescription, TaggedUnionsNameEachVariantAndItsKeys)

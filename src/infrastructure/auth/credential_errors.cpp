@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "domain/secret_store.hpp"
+
 namespace brinkel::auth {
 
 AppError keyring_failure(std::string_view description)
 {
-    return AppError::internal("보안 저장소 오류: " + std::string(description));
+    return AppError::internal(std::string(keyring_failure_prefix) + std::string(description));
 }
 
 AppError keyring_data_corrupted()

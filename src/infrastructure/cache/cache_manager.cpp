@@ -42,6 +42,13 @@ SharedCacheDb CacheManager::connection()
     return open_database();
 }
 
+void CacheManager::warn_cache_for_this_run(AppError const& cause)
+{
+    if (!warned_for_this_run_.exchange(true) && diag_enabled())
+        diag_warn(cache_manager_target, "보안 저장소를 사용할 수 없어 캐시를 이번 실행 동안만 메모리에 둡니다",
+                  {{"error", app_error_message(cause)}});
+}
+
 SharedCacheDb CacheManager::open_database()
 {
     // Held across key loading and opening, so that concurrent first users wait for one open.
@@ -51,9 +58,17 @@ SharedCacheDb CacheManager::open_database()
             return connection_;
         if (degraded_.load())
             return SharedCacheDb{};
-        auto cipher = TRY(load_cache_cipher(*secrets_));
-        connection_ = db_path_ ? TRY(open_cache_db_file(*db_path_, std::move(cipher), clock_))
-                               : TRY(open_cache_db_in_memory(std::move(cipher), clock_));
+        auto loaded = load_cache_cipher(*secrets_);
+        // Without a keyring to keep the key, the cache lives for this run in memory: a file
+        // sealed under a key nobody kept could only be thrown away.
+        bool const for_this_run = !loaded && is_keyring_unavailable(loaded.error());
+        if (for_this_run) {
+            warn_cache_for_this_run(loaded.error());
+            loaded = session_cache_cipher();
+        }
+        auto cipher = TRY(std::move(loaded));
+        connection_ = db_path_ && !for_this_run ? TRY(open_cache_db_file(*db_path_, std::move(cipher), clock_))
+                                                : TRY(open_cache_db_in_memory(std::move(cipher), clock_));
         return connection_;
     }();
     if (!opened) {

@@ -67,6 +67,7 @@ public:
 
 private:
     SharedCacheDb open_database();
+    void warn_cache_for_this_run(AppError const& cause);
     void change_prefix(std::string_view prefix, Status (*change)(CacheDb&, std::string_view));
 
     std::optional<std::filesystem::path> db_path_;
@@ -78,6 +79,7 @@ private:
     SharedCacheDb connection_;
     std::atomic<bool> degraded_{false};
     std::atomic<bool> stale_{false};
+    std::atomic<bool> warned_for_this_run_{false};
 };
 
 } // namespace brinkel::cache

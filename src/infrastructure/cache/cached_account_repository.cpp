@@ -20,9 +20,13 @@ bool is_offline(AppError const& error) { return error.kind() == AppErrorKind::ne
 
 } // namespace
 
-void CachedAccountRepository::keep_account(std::optional<Account> const& account)
+void CachedAccountRepository::keep_account(std::optional<Account> account)
 {
     std::lock_guard lock(kept_mutex_);
+    // The copy says who signed in; where that sign-in is held belongs to this run alone.
+    session_only_ = account && account->session_only;
+    if (account)
+        account->session_only = false;
     auto const kept = read_kept_account();
     if (kept == account)
         return;
@@ -63,6 +67,7 @@ Result<std::optional<Account>> CachedAccountRepository::get_account()
     if (!kept)
         return answered;
     kept->offline = true;
+    kept->session_only = session_only_;
     return std::optional<Account>(std::move(*kept));
 }
 

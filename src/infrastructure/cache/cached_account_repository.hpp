@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,13 +35,14 @@ public:
 
 private:
     // Keeps (or, with none, forgets) the copy; an equal copy is not rewritten.
-    void keep_account(std::optional<Account> const& account);
+    void keep_account(std::optional<Account> account);
     std::optional<Account> kept_account();
     std::optional<Account> read_kept_account();
 
     std::shared_ptr<AccountRepository> inner_;
     std::shared_ptr<CacheManager> cache_;
     std::mutex kept_mutex_; // orders the copy's read and write; held only around cache calls
+    std::atomic<bool> session_only_{false}; // the mark of the latest answered account
 };
 
 } // namespace brinkel::cache

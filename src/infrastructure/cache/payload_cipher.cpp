@@ -95,6 +95,15 @@ Result<CachePayloadCipher> load_cache_cipher(SecretStore& secrets)
     return cipher;
 }
 
+Result<CachePayloadCipher> session_cache_cipher()
+{
+    std::array<std::uint8_t, cache_key_size> key{};
+    fill_random_bytes(key);
+    auto cipher = CachePayloadCipher::create(key);
+    OPENSSL_cleanse(key.data(), key.size());
+    return cipher;
+}
+
 Result<std::string> encrypt_cache_payload(CachePayloadCipher const& cipher, std::string_view cache_key,
                                           std::string plaintext)
 {

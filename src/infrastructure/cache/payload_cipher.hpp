@@ -48,6 +48,8 @@ private:
 // Reads the key under "@cache", or makes one and stores it there on first use. A stored
 // key that does not decode is left alone: repairing it is the user's decision.
 Result<CachePayloadCipher> load_cache_cipher(SecretStore& secrets);
+// A fresh key kept nowhere but in the cipher: what it seals no later run can open.
+Result<CachePayloadCipher> session_cache_cipher();
 
 // The payload is bytes; JSON text is carried in a std::string. Sealed in the plain text's own
 // buffer (nonce, ciphertext, tag), so that a large row needs no second buffer of its size.

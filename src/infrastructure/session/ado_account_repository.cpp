@@ -70,8 +70,16 @@ Result<Account> AdoAccountRepository::list_accounts_for_member(AuthMethod auth_m
 
 Account AdoAccountRepository::store_signed_in_account(Account account)
 {
-    std::unique_lock lock(account_mutex_);
-    signed_in_account_ = account;
+    {
+        std::unique_lock lock(account_mutex_);
+        signed_in_account_ = account;
+    }
+    return marked(std::move(account));
+}
+
+Account AdoAccountRepository::marked(Account account) const
+{
+    account.session_only = auth_->auth_held_for_session_only();
     return account;
 }
 
@@ -129,11 +137,13 @@ Result<Account> AdoAccountRepository::login_with_pat(std::string_view org, std::
 
 Result<std::optional<Account>> AdoAccountRepository::get_account()
 {
+    std::optional<Account> remembered;
     {
         std::shared_lock lock(account_mutex_);
-        if (signed_in_account_)
-            return signed_in_account_;
+        remembered = signed_in_account_;
     }
+    if (remembered)
+        return marked(std::move(*remembered));
     auto const method = TRY(auth_->auth_current_method());
     if (!method)
         return std::nullopt;

@@ -36,6 +36,8 @@ private:
     Result<Account> list_accounts_for_member(AuthMethod auth_method);
     Status run_pkce_login(std::optional<std::string> const& tenant, auth::CancelReceiver const& cancel);
     Account store_signed_in_account(Account account);
+    // Where the sign-in is held is asked anew on every answer: a later sign-in may change it.
+    Account marked(Account account) const;
 
     ado::AdoClientConfig client_;
     std::shared_ptr<AuthSessionManager> auth_;

@@ -19,9 +19,19 @@ namespace {
 
 constexpr std::string_view unknown_method_message = "알 수 없는 Entra 인증 방식이 저장되어 있어 세션을 복원하지 않습니다";
 
+constexpr std::string_view restore_unavailable_message = "보안 저장소를 사용할 수 없어 저장된 로그인을 불러오지 않습니다";
+constexpr std::string_view session_only_message = "보안 저장소를 사용할 수 없어 로그인을 이번 실행 동안만 메모리에 유지합니다";
+
 AppError unauthorized()
 {
     return AppError(AppErrorKind::ado_unauthorized);
+}
+
+// The cause is the keyring's own description, such as a missing session bus; it carries no secret.
+void warn_keyring_unavailable(std::string_view message, AppError const& cause)
+{
+    if (diag_enabled())
+        diag_warn(auth_target, message, {{"error", app_error_message(cause)}});
 }
 
 } // namespace
@@ -55,15 +65,28 @@ Status AuthSessionManager::restore_stored_session()
 {
     if (restored_.load(std::memory_order_acquire))
         return {};
-    auto const keys = TRY(auth::read_secret_index(*secret_store_));
+    auto const keys = auth::read_secret_index(*secret_store_);
+    if (!keys && !is_keyring_unavailable(keys.error()))
+        return std::unexpected(keys.error());
     std::unique_lock lock(mutex_);
     if (restored_.load(std::memory_order_acquire))
         return {};
-    for (auto const& key : keys) {
-        auto const value = TRY(secret_store_->get_secret(key));
+    // Without a keyring nothing can be read back, so no one is signed in; asking it again on
+    // every call would only meet the same failure.
+    std::optional<AppError> unreachable;
+    if (!keys)
+        unreachable = keys.error();
+    for (auto const& key : keys ? *keys : std::vector<std::string>{}) {
+        auto const value = secret_store_->get_secret(key);
+        if (!value && is_keyring_unavailable(value.error())) {
+            unreachable = value.error();
+            break;
+        }
         if (!value)
+            return std::unexpected(value.error());
+        if (!*value)
             continue;
-        auto const credential = auth::read_stored_credential(*value);
+        auto const credential = auth::read_stored_credential(**value);
         if (!credential)
             continue;
         if (auto const* pat = std::get_if<auth::StoredCredential::Pat>(&credential->value)) {
@@ -77,6 +100,8 @@ Status AuthSessionManager::restore_stored_session()
         }
         state_.entra = std::move(*session);
     }
+    if (unreachable)
+        warn_keyring_unavailable(restore_unavailable_message, *unreachable);
     restored_.store(true, std::memory_order_release);
     return {};
 }
@@ -88,16 +113,37 @@ Status AuthSessionManager::auth_sign_in_with_pat(std::string_view organization, 
     auto const text = TRY(auth::write_stored_credential({auth::StoredCredential::Pat{std::string(pat)}}));
     TRY(restore_stored_session());
     std::unique_lock lock(mutex_);
-    TRY(secret_store_->set_secret(organization, text));
-    if (auto indexed = auth::add_to_secret_index(*secret_store_, organization); !indexed) {
-        // An unindexed secret would survive a sign-out of everything; its own deletion
-        // failing cannot be helped and must not hide why the sign-in failed.
-        (void)secret_store_->delete_secret(organization);
-        return indexed;
-    }
+    auto const kept = [&]() -> Status {
+        TRY(secret_store_->set_secret(organization, text));
+        if (auto indexed = auth::add_to_secret_index(*secret_store_, organization); !indexed) {
+            // An unindexed secret would survive a sign-out of everything; its own deletion
+            // failing cannot be helped and must not hide why the sign-in failed.
+            (void)secret_store_->delete_secret(organization);
+            return indexed;
+        }
+        state_.session_only.erase(std::string(organization));
+        return {};
+    }();
+    if (!kept)
+        TRY(hold_for_session_only(organization, kept.error()));
     ++state_.session_generation;
     state_.pats.insert_or_assign(std::string(organization), std::string(pat));
     return {};
+}
+
+Status AuthSessionManager::hold_for_session_only(std::string_view key, AppError const& failure)
+{
+    if (!is_keyring_unavailable(failure))
+        return std::unexpected(failure);
+    warn_keyring_unavailable(session_only_message, failure);
+    state_.session_only.insert(std::string(key));
+    return {};
+}
+
+bool AuthSessionManager::held_from_keyring(std::string_view key) const
+{
+    bool const held = key == entra_secret_key ? state_.entra.has_value() : state_.pats.contains(key);
+    return held && !state_.session_only.contains(key);
 }
 
 Status AuthSessionManager::save_entra_session(AuthMethod method, std::string_view tenant,
@@ -112,7 +158,10 @@ Status AuthSessionManager::auth_complete_entra_sign_in(std::string_view tenant, 
 {
     TRY(restore_stored_session());
     std::unique_lock lock(mutex_);
-    TRY(save_entra_session(AuthMethod::entra_pkce, tenant, tokens));
+    if (auto saved = save_entra_session(AuthMethod::entra_pkce, tenant, tokens); saved)
+        state_.session_only.erase(std::string(entra_secret_key));
+    else
+        TRY(hold_for_session_only(entra_secret_key, saved.error()));
     ++state_.session_generation;
     state_.entra = EntraSession{
         .tenant = std::string(tenant),
@@ -133,20 +182,37 @@ Status AuthSessionManager::auth_sign_out(std::optional<std::string_view> organiz
         // No PAT can be stored under such a name, and it could name the store's own entries.
         if (!is_acceptable_pat_organization(*organization))
             return {};
-        TRY(secret_store_->delete_secret(*organization));
-        TRY(auth::remove_from_secret_index(*secret_store_, *organization));
+        auto const forgotten = [&]() -> Status {
+            TRY(secret_store_->delete_secret(*organization));
+            return auth::remove_from_secret_index(*secret_store_, *organization);
+        }();
+        // A sign-in held for this run only is gone with memory, whether or not the keyring answers.
+        if (!forgotten && (held_from_keyring(*organization) || !is_keyring_unavailable(forgotten.error())))
+            return forgotten;
         if (auto const found = state_.pats.find(*organization); found != state_.pats.end())
             state_.pats.erase(found);
+        if (auto const found = state_.session_only.find(*organization); found != state_.session_only.end())
+            state_.session_only.erase(found);
         return {};
     }
-    auto const keys = TRY(auth::read_secret_index(*secret_store_));
-    for (auto const& key : keys)
-        TRY(secret_store_->delete_secret(key));
-    // Also when the index lost it: no Entra token may stay behind a full sign-out.
-    TRY(secret_store_->delete_secret(entra_secret_key));
-    TRY(secret_store_->delete_secret(auth::secret_index_key));
+    auto const forgotten = [&]() -> Status {
+        auto const keys = TRY(auth::read_secret_index(*secret_store_));
+        for (auto const& key : keys)
+            TRY(secret_store_->delete_secret(key));
+        // Also when the index lost it: no Entra token may stay behind a full sign-out.
+        TRY(secret_store_->delete_secret(entra_secret_key));
+        return secret_store_->delete_secret(auth::secret_index_key);
+    }();
+    if (!forgotten) {
+        bool const any_from_keyring
+            = held_from_keyring(entra_secret_key)
+              || std::ranges::any_of(state_.pats, [&](auto const& entry) { return held_from_keyring(entry.first); });
+        if (any_from_keyring || !is_keyring_unavailable(forgotten.error()))
+            return forgotten;
+    }
     state_.entra.reset();
     state_.pats.clear();
+    state_.session_only.clear();
     return {};
 }
 
@@ -159,6 +225,13 @@ Result<std::optional<AuthMethod>> AuthSessionManager::auth_current_method()
     if (!state_.pats.empty())
         return AuthMethod::pat;
     return std::nullopt;
+}
+
+bool AuthSessionManager::auth_held_for_session_only() const
+{
+    std::shared_lock lock(mutex_);
+    return (state_.entra && state_.session_only.contains(entra_secret_key))
+           || std::ranges::any_of(state_.pats, [&](auto const& entry) { return state_.session_only.contains(entry.first); });
 }
 
 Result<std::vector<std::string>> AuthSessionManager::auth_pat_organizations()
@@ -233,7 +306,12 @@ Status AuthSessionManager::refresh_entra_session()
     // A sign-in or sign-out during the request wins: its tokens must never come back.
     if (state_.session_generation != generation)
         return std::unexpected(unauthorized());
-    TRY(save_entra_session(method, tenant, tokens));
+    // A session the keyring could not keep stays in memory; a keyring gone since sign-in
+    // keeps the new tokens the same way rather than failing every request.
+    if (!state_.session_only.contains(entra_secret_key)) {
+        if (auto saved = save_entra_session(method, tenant, tokens); !saved)
+            TRY(hold_for_session_only(entra_secret_key, saved.error()));
+    }
     state_.entra = EntraSession{
         .tenant = std::move(tenant),
         .access_token = std::move(tokens.access_token),

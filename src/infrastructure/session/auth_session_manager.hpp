@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -43,6 +44,9 @@ struct EntraSession {
 struct AuthState {
     std::optional<EntraSession> entra;
     std::map<std::string, std::string, std::less<>> pats; // organisation, exact bytes -> token
+    // The keys (organisations, "@entra") of the sign-ins the keyring could not keep: they live
+    // here only and end with the process.
+    std::set<std::string, std::less<>> session_only;
     // Rises with every successful sign-in and every sign-out, never with a refresh, so a
     // result fetched for one account is never shown under another.
     std::uint64_t session_generation = 0;
@@ -58,7 +62,9 @@ AuthSessionOptions default_auth_session_options();
 
 // The one holder of the signed-in credentials. Stored sign-ins are loaded once per run, on
 // the first operation that needs them; every change is written to the SecretStore before
-// memory changes. The state lock is never held across a network request.
+// memory changes. Where the keyring cannot be reached or refuses a write, a sign-in is held
+// in memory for this run only, and a keyring that answers later is used from the next
+// sign-in on. The state lock is never held across a network request.
 class AuthSessionManager final : public ado::RequestAuthorizer {
 public:
     AuthSessionManager(std::shared_ptr<http::HttpTransport> transport, std::shared_ptr<SecretStore> secret_store,
@@ -75,6 +81,8 @@ public:
     Status auth_sign_out(std::optional<std::string_view> organization);
 
     Result<std::optional<AuthMethod>> auth_current_method();
+    // Whether a sign-in in effect is held in memory only, because the keyring could not keep it.
+    bool auth_held_for_session_only() const;
     // Ascending by bytes.
     Result<std::vector<std::string>> auth_pat_organizations();
 
@@ -92,6 +100,12 @@ private:
     // Writes "@entra" and indexes it; memory is not touched. Callers hold the write lock.
     Status save_entra_session(AuthMethod method, std::string_view tenant, auth::EntraTokens const& tokens);
     Status refresh_entra_session();
+    // After a failed keyring write of `key`: holds it for this run only when the keyring is
+    // unavailable (the failure is kept from the caller), else hands the failure on.
+    // Callers hold the write lock.
+    Status hold_for_session_only(std::string_view key, AppError const& failure);
+    // A sign-out may leave the keyring alone when it holds nothing of ours that memory knows of.
+    bool held_from_keyring(std::string_view key) const;
     bool access_token_due(EntraSession const& session) const;
 
     std::shared_ptr<http::HttpTransport> transport_;

@@ -24,7 +24,7 @@ struct Rig {
 };
 
 constexpr std::string_view dana_dto
-    = R"({"id":"user-1","displayName":"Dana","authMethod":"pat","organizations":[{"name":"contoso","id":"org-1","url":"https://dev.azure.com/contoso"}],"offline":false})";
+    = R"({"id":"user-1","displayName":"Dana","authMethod":"pat","organizations":[{"name":"contoso","id":"org-1","url":"https://dev.azure.com/contoso"}],"offline":false,"sessionOnly":false})";
 
 TEST(GetAccountCommand, NullWhenSignedOutElseTheAccount)
 {

@@ -29,11 +29,14 @@ TEST(AccountPayloads, AccountAndSignInResultAreWrittenKeyForKey)
     constexpr std::string_view account_json =
         R"({"id":"a1b2","displayName":"Kim \"K\"","authMethod":"entra_pkce","organizations":[)"
         R"({"name":"contoso","id":"org-1","url":"https://dev.azure.com/contoso/"},)"
-        R"({"name":"fabrikam","id":"fabrikam","url":"https://dev.azure.com/fabrikam"}],"offline":false})";
+        R"({"name":"fabrikam","id":"fabrikam","url":"https://dev.azure.com/fabrikam"}],"offline":false,"sessionOnly":false})";
     EXPECT_EQ(json::write_json(account_dto_from_account(signed_in_account())), account_json);
     Account offline = signed_in_account();
     offline.offline = true;
-    EXPECT_TRUE(json::write_json(account_dto_from_account(offline)).ends_with(R"(,"offline":true})"));
+    EXPECT_TRUE(json::write_json(account_dto_from_account(offline)).ends_with(R"(,"offline":true,"sessionOnly":false})"));
+    Account session_only = signed_in_account();
+    session_only.session_only = true;
+    EXPECT_TRUE(json::write_json(account_dto_from_account(session_only)).ends_with(R"(,"offline":false,"sessionOnly":true})"));
     EXPECT_EQ(json::write_json(login_result_dto_from_account(signed_in_account())),
         R"({"state":"success","account":)" + std::string(account_json) + "}");
 }
@@ -56,7 +59,7 @@ TEST(AccountPayloads, AuthMethodIsWrittenAsItsWord)
         account.organizations.clear();
         EXPECT_EQ(json::write_json(account_dto_from_account(account)),
             R"({"id":"a1b2","displayName":"Kim \"K\"","authMethod":")" + std::string(row.word)
-                + R"(","organizations":[],"offline":false})");
+                + R"(","organizations":[],"offline":false,"sessionOnly":false})");
     }
 }
 

@@ -122,10 +122,49 @@ TEST(CacheManager, AKeyThatCannotBeLoadedDegrades)
     EXPECT_FALSE(file_exists(rig.db_path));
     EXPECT_EQ(*rig.secrets->get_secret("@cache").value(), "not base64!");
 
+    // A store failure that is not the keyring being out of reach degrades as well.
     ManagerRig locked;
-    locked.secrets->set_failure(AppError::internal("보안 저장소 오류: locked"));
+    locked.secrets->set_failure(AppError::internal("keyring locked"));
     EXPECT_FALSE(locked.manager->put_persistent("k", "acme", "{}"));
     EXPECT_TRUE(locked.manager->degraded());
+}
+
+// No keyring to keep the key in: the cache works for this run from memory, and no file is
+// written that a later run could not open.
+TEST(CacheManager, WithoutAKeyringTheCacheLivesInMemoryForTheRun)
+{
+    auto sink = std::make_shared<CapturingSink>();
+    ScopedDiagSink installed(sink);
+    ManagerRig rig;
+    rig.secrets->set_failure(AppError::internal("보안 저장소 오류: Cannot autolaunch D-Bus without X11 $DISPLAY"));
+    EXPECT_TRUE(rig.manager->put_persistent("k", "acme", "{\"a\":1}"));
+    rig.manager->put("pr:list:acme:p:all", "acme", 60, "[]");
+    ASSERT_TRUE(rig.manager->get("k"));
+    EXPECT_EQ(rig.manager->get("k")->payload, "{\"a\":1}");
+    EXPECT_TRUE(rig.manager->get("pr:list:acme:p:all"));
+    EXPECT_EQ(rig.manager->status(), (CacheStatus{true, false, false}));
+    EXPECT_FALSE(file_exists(rig.db_path));
+    EXPECT_FALSE(std::filesystem::exists(rig.db_path.parent_path()));
+
+    // Clearing starts an empty one; the rows are gone, and still nothing is on disk.
+    ASSERT_TRUE(rig.manager->clear(std::nullopt));
+    EXPECT_FALSE(rig.manager->get("k"));
+    rig.manager->put("k2", "acme", 60, "[]");
+    EXPECT_TRUE(rig.manager->get("k2"));
+    EXPECT_FALSE(file_exists(rig.db_path));
+
+    auto const warnings = sink->events_with_message("보안 저장소를 사용할 수 없어 캐시를 이번 실행 동안만 메모리에 둡니다");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].level, DiagLevel::warn);
+    EXPECT_NE(warnings[0].field("error")->find("Cannot autolaunch"), std::string::npos);
+    EXPECT_TRUE(sink->events_with_message(degraded_message).empty());
+
+    // A keyring that answers by the next open gets the key and the file again.
+    rig.secrets->set_failure(std::nullopt);
+    ASSERT_TRUE(rig.manager->clear(std::nullopt));
+    rig.manager->put("k3", "acme", 60, "[]");
+    EXPECT_TRUE(file_exists(rig.db_path));
+    EXPECT_TRUE(rig.secrets->get_secret("@cache").value().has_value());
 }
 
 TEST(CacheManager, ARowSealedForAnotherKeyIsAMissAndIsDeleted)

@@ -7,7 +7,7 @@
 
 namespace brinkel::localization::testing {
 
-inline constexpr std::array<std::string_view, 833> catalog_keys{
+inline constexpr std::array<std::string_view, 835> catalog_keys{
     // pr. (4)
     "pr.create", "pr.unknownRepository", "pr.cardAccessibleName", "pr.approveCount",
     // pr.create. (81)
@@ -324,6 +324,8 @@ inline constexpr std::array<std::string_view, 833> catalog_keys{
     "workItems.linksChecking", "workItems.preview", "workItems.previewTitle", "workItems.closePreview",
     "workItems.previewAssignee", "workItems.previewUnassigned", "workItems.previewPartial",
     "workItems.noDescription", "workItems.openThisItem",
+    // signin. (2)
+    "signin.sessionOnly", "signin.sessionOnlyDismiss",
 };
 
 } // namespace brinkel::localization::testing

@@ -9,9 +9,16 @@ AppError keyring_down()
     return AppError::internal("keyring unavailable");
 }
 
+AppError keyring_unreachable()
+{
+    return AppError::internal("보안 저장소 오류: Cannot autolaunch D-Bus without X11 $DISPLAY");
+}
+
 Result<std::optional<std::string>> FlakySecretStore::get_secret(std::string_view key)
 {
     std::lock_guard lock(mutex_);
+    if (unreachable)
+        return std::unexpected(keyring_unreachable());
     if (failing_gets.contains(std::string(key)))
         return std::unexpected(keyring_down());
     auto const found = values_.find(key);
@@ -23,6 +30,8 @@ Result<std::optional<std::string>> FlakySecretStore::get_secret(std::string_view
 Status FlakySecretStore::set_secret(std::string_view key, std::string_view value)
 {
     std::lock_guard lock(mutex_);
+    if (unreachable || refusing_writes)
+        return std::unexpected(keyring_unreachable());
     if (failing_sets.contains(std::string(key)))
         return std::unexpected(keyring_down());
     values_.insert_or_assign(std::string(key), std::string(value));
@@ -32,6 +41,8 @@ Status FlakySecretStore::set_secret(std::string_view key, std::string_view value
 Status FlakySecretStore::delete_secret(std::string_view key)
 {
     std::lock_guard lock(mutex_);
+    if (unreachable || refusing_writes)
+        return std::unexpected(keyring_unreachable());
     if (failing_deletes.contains(std::string(key)))
         return std::unexpected(keyring_down());
     if (auto const found = values_.find(key); found != values_.end())

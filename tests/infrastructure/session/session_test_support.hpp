@@ -32,6 +32,10 @@ public:
     std::set<std::string> failing_gets;
     std::set<std::string> failing_sets;
     std::set<std::string> failing_deletes;
+    // Every operation fails as without a session bus: the keyring cannot be reached at all.
+    bool unreachable = false;
+    // Reads answer; every write and deletion is refused by the keyring.
+    bool refusing_writes = false;
 
     std::optional<std::string> value(std::string_view key) const;
     std::set<std::string> keys() const;
@@ -43,6 +47,8 @@ private:
 };
 
 AppError keyring_down();
+// What the keyring says when there is no session bus to reach it over.
+AppError keyring_unreachable();
 
 // Runs a hook the moment a request is sent, before answering from the script: a sign-in
 // or sign-out "while the request is under way".

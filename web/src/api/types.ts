@@ -48,6 +48,8 @@ export interface AccountDto {
   organizations: OrganizationDto[];
   // The stored sign-in's account, answered while the network is gone.
   offline: boolean;
+  // No keyring kept the sign-in: it ends when the program does.
+  sessionOnly: boolean;
 }
 
 export interface LoginResultDto {

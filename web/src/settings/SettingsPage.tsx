@@ -1,5 +1,5 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { Eye, EyeOff, LogOut, Trash2, TriangleAlert } from "lucide-react";
+import { Eye, EyeOff, KeyRound, LogOut, Trash2, TriangleAlert } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { ApiClient } from "../api/client";
 import { toCommandError, type CommandError } from "../api/command-error";
@@ -12,6 +12,7 @@ import { useWorkspaceStore } from "../stores/workspace-store";
 import { Button } from "../ui/button";
 import { ModalDialog } from "../ui/modal-dialog";
 import { Switch } from "../ui/switch";
+import { accountQuery } from "../shell/shell-queries";
 import { UpdatePanel } from "../updates/UpdatePanel";
 import { AppearanceSettings, SettingRow, SettingsSection } from "./AppearanceSettings";
 import { CommentPresetManager } from "./CommentPresetManager";
@@ -22,6 +23,7 @@ export function SettingsPage() {
   const t = usePreferencesText();
   const client = useQueryClient();
   const settings = useQuery(settingsQuery);
+  const account = useQuery(accountQuery);
   const org = useWorkspaceStore((s) => s.org);
   const project = useWorkspaceStore((s) => s.project);
   const [error, setError] = useState<CommandError | null>(null);
@@ -151,6 +153,12 @@ export function SettingsPage() {
       </SettingsSection>
 
       <SettingsSection title={translate("common.message.account")} description={translate("common.message.signingOutRemovesCredentialsAndCacheForThisOrganization")}>
+        {account.data?.sessionOnly && (
+          <p data-testid="settings-session-only" className="flex items-center gap-1 text-xs text-warning">
+            <KeyRound className="size-3.5" />
+            {translate("signin.sessionOnly")}
+          </p>
+        )}
         <SettingRow title={t("settings.signOutOrg")} description={org ? undefined : t("settings.noOrg")}>
           <Button variant="outline" size="sm" disabled={!org || signOut.isPending} onClick={() => signOut.mutate("org")}>
             <LogOut className="size-3.5" />

@@ -38,8 +38,9 @@ vi.mock("../api/client", () => ({ ApiClient: api }));
 
 const { AppShell } = await import("./AppShell");
 const { createQueryClient } = await import("../data/query-client");
+const { QueryKeys } = await import("../data/query-keys");
 
-const account = { id: "a1", displayName: "dana kim", authMethod: "pat", organizations: [] };
+const account = { id: "a1", displayName: "dana kim", authMethod: "pat", organizations: [], offline: false, sessionOnly: false };
 const en = (key: string) => catalogs.en[`common.message.${key}`];
 
 function deferred<T>() {
@@ -106,6 +107,35 @@ describe("AppShell", () => {
     expect(screen.getByRole("navigation")).toBeTruthy();
     // The cache card tells the cache's real state.
     expect(await screen.findByText(en("cacheIsDisabledDataIsAlwaysFetchedRemotelyWithoutCreatingADatabase"))).toBeTruthy();
+    // A sign-in the keyring keeps needs no notice.
+    expect(screen.queryByTestId("session-only-notice")).toBeNull();
+  });
+
+  it.each([
+    ["en", catalogs.en],
+    ["ko", catalogs.ko],
+  ] as const)("says once, in %s, that a sign-in no keyring could keep ends with the run", async (locale, catalog) => {
+    setLocale(locale);
+    const sessionOnly = { ...account, sessionOnly: true };
+    api.getAccount.mockResolvedValueOnce(null).mockResolvedValue(sessionOnly);
+    api.loginWithPat.mockResolvedValue({ state: "success", account: sessionOnly });
+    api.setTrayWorkspace.mockResolvedValue(null);
+    const client = createQueryClient();
+    show(client);
+    fireEvent.click(await screen.findByRole("button", { name: catalog["common.message.connectWithAPersonalAccessToken"] }));
+    fireEvent.change(screen.getByLabelText("Organization"), { target: { value: "contoso" } });
+    fireEvent.change(screen.getByLabelText("Personal Access Token"), { target: { value: "pat" } });
+    fireEvent.click(screen.getByRole("button", { name: catalog["common.message.connect"] }));
+    const notice = await screen.findByTestId("session-only-notice");
+    expect(notice.textContent).toBe(catalog["signin.sessionOnly"]);
+    expect(screen.getAllByText(catalog["signin.sessionOnly"])).toHaveLength(1);
+    fireEvent.click(screen.getByRole("button", { name: catalog["signin.sessionOnlyDismiss"] }));
+    expect(screen.queryByTestId("session-only-notice")).toBeNull();
+    // A later answer of the same account does not bring it back.
+    const asked = api.getAccount.mock.calls.length;
+    await act(async () => client.invalidateQueries({ queryKey: QueryKeys.account }));
+    await waitFor(() => expect(api.getAccount.mock.calls.length).toBeGreaterThan(asked));
+    expect(screen.queryByTestId("session-only-notice")).toBeNull();
   });
 
   it("opens the saved workspace under the offline banner for the stored sign-in's account, and asks again once it is back", async () => {

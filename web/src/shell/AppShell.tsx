@@ -9,6 +9,7 @@ import { Header } from "./Header";
 import { PrCreationRefreshNotice } from "../pr-creation/CreatePrButton";
 import { MainArea } from "./MainArea";
 import { OfflineBanner } from "./OfflineBanner";
+import { SessionOnlyNotice } from "./SessionOnlyNotice";
 import { accountQuery, badgeCountQuery } from "./shell-queries";
 import { Sidebar } from "./Sidebar";
 import { useBackendHandover } from "./use-handover";
@@ -27,6 +28,7 @@ function SignedInShell({ account }: { account: AccountDto }) {
   return (
     <div className="flex h-dvh flex-col overflow-hidden">
       <OfflineBanner />
+      <SessionOnlyNotice sessionOnly={account.sessionOnly} />
       <Header account={account} />
       <CommandPalette />
       <SidebarLayout sidebar={(collapsed) => <Sidebar collapsed={collapsed} workspace={workspace} handedOver={handedOver} />}>

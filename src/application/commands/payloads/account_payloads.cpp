@@ -15,6 +15,7 @@ AccountDto account_dto_from_account(Account const& account)
         .auth_method = account.auth_method,
         .organizations = {},
         .offline = account.offline,
+        .session_only = account.session_only,
     };
     dto.organizations.reserve(account.organizations.size());
     for (auto const& organization : account.organizations)

@@ -26,6 +26,7 @@ struct AccountDto {
     AuthMethod auth_method = AuthMethod::pat;
     std::vector<OrganizationDto> organizations;
     bool offline = false; // the stored sign-in's account, answered while the network is gone
+    bool session_only = false; // no keyring kept the sign-in: it ends with this run
 
     bool operator==(AccountDto const&) const = default;
 };
@@ -82,6 +83,7 @@ struct RecordTraits<commands::AccountDto> {
         field<&R::auth_method>("authMethod", Presence::required),
         field<&R::organizations>("organizations", Presence::required),
         field<&R::offline>("offline", Presence::required),
+        field<&R::session_only>("sessionOnly", Presence::required),
     };
 };
 
