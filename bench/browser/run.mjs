@@ -11,6 +11,7 @@ import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { extname, join, normalize } from "node:path";
 import { fileURLToPath } from "node:url";
+import { fixed, summary } from "./summary.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 const web = fileURLToPath(new URL("../../web/", import.meta.url));
@@ -122,14 +123,6 @@ async function scrollThrough(page) {
     return { max: window.__rows.max, now: box.querySelectorAll("tr").length };
   });
 }
-
-function summary(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-  return { median: at(0.5), min: sorted[0], max: sorted.at(-1), p25: at(0.25), p75: at(0.75) };
-}
-
-const fixed = (value) => value.toFixed(1);
 
 async function main() {
   const outDir = mkdtempSync(join(tmpdir(), "brinkel-diff-bench-"));

@@ -12,6 +12,7 @@
 
 #include "app/build_watching.hpp"
 #include "infrastructure/notifications/libnotify_notifier.hpp"
+#include "infrastructure/notifications/notification_markup.hpp"
 #include "polling/poll_loop.hpp"
 #include "tests/polling/polling_test_support.hpp"
 #include "tests/support/doubles/capturing_sink.hpp"
@@ -25,11 +26,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The recorder script on this process's session bus, ended with the test.
+// The recorder script on this process's session bus, ended with the test; it declares
+// `capabilities` (comma-separated).
 class Recorder : public BusScript {
 public:
-    explicit Recorder(std::string const& record_path)
-        : BusScript(std::getenv("BRINKEL_NOTIFICATION_RECORDER"), record_path)
+    explicit Recorder(std::string const& record_path, std::string capabilities = "body")
+        : BusScript(std::getenv("BRINKEL_NOTIFICATION_RECORDER"), record_path, {std::move(capabilities)})
     {
     }
 };
@@ -106,6 +108,60 @@ TEST(DesktopNotifications, AWatchedBuildThatFailsIsAnnouncedOnce)
     EXPECT_EQ(calls[0]["body"], "#20240501.7 · main");
     EXPECT_EQ(calls[0]["app"], "Brinkel");
     EXPECT_EQ(calls[0]["desktop_entry"], "com.talmerc.brinkel");
+}
+
+// The body of the one notification a failing build on a branch named with markup characters
+// gets from a server that declares `capabilities`; each server on a bus of its own.
+std::string body_received(std::string const& capabilities)
+{
+    TempDir dir;
+    std::string const record = (dir.path() / "notify.jsonl").string();
+    Recorder recorder(record, capabilities);
+    EXPECT_TRUE(recorder.ready());
+    auto notifier = notifications::LibnotifyNotifier::create("Brinkel");
+    EXPECT_TRUE(notifier);
+    if (!recorder.ready() || !notifier)
+        return "(no recorder)";
+    WatchRig rig(*notifier);
+    for (auto status : {BuildRunStatus::in_progress, BuildRunStatus::completed}) {
+        Build build = nightly(status, status == BuildRunStatus::completed ? std::optional(BuildResult::failed) : std::nullopt);
+        build.branch = "feature/a&b<c>";
+        rig.cycle(build);
+    }
+    auto const calls = recorded(record, 1);
+    EXPECT_EQ(calls.size(), 1u);
+    return calls.empty() ? "(no notification)" : calls[0]["body"].get<std::string>();
+}
+
+TEST(DesktopNotifications, AServerThatReadsMarkupGetsTheBodyEscaped)
+{
+    if (!on_private_bus())
+        GTEST_SKIP() << "needs a private session bus (ctest runs it under dbus-run-session)";
+    EXPECT_EQ(body_received("body,body-markup,actions"), "#20240501.7 · feature/a&amp;b&lt;c&gt;");
+}
+
+TEST(DesktopNotifications, APlainTextServerGetsTheBodyAsItIs)
+{
+    if (!on_private_bus())
+        GTEST_SKIP() << "needs a private session bus (ctest runs it under dbus-run-session)";
+    EXPECT_EQ(body_received("body"), "#20240501.7 · feature/a&b<c>");
+}
+
+TEST(NotificationMarkup, EscapesWhatOpensATagOrAnEntityAndNothingElse)
+{
+    struct Row {
+        char const* text;
+        char const* escaped;
+    };
+    Row const rows[] = {
+        {"#20240501.7 · main", "#20240501.7 · main"},
+        {"a&b<c>d", "a&amp;b&lt;c&gt;d"},
+        {"&amp; <b>bold</b>", "&amp;amp; &lt;b&gt;bold&lt;/b&gt;"},
+        {"\"quoted\" 'single' 빌드", "\"quoted\" 'single' 빌드"},
+        {"", ""},
+    };
+    for (auto const& row : rows)
+        EXPECT_EQ(notifications::escape_body_markup(row.text), row.escaped) << row.text;
 }
 
 TEST(DesktopNotifications, WithoutAServiceTheLoopGoesOnAndWarnsOnce)

@@ -13,10 +13,10 @@ extern char** environ;
 namespace brinkel::testing {
 
 // A small Python service on this process's session bus, started by the test, ready once it
-// printed "ready", ended with the test.
+// printed "ready", ended with the test. `options` follow the record's path on its command line.
 class BusScript {
 public:
-    BusScript(std::string const& script, std::string const& record_path)
+    BusScript(std::string const& script, std::string const& record_path, std::vector<std::string> options = {})
     {
         int ready[2];
         if (pipe(ready) != 0)
@@ -27,8 +27,10 @@ public:
         posix_spawn_file_actions_addclose(&actions, ready[0]);
         // Debian's interpreter, which has the GObject and D-Bus bindings.
         std::string python = "/usr/bin/python3";
-        std::vector<char*> argv{python.data(), const_cast<char*>(script.c_str()), const_cast<char*>(record_path.c_str()),
-                                nullptr};
+        std::vector<char*> argv{python.data(), const_cast<char*>(script.c_str()), const_cast<char*>(record_path.c_str())};
+        for (auto& option : options)
+            argv.push_back(option.data());
+        argv.push_back(nullptr);
         if (posix_spawn(&pid_, python.c_str(), &actions, nullptr, argv.data(), environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);

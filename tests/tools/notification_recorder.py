@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 # A freedesktop notification service for tests: owns org.freedesktop.Notifications on the
 # session bus and appends one JSON line per Notify call (summary, body, app name) to the
-# file named by the first argument, with the desktop entry it names. Prints "ready" once the name is owned.
+# file named by the first argument, with the desktop entry it names. The second argument, when
+# given, lists the capabilities it declares, comma-separated (else only "body"). Prints "ready"
+# once the name is owned.
 import json
 import sys
 
@@ -14,9 +16,10 @@ INTERFACE = "org.freedesktop.Notifications"
 
 
 class Recorder(dbus.service.Object):
-    def __init__(self, bus, path):
+    def __init__(self, bus, path, capabilities):
         super().__init__(bus, "/org/freedesktop/Notifications")
         self.path = path
+        self.capabilities = capabilities
         self.next_id = 0
 
     @dbus.service.method(INTERFACE, in_signature="susssasa{sv}i", out_signature="u")
@@ -29,7 +32,7 @@ class Recorder(dbus.service.Object):
 
     @dbus.service.method(INTERFACE, in_signature="", out_signature="as")
     def GetCapabilities(self):
-        return ["body"]
+        return self.capabilities
 
     @dbus.service.method(INTERFACE, in_signature="", out_signature="ssss")
     def GetServerInformation(self):
@@ -44,7 +47,8 @@ def main():
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     name = dbus.service.BusName(INTERFACE, bus, do_not_queue=True)
-    recorder = Recorder(bus, sys.argv[1])
+    capabilities = sys.argv[2].split(",") if len(sys.argv) > 2 else ["body"]
+    recorder = Recorder(bus, sys.argv[1], capabilities)
     try:
         print("ready", flush=True)
     except BrokenPipeError:

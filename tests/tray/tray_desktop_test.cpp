@@ -1,6 +1,7 @@
 // The tray on a real session bus with a stand-in tray host, over the GTK shell on a virtual
 // display: the item registers, its texts carry the count, a click toggles the popover, the
-// menu's Quit ends the loop with 0, and the launcher hears the count.
+// menu's Quit ends the loop with 0, and the launcher hears the count; a tray host that starts
+// after the program, or again, gets the item.
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -33,6 +34,16 @@ std::vector<nlohmann::json> records(std::string const& path)
     for (std::string line; std::getline(in, line);)
         lines.push_back(nlohmann::json::parse(line));
     return lines;
+}
+
+// The sender of the first item that registered with the watcher; empty before one did.
+std::string registered_sender(std::string const& path)
+{
+    for (auto const& line : records(path)) {
+        if (line.contains("registered"))
+            return line["sender"];
+    }
+    return {};
 }
 
 template <class Check>
@@ -130,6 +141,21 @@ private:
     GDBusConnection* bus_ = nullptr;
 };
 
+// The GTK shell over the program's pages, as the program starts it.
+Result<std::unique_ptr<platform::GtkShell>> program_shell(EmbeddedPageSource const& pages)
+{
+    platform::GtkShellOptions options;
+    options.web_process_sandbox = std::getenv("BRINKEL_TEST_NO_WEB_SANDBOX") == nullptr;
+    return platform::GtkShell::create(pages, platform::ShellHandlers{}, options);
+}
+
+std::shared_ptr<TrayPreferences> tray_preferences()
+{
+    auto tray = std::make_shared<TrayPreferences>();
+    tray->preferences = std::make_shared<FixedPreferences>();
+    return tray;
+}
+
 bool on_private_desktop()
 {
     return std::getenv("BRINKEL_PRIVATE_BUS") != nullptr && std::getenv("BRINKEL_TRAY_WATCHER") != nullptr
@@ -146,15 +172,12 @@ TEST(TrayDesktop, TheItemRegistersShowsTheCountTogglesThePopoverAndQuits)
     ASSERT_TRUE(watcher.ready());
 
     EmbeddedPageSource const pages;
-    platform::GtkShellOptions options;
-    options.web_process_sandbox = std::getenv("BRINKEL_TEST_NO_WEB_SANDBOX") == nullptr;
-    auto created = platform::GtkShell::create(pages, platform::ShellHandlers{}, options);
+    auto created = program_shell(pages);
     ASSERT_TRUE(created) << created.error().text();
     platform::GtkShell& shell = **created;
     ASSERT_TRUE(shell.create_window(platform::main_window_label));
 
-    auto tray = std::make_shared<TrayPreferences>();
-    tray->preferences = std::make_shared<FixedPreferences>();
+    auto const tray = tray_preferences();
     auto const set_up = setup_tray(shell, tray);
     ASSERT_TRUE(set_up) << set_up.error().text();
     TrayBadgeIndicator indicator(shell, tray);
@@ -175,11 +198,11 @@ TEST(TrayDesktop, TheItemRegistersShowsTheCountTogglesThePopoverAndQuits)
     int quit_id = -1;
     std::thread host_side([&] {
         Host host;
-        if (!host.connected() || !eventually([&] { return !records(record).empty(); })) {
+        if (!host.connected() || !eventually([&] { return !registered_sender(record).empty(); })) {
             shell.quit(2);
             return;
         }
-        service = records(record).front()["sender"];
+        service = registered_sender(record);
         eventually([&] { return host.tooltip(service).find("3") != std::string::npos; });
         tooltip = host.tooltip(service);
         title = host.text_property(service, "Title");
@@ -220,6 +243,50 @@ TEST(TrayDesktop, TheItemRegistersShowsTheCountTogglesThePopoverAndQuits)
         heard = heard || (line.contains("launcher") && line["launcher"] == "application://com.talmerc.brinkel.desktop"
                           && line["count"] == 3 && line["visible"] == true);
     EXPECT_TRUE(heard);
+}
+
+TEST(TrayDesktop, AWatcherThatStartsLaterOrAgainGetsTheItem)
+{
+    if (!on_private_desktop())
+        GTEST_SKIP() << "needs a private session bus and a display (ctest runs it under Xvfb and dbus-run-session)";
+    EmbeddedPageSource const pages;
+    auto created = program_shell(pages);
+    ASSERT_TRUE(created) << created.error().text();
+    platform::GtkShell& shell = **created;
+
+    auto const tray = tray_preferences();
+    auto const set_up = setup_tray(shell, tray);
+    ASSERT_TRUE(set_up) << set_up.error().text();
+
+    TempDir dir;
+    // Each watcher's sender as it took the item, and the item's id read back from there.
+    struct Seen {
+        std::string sender;
+        std::string id;
+    };
+    std::vector<Seen> seen;
+    std::thread host_side([&] {
+        Host host;
+        for (char const* name : {"first.jsonl", "restarted.jsonl"}) {
+            std::string const record = (dir.path() / name).string();
+            BusScript watcher(std::getenv("BRINKEL_TRAY_WATCHER"), record);
+            if (!host.connected() || !watcher.ready() || !eventually([&] { return !registered_sender(record).empty(); }))
+                break;
+            std::string const sender = registered_sender(record);
+            seen.push_back({sender, host.text_property(sender, "Id")});
+        }
+        shell.quit(0);
+    });
+    int const exit_code = shell.run();
+    host_side.join();
+
+    EXPECT_EQ(exit_code, 0);
+    ASSERT_EQ(seen.size(), 2u);
+    for (auto const& watcher : seen) {
+        EXPECT_FALSE(watcher.sender.empty());
+        EXPECT_EQ(watcher.id, "brinkel-tray");
+    }
+    EXPECT_EQ(seen[0].sender, seen[1].sender);
 }
 
 } // namespace

@@ -2,9 +2,25 @@
 
 #include <libnotify/notify.h>
 
+#include "infrastructure/notifications/notification_markup.hpp"
 #include "support/desktop_identity.hpp"
 
 namespace brinkel::notifications {
+
+namespace {
+
+// Asked per notification, as the service itself is: one that starts later may read markup.
+bool server_reads_body_markup()
+{
+    GList* capabilities = notify_get_server_caps();
+    bool reads_markup = false;
+    for (GList* capability = capabilities; capability != nullptr; capability = capability->next)
+        reads_markup = reads_markup || g_strcmp0(static_cast<char const*>(capability->data), "body-markup") == 0;
+    g_list_free_full(capabilities, g_free);
+    return reads_markup;
+}
+
+} // namespace
 
 Result<std::shared_ptr<LibnotifyNotifier>> LibnotifyNotifier::create(std::string const& app_name)
 {
@@ -18,7 +34,7 @@ LibnotifyNotifier::~LibnotifyNotifier() = default;
 Status LibnotifyNotifier::show_notification(std::string_view title, std::string_view body)
 {
     std::string const title_text(title);
-    std::string const body_text(body);
+    std::string const body_text = server_reads_body_markup() ? escape_body_markup(body) : std::string(body);
     NotifyNotification* notification = notify_notification_new(title_text.c_str(), body_text.c_str(), nullptr);
     if (notification == nullptr)
         return std::unexpected(AppError::internal("libnotify made no notification"));

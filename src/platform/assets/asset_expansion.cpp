@@ -15,14 +15,14 @@ struct DecoderDeleter {
     void operator()(BrotliDecoderState* state) const { BrotliDecoderDestroyInstance(state); }
 };
 
-} // namespace
-
-std::optional<std::string> expand_asset(EmbeddedAsset const& asset) {
+// Hands each step of output to `take`; false unless the stored bytes decode, whole, to exactly
+// the asset's size.
+template <class Take>
+bool decode_stored(EmbeddedAsset const& asset, Take take) {
     std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder{BrotliDecoderCreateInstance(nullptr, nullptr, nullptr)};
-    if (!decoder) return std::nullopt;
+    if (!decoder) return false;
 
-    std::string out;
-    out.reserve(asset.stored.size());
+    std::size_t produced = 0;
     std::uint8_t const* next_in = asset.stored.data();
     std::size_t remaining = asset.stored.size();
     std::uint8_t buffer[step];
@@ -36,14 +36,27 @@ std::optional<std::string> expand_asset(EmbeddedAsset const& asset) {
         auto const status = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out,
                                                           &next_out, nullptr);
         remaining -= static_cast<std::size_t>(next_in - chunk_start);
-        out.append(reinterpret_cast<char const*>(buffer), step - available_out);
-        if (out.size() > asset.expanded_size) return std::nullopt;
+        produced += step - available_out;
+        if (produced > asset.expanded_size) return false;
+        take(reinterpret_cast<char const*>(buffer), step - available_out);
         if (status == BROTLI_DECODER_RESULT_SUCCESS) break;
-        if (status == BROTLI_DECODER_RESULT_ERROR) return std::nullopt;
-        if (status == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT && remaining == 0) return std::nullopt;
+        if (status == BROTLI_DECODER_RESULT_ERROR) return false;
+        if (status == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT && remaining == 0) return false;
     }
-    if (remaining != 0 || out.size() != asset.expanded_size) return std::nullopt;
+    return remaining == 0 && produced == asset.expanded_size;
+}
+
+} // namespace
+
+std::optional<std::string> expand_asset(EmbeddedAsset const& asset) {
+    std::string out;
+    out.reserve(asset.stored.size());
+    if (!decode_stored(asset, [&out](char const* data, std::size_t size) { out.append(data, size); })) return std::nullopt;
     return out;
+}
+
+bool asset_expands(EmbeddedAsset const& asset) {
+    return decode_stored(asset, [](char const*, std::size_t) {});
 }
 
 } // namespace brinkel

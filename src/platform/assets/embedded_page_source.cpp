@@ -7,12 +7,13 @@
 
 namespace brinkel {
 
-std::optional<platform::ServedPage> EmbeddedPageSource::serve(std::string_view target) const
+std::optional<platform::ServedPage> EmbeddedPageSource::serve(std::string_view target,
+                                                             platform::BodyCoding accepted) const
 {
-    auto asset = serve_page_asset(target);
+    auto asset = serve_page_asset(target, accepted);
     if (!asset)
         return std::nullopt;
-    return platform::ServedPage{std::string(asset->content_type), std::move(asset->body), asset->is_page};
+    return platform::ServedPage{std::string(asset->content_type), std::move(asset->body), asset->is_page, asset->coding};
 }
 
 std::string EmbeddedPageSource::content_security_policy(std::string_view page_origin) const

@@ -11,7 +11,7 @@ namespace brinkel {
 // The shells' pages from the asset table compiled into the program.
 class EmbeddedPageSource final : public platform::PageSource {
 public:
-    std::optional<platform::ServedPage> serve(std::string_view target) const override;
+    std::optional<platform::ServedPage> serve(std::string_view target, platform::BodyCoding accepted) const override;
     std::string content_security_policy(std::string_view page_origin) const override;
 };
 

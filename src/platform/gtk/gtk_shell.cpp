@@ -40,7 +40,7 @@ AppError missing_window(std::string_view label) { return AppError::internal(fmt:
 // window's icon; without the logo the windows keep the theme's generic icon.
 void set_default_window_icons(PageSource const& pages)
 {
-    auto const logo = pages.serve("/logo.png");
+    auto const logo = pages.serve("/logo.png", BodyCoding::identity);
     if (!logo)
         return;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();

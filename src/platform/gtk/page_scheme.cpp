@@ -61,7 +61,8 @@ void serve(WebKitURISchemeRequest* request, gpointer data)
     auto target = request_target(webkit_uri_scheme_request_get_uri(request));
     if (!target)
         return finish(request, 404, {}, "text/plain", nullptr);
-    auto served = pages.serve(*target);
+    // WebKit reads the bytes in-process: expanded, nothing to gain from the stored form.
+    auto served = pages.serve(*target, BodyCoding::identity);
     if (!served)
         return finish(request, 404, {}, "text/plain", nullptr);
     if (served->is_page) {

@@ -6,7 +6,7 @@ namespace brinkel::platform {
 
 GdkPixbuf* load_program_icon(PageSource const& pages)
 {
-    auto served = pages.serve("/logo.png");
+    auto served = pages.serve("/logo.png", BodyCoding::identity);
     // A missing asset is answered with the page shell, which is no picture.
     if (!served || served->content_type != "image/png")
         return nullptr;

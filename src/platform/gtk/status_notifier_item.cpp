@@ -8,6 +8,8 @@
 #include <libdbusmenu-glib/server.h>
 #include <unistd.h>
 
+#include "support/diagnostics.hpp"
+
 namespace brinkel::platform {
 
 namespace {
@@ -19,6 +21,7 @@ constexpr char const* watcher_name = "org.kde.StatusNotifierWatcher";
 constexpr char const* watcher_path = "/StatusNotifierWatcher";
 constexpr char const* menu_item_id_property = "brinkel-item-id";
 constexpr int watcher_timeout_ms = 3000;
+constexpr std::string_view diagnostics_target = "brinkel_gtk";
 
 constexpr char const* item_introspection = R"xml(<node>
   <interface name="org.kde.StatusNotifierItem">
@@ -69,6 +72,38 @@ AppError bus_error(GError* error, std::string_view what)
     return AppError::internal(std::move(text));
 }
 
+void registration_answered(GObject* connection, GAsyncResult* result, gpointer)
+{
+    GError* error = nullptr;
+    GVariant* answer = g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, &error);
+    if (answer != nullptr) {
+        g_variant_unref(answer);
+        return;
+    }
+    // Ended with the item: nobody is left to tell.
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        g_error_free(error);
+        return;
+    }
+    diag_warn(diagnostics_target, "the tray host did not take the icon", {{"error", error->message}});
+    g_error_free(error);
+}
+
+// Each owner of the watcher's name is a tray host that has not seen the item yet: the first
+// one, one that starts after the program and one that comes back after the panel restarted.
+void watcher_appeared(GDBusConnection* connection, char const*, char const* owner, gpointer data)
+{
+    g_dbus_connection_call(connection, owner, watcher_path, watcher_name, "RegisterStatusNotifierItem",
+                           g_variant_new("(s)", g_dbus_connection_get_unique_name(connection)), nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, watcher_timeout_ms, static_cast<GCancellable*>(data),
+                           &registration_answered, nullptr);
+}
+
+void watcher_vanished(GDBusConnection*, char const*, gpointer)
+{
+    diag_info(diagnostics_target, "no tray host; the icon waits for one");
+}
+
 } // namespace
 
 ArgbPixmap argb_pixmap_from_rgba(std::span<std::uint8_t const> rgba, int width, int height)
@@ -89,12 +124,18 @@ struct StatusNotifierItem::Bus {
     GDBusNodeInfo* introspection = nullptr;
     guint registration = 0;
     guint name_owner = 0;
+    guint watcher_watch = 0;
+    GCancellable* registrations = g_cancellable_new();
     DbusmenuServer* menu_server = nullptr;
     DbusmenuMenuitem* menu_root = nullptr;
     std::string service_name;
 
     ~Bus()
     {
+        if (watcher_watch != 0)
+            g_bus_unwatch_name(watcher_watch);
+        g_cancellable_cancel(registrations);
+        g_object_unref(registrations);
         if (menu_server != nullptr)
             g_object_unref(menu_server);
         if (menu_root != nullptr)
@@ -229,13 +270,9 @@ Status StatusNotifierItem::export_on_bus()
     bus_->name_owner = g_bus_own_name_on_connection(bus_->connection, bus_->service_name.c_str(),
                                                     G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, nullptr, nullptr);
 
-    GVariant* registered = g_dbus_connection_call_sync(
-        bus_->connection, watcher_name, watcher_path, watcher_name, "RegisterStatusNotifierItem",
-        g_variant_new("(s)", g_dbus_connection_get_unique_name(bus_->connection)), nullptr, G_DBUS_CALL_FLAGS_NONE,
-        watcher_timeout_ms, nullptr, &error);
-    if (registered == nullptr)
-        return std::unexpected(bus_error(error, "no tray host took the icon"));
-    g_variant_unref(registered);
+    bus_->watcher_watch = g_bus_watch_name_on_connection(bus_->connection, watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                                         &watcher_appeared, &watcher_vanished, bus_->registrations,
+                                                         nullptr);
     return {};
 }
 

@@ -23,11 +23,11 @@ struct ArgbPixmap {
 ArgbPixmap argb_pixmap_from_rgba(std::span<std::uint8_t const> rgba, int width, int height);
 
 // The program's icon in the desktop's notification area: a StatusNotifierItem on the session
-// bus, registered with the desktop's StatusNotifierWatcher, with its menu served by
-// libdbusmenu. Lives on the GTK thread; its handlers run there.
+// bus, registered with the desktop's StatusNotifierWatcher each time that name gets an owner,
+// with its menu served by libdbusmenu. Lives on the GTK thread; its handlers run there.
 class StatusNotifierItem {
 public:
-    // Fails without a session bus or when no watcher (no tray host) answers.
+    // Fails without a session bus; without a watcher yet, the item waits for one.
     static Result<std::unique_ptr<StatusNotifierItem>> create(TrayIconSettings settings, TrayHandlers handlers,
                                                               std::string icon_name, ArgbPixmap icon);
     ~StatusNotifierItem();

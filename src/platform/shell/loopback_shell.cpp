@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <httplib.h>
 
+#include "platform/shell/accept_encoding.hpp"
 #include "platform/shell/bounded_json.hpp"
 #include "platform/shell/gated_server.hpp"
 #include "platform/shell/ipc_message.hpp"
@@ -40,10 +41,25 @@ std::optional<WindowEventKind> window_event_kind(std::string_view word)
     return std::nullopt;
 }
 
+// The library compresses a body it is given, at Brotli's slowest level, whenever the client
+// accepts it; a body handed over with its length goes out as it is. Nothing on the loopback
+// gains from compression at request time.
+void send_as_is(httplib::Response& response, std::string body, std::string const& content_type)
+{
+    if (body.empty())
+        return response.set_content(std::string(), content_type);
+    // Taken over rather than copied: a list answer runs to megabytes.
+    auto const shared = std::make_shared<std::string const>(std::move(body));
+    response.set_content_provider(shared->size(), content_type,
+                                  [shared](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                      return sink.write(shared->data() + offset, length);
+                                  });
+}
+
 void answer_bad_request(httplib::Response& response, std::string_view why)
 {
     response.status = 400;
-    response.set_content(std::string(why), "text/plain; charset=utf-8");
+    send_as_is(response, std::string(why), "text/plain; charset=utf-8");
 }
 
 bool is_api_path(std::string_view path) { return path == "/ipc" || path == "/events" || path == "/window-event"; }
@@ -97,7 +113,7 @@ void LoopbackShell::install_routes()
             origin = origin_text;
         if (!loopback_host_allowed(host, port_) || !loopback_origin_allowed(origin, host)) {
             response.status = 403;
-            response.set_content("forbidden", "text/plain; charset=utf-8");
+            send_as_is(response, "forbidden", "text/plain; charset=utf-8");
             return httplib::Server::HandlerResponse::Handled;
         }
         // Judged on the head alone: a caller without the token never gets its body read.
@@ -120,7 +136,9 @@ bool LoopbackShell::authorized(httplib::Request const& request) const
 
 void LoopbackShell::serve_asset_request(httplib::Request const& request, httplib::Response& response) const
 {
-    auto served = pages_.serve(request.path);
+    auto const accepted = accepts_brotli(request.get_header_value("Accept-Encoding")) ? BodyCoding::brotli
+                                                                                      : BodyCoding::identity;
+    auto served = pages_.serve(request.path, accepted);
     if (!served) {
         response.status = 404;
         return;
@@ -128,7 +146,10 @@ void LoopbackShell::serve_asset_request(httplib::Request const& request, httplib
     if (served->is_page)
         response.set_header("Content-Security-Policy", pages_.content_security_policy(fmt::format("http://{}", request.get_header_value("Host"))));
     response.set_header("X-Content-Type-Options", "nosniff");
-    response.set_content(std::move(served->body), served->content_type);
+    response.set_header("Vary", "Accept-Encoding");
+    if (served->coding == BodyCoding::brotli)
+        response.set_header("Content-Encoding", "br");
+    send_as_is(response, std::move(served->body), served->content_type);
 }
 
 void LoopbackShell::answer_ipc(httplib::Request const& request, httplib::Response& response)
@@ -148,9 +169,7 @@ void LoopbackShell::answer_ipc(httplib::Request const& request, httplib::Respons
         return;
     }
     response.set_header("Cache-Control", "no-store");
-    // The body taken over rather than copied, as set_content would: a list answer runs to megabytes.
-    response.body = ipc_reply_frame(std::move(*reply));
-    response.set_header("Content-Type", "application/json");
+    send_as_is(response, ipc_reply_frame(std::move(*reply)), "application/json");
 }
 
 void LoopbackShell::open_event_stream(httplib::Request const& request, httplib::Response& response)

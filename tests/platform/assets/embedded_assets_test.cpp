@@ -1,6 +1,11 @@
+#include <brotli/decode.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <sstream>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,7 +14,9 @@
 
 #include "platform/assets/asset_expansion.hpp"
 #include "platform/assets/embedded_asset.hpp"
+#include "platform/assets/embedded_page_source.hpp"
 #include "platform/assets/page_assets.hpp"
+#include "platform/shell/loopback_shell.hpp"
 #include "support/base64.hpp"
 #include "support/sha256.hpp"
 
@@ -114,7 +121,9 @@ TEST(EmbeddedAssets, CorruptStoredBytesCountAsAbsent) {
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(i);
         EXPECT_FALSE(expand_asset(rows[i]).has_value());
+        EXPECT_FALSE(asset_expands(rows[i]));
     }
+    EXPECT_TRUE(asset_expands(*page));
 }
 
 TEST(PageAssets, ResolvesRequestTargets) {
@@ -142,6 +151,66 @@ TEST(PageAssets, ResolvesRequestTargets) {
         EXPECT_EQ(served->is_page, row.is_page);
         EXPECT_EQ(served->body, built_file(row.served_path));
     }
+}
+
+std::string expanded_brotli(std::string const& stored) {
+    std::string out(8 * 1024 * 1024, '\0');
+    std::size_t size = out.size();
+    if (BrotliDecoderDecompress(stored.size(), reinterpret_cast<std::uint8_t const*>(stored.data()), &size,
+                                reinterpret_cast<std::uint8_t*>(out.data())) != BROTLI_DECODER_RESULT_SUCCESS)
+        return "(does not expand)";
+    out.resize(size);
+    return out;
+}
+
+// The real asset table over the loopback, as a browser asks for it with and without Brotli.
+TEST(PageAssets, TheLoopbackSendsBrotliClientsTheStoredBytesOfTheFile) {
+    auto const script = referenced(built_file("/index.html"), R"re(src="([^"]+\.js)")re");
+    auto const* stored = find_embedded_asset(script);
+    ASSERT_NE(stored, nullptr);
+    EmbeddedPageSource const pages;
+    std::ostringstream announced;
+    auto shell = platform::LoopbackShell::create(platform::LoopbackOptions{0, &announced}, {}, pages);
+    ASSERT_TRUE(shell.has_value()) << shell.error().text();
+    std::thread runner([&] { (void)(*shell)->run(); });
+
+    struct Row {
+        std::string target;
+        char const* accept_encoding;
+        char const* content_encoding;
+    };
+    Row const rows[] = {
+        {script, "gzip, deflate, br, zstd", "br"},
+        {script, "gzip, deflate", ""},
+        {"/index.html?view=tray", "br", "br"},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.target + " with " + row.accept_encoding);
+        httplib::Client client("127.0.0.1", (*shell)->port());
+        client.set_decompress(false);
+        auto answer = client.Get(row.target, {{"Accept-Encoding", row.accept_encoding}});
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_EQ(answer->get_header_value("Content-Encoding"), row.content_encoding);
+        auto const file = built_file(row.target.substr(0, row.target.find('?')));
+        if (*row.content_encoding == '\0') {
+            EXPECT_EQ(answer->body, file);
+            continue;
+        }
+        EXPECT_EQ(expanded_brotli(answer->body), file);
+        if (row.target == script) {
+            EXPECT_EQ(answer->body.size(), stored->stored.size());
+        }
+    }
+    // The page keeps its policy in the stored form.
+    httplib::Client client("127.0.0.1", (*shell)->port());
+    auto page = client.Get("/", {{"Accept-Encoding", "br"}});
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->body, built_file("/index.html"));
+    EXPECT_NE(page->get_header_value("Content-Security-Policy").find("'self'"), std::string::npos);
+
+    (*shell)->quit(0);
+    runner.join();
 }
 
 } // namespace

@@ -21,7 +21,7 @@ using nlohmann::json;
 // Pages whose script exercises the bridge and reports what it saw through a command.
 class SmokePages final : public PageSource {
 public:
-    std::optional<ServedPage> serve(std::string_view target) const override
+    std::optional<ServedPage> serve(std::string_view target, BodyCoding) const override
     {
         std::string_view path = target.substr(0, target.find('?'));
         if (path == "/watch.js")

@@ -9,10 +9,13 @@
 
 namespace brinkel::platform {
 
-// Pages held in memory; an unknown path gets the page shell, as the embedded table does.
+// Pages held in memory; an unknown path gets the page shell, as the embedded table does. The
+// script has a stored form, answered to clients that take Brotli.
 class FakePages final : public PageSource {
 public:
-    std::optional<ServedPage> serve(std::string_view target) const override
+    static constexpr std::string_view stored_script = "\x8b\x06\x80" "console.log(1)\x03";
+
+    std::optional<ServedPage> serve(std::string_view target, BodyCoding accepted) const override
     {
         std::string path(target.substr(0, target.find('?')));
         if (path.empty() || path == "/")
@@ -22,6 +25,8 @@ public:
             page = pages_.find("/index.html");
         if (page == pages_.end())
             return std::nullopt;
+        if (page->first == "/assets/app.js" && accepted == BodyCoding::brotli)
+            return ServedPage{"text/javascript", std::string(stored_script), false, BodyCoding::brotli};
         return page->second;
     }
 

@@ -474,6 +474,77 @@ TEST_F(LoopbackShellTest, ServesPagesWithTheirPolicy)
     }
 }
 
+// The library compresses whatever a client accepts unless told otherwise; the loopback sends
+// stored assets as they are and compresses nothing at request time.
+TEST_F(LoopbackShellTest, SendsTheStoredFormToBrotliClientsAndCompressesNothingItself)
+{
+    std::string const every_coding = "gzip, deflate, br";
+    struct Row {
+        char const* target;
+        std::string accept_encoding;
+        char const* content_encoding;
+        std::string body;
+    };
+    Row const rows[] = {
+        {"/assets/app.js", every_coding, "br", std::string(FakePages::stored_script)},
+        {"/assets/app.js", "br;q=0, gzip", "", "console.log(1)"},
+        {"/assets/app.js", "", "", "console.log(1)"},
+        // A page without a stored form stays as it is, policy and all.
+        {"/", every_coding, "", "<!doctype html><div id=\"root\"></div>"},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.target + (" with " + row.accept_encoding));
+        auto cli = client();
+        cli.set_decompress(false);
+        httplib::Headers headers;
+        if (!row.accept_encoding.empty())
+            headers.emplace("Accept-Encoding", row.accept_encoding);
+        auto answer = cli.Get(row.target, headers);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_EQ(answer->get_header_value("Content-Encoding"), row.content_encoding);
+        EXPECT_EQ(answer->get_header_value_count("Content-Encoding"), *row.content_encoding != '\0' ? 1u : 0u);
+        EXPECT_EQ(answer->get_header_value("Vary"), "Accept-Encoding");
+        EXPECT_EQ(answer->get_header_value("X-Content-Type-Options"), "nosniff");
+        EXPECT_EQ(answer->body, row.body);
+    }
+    auto page = client().Get("/", {{"Accept-Encoding", every_coding}});
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->get_header_value("Content-Security-Policy").empty());
+
+    // Calls, refusals and the event stream: never compressed, whatever the client takes.
+    httplib::Headers api = authorized();
+    api.emplace("Accept-Encoding", every_coding);
+    auto cli = client();
+    cli.set_decompress(false);
+    auto called = cli.Post("/ipc", api, R"({"cmd":"list_projects","args":{"org":"contoso"},"window":"main"})",
+                           "application/json");
+    ASSERT_TRUE(called);
+    EXPECT_EQ(called->get_header_value("Content-Encoding"), "");
+    EXPECT_EQ(called->get_header_value("Content-Type"), "application/json");
+    EXPECT_EQ(called->get_header_value("Cache-Control"), "no-store");
+    EXPECT_EQ(nlohmann::json::parse(called->body), nlohmann::json({{"ok", {"contoso"}}}));
+    auto refused = cli.Post("/ipc", api, "{", "application/json");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400);
+    EXPECT_EQ(refused->get_header_value("Content-Encoding"), "");
+    EXPECT_FALSE(refused->body.empty());
+    auto foreign = cli.Get("/", {{"Accept-Encoding", every_coding}, {"Origin", "http://evil.example"}});
+    ASSERT_TRUE(foreign);
+    EXPECT_EQ(foreign->status, 403);
+    EXPECT_EQ(foreign->get_header_value("Content-Encoding"), "");
+    EXPECT_EQ(foreign->body, "forbidden");
+
+    std::string stream_encoding = "(no answer)";
+    (void)cli.Get("/events?window=main", api,
+                  [&](httplib::Response const& response) {
+                      stream_encoding = response.get_header_value("Content-Encoding");
+                      return false;
+                  },
+                  [](char const*, std::size_t) { return false; });
+    EXPECT_EQ(stream_encoding, "");
+}
+
 TEST_F(LoopbackShellTest, StreamsEmittedEventsToEveryWindow)
 {
     struct Reader {
