@@ -116,6 +116,17 @@ describe("reading the lists", () => {
     expect(cards()[0].getAttribute("aria-label")).toBe("PR #1 Fix login, repository web");
   });
 
+  it.each([
+    { accountId: "a1", disabled: false },
+    { accountId: null, disabled: true },
+  ])("offers Select PRs only with an account id ($accountId), and shows the key hint", async ({ accountId, disabled }) => {
+    useWorkspaceStore.setState({ accountId });
+    show();
+    await waitFor(() => expect(cards()).toHaveLength(LISTS.assigned_to_me.length));
+    expect(screen.getByRole("button", { name: msg("selectPrs") }).hasAttribute("disabled")).toBe(disabled);
+    expect(screen.getByText(msg("jKNavigateEnterDetails"))).toBeTruthy();
+  });
+
   it("reads one repository's lists through its scope while the list is narrowed to it", async () => {
     handlers.set("list_repository_pull_requests", ({ filter }) => LISTS[filter as PrListFilter]);
     useNavigationStore.getState().openRepositoryPrs("r1", "web");

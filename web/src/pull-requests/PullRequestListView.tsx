@@ -239,7 +239,7 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
             </span>
             <CreatePrButton origin={repository ? "repository_list" : "project_list"} repoId={repository?.repoId ?? null} />
             {batchPhase === "idle" && (
-              <Button variant="outline" size="sm" onClick={() => batch.controller.startSelecting()}>
+              <Button variant="outline" size="sm" disabled={!accountId} onClick={() => batch.controller.startSelecting()}>
                 {translate("common.message.selectPrs")}
               </Button>
             )}
@@ -329,6 +329,7 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
       <div role="status" aria-live="polite" aria-atomic="true" data-testid="pr-list-announcement" className="sr-only">
         {resolveText(announcement)}
       </div>
+      <p className="text-xs text-subtle-foreground">{translate("common.message.jKNavigateEnterDetails")}</p>
     </div>
     </>
   );

@@ -148,6 +148,25 @@ describe("pull request detail", () => {
     expect(onBack).toHaveBeenCalledOnce();
   });
 
+  it("asks no completion readiness for a draft and says why it cannot be completed", async () => {
+    handlers.set("get_pull_request", () => ({ ...DETAIL, isDraft: true }));
+    show();
+    await screen.findByRole("heading", { name: "#7 Fix login" });
+    // The readiness of an active pull request is asked as soon as its detail and account are known.
+    await waitFor(() => expect(invoke).toHaveBeenCalledWith("get_pull_request_files", expect.anything()));
+    const line = await screen.findByText(msg("draftPrsCannotBeCompleted"));
+    expect(line.closest("[data-readiness]")?.getAttribute("data-readiness")).toBe("blocked");
+    expect(screen.getByRole("button", { name: msg("completePr") }).hasAttribute("disabled")).toBe(true);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(invoke.mock.calls.filter(([command]) => command === "get_pr_completion_readiness")).toHaveLength(0);
+  });
+
+  it("asks the completion readiness of a pull request that is not a draft", async () => {
+    show();
+    await waitFor(() => expect(invoke).toHaveBeenCalledWith("get_pr_completion_readiness", expect.objectContaining({ prId: 7 })));
+    expect(await screen.findByText(msg("requiredPoliciesPassedYouCanCompleteThePr"))).toBeTruthy();
+  });
+
   it("approves with Control+Enter, and says so instead of voting again", async () => {
     handlers.set("vote_pull_request", () => ({ prId: 7, appliedVote: "approved", updatedAt: "t" }));
     show();
