@@ -153,6 +153,32 @@ describe("reading the lists", () => {
   });
 });
 
+describe("a newly chosen workspace", () => {
+  it.each([
+    { what: "its first reads are overtaken by the workspace reset", refresh: false },
+    { what: "the summary's refresh cancels its first reads and is overtaken itself", refresh: true },
+  ])("shows its lists at once when $what", async ({ refresh }) => {
+    let release!: () => void;
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    handlers.set("list_pull_requests", async ({ filter }) => {
+      if (callsOf("list_pull_requests").length <= 3) await gate;
+      return LISTS[filter as PrListFilter];
+    });
+    handlers.set("refresh_pull_requests", async ({ filter }) => {
+      await gate;
+      return LISTS[filter as PrListFilter];
+    });
+    handlers.set("get_pr_sidebar_summary", () => ({ assignedToMe: 2, createdByMe: 1 }));
+    show(testQueryClient(), refresh);
+    await waitFor(() => expect(callsOf("list_pull_requests")).toHaveLength(3));
+    if (refresh) await waitFor(() => expect(callsOf("refresh_pull_requests")).toHaveLength(3));
+    // The shell resets the navigation of the new workspace after the view has mounted.
+    act(() => useNavigationStore.getState().resetPrScope());
+    await act(async () => release());
+    await waitFor(() => expect(cards().map((card) => card.getAttribute("data-pr-key"))).toEqual(["r1:1", "r1:2"]), { timeout: 1_000 });
+  });
+});
+
 describe("a failed read", () => {
   it.each([
     { row: "offline with a list held", failure: offline, stale: true, shown: en("errors.NETWORK_OFFLINE") },
