@@ -81,6 +81,15 @@ export function WorkItemDetailPane(props: WorkItemDetailPaneProps) {
     if (data?.id === id && !document.activeElement?.closest("[data-work-item-row]")) heading.current?.focus();
   }, [data?.id, id]);
 
+  // The selector is disabled while the change is sent, which drops the focus; it takes it back.
+  const stateSelect = useRef<HTMLSelectElement>(null);
+  const refocusState = useRef(false);
+  useEffect(() => {
+    if (stateChange.isPending || !refocusState.current) return;
+    refocusState.current = false;
+    if (document.activeElement === null || document.activeElement === document.body) stateSelect.current?.focus();
+  }, [stateChange.isPending]);
+
   const colors = data ? workItemColors(data) : null;
   const stateError = errorOf(stateChange.error);
 
@@ -111,8 +120,12 @@ export function WorkItemDetailPane(props: WorkItemDetailPaneProps) {
             aria-label={translate("workItems.changeState")}
             className="max-w-[10rem]"
             value={data?.state ?? ""}
+            ref={stateSelect}
             disabled={!data || stateChange.isPending}
-            onChange={(event) => stateChange.mutate(event.target.value)}
+            onChange={(event) => {
+              refocusState.current = true;
+              stateChange.mutate(event.target.value);
+            }}
           >
             {data && !data.availableStates.some((s) => s.name === data.state) && <option value={data.state}>{data.state}</option>}
             {data?.availableStates.map((option) => (
