@@ -203,6 +203,8 @@ test("work items: scopes, cleaned description, state, comments, history and link
         { op: "add", path: "/fields/System.State", value: "Resolved" },
       ]);
       await page.waitForFunction(() => !document.querySelector('[aria-label="Change state"]')?.disabled);
+      // The selector was disabled while the change went out; the focus comes back to it.
+      await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "Change state", null, { timeout: 5_000 });
       const conflict = await fetch(`${fake.base}/_fake/work-item-conflicts`, {
         method: "POST",
         headers: { "Content-Type": "application/json" },

@@ -1,4 +1,4 @@
-import { useEffect, type RefObject } from "react";
+import { useEffect, useState, type RefObject } from "react";
 
 const FIELDS = "input:not([disabled]), textarea:not([disabled]), select:not([disabled])";
 const FOCUSABLE = `${FIELDS}, button:not([disabled]), a[href], [tabindex]:not([tabindex="-1"])`;
@@ -6,9 +6,12 @@ const FOCUSABLE = `${FIELDS}, button:not([disabled]), a[href], [tabindex]:not([t
 // A modal takes the focus when it opens (its first field, else its first control) and gives it
 // back to what had it, once it closes with the focus nowhere in particular.
 export function useModalFocus(panel: RefObject<HTMLElement | null>): void {
-  useEffect(() => {
+  // Read while rendering, before a field of the modal can take the focus by itself.
+  const [opener] = useState(() => {
     const before = document.activeElement;
-    const opener = before instanceof HTMLElement && before !== document.body ? before : null;
+    return before instanceof HTMLElement && before !== document.body ? before : null;
+  });
+  useEffect(() => {
     const node = panel.current;
     if (node && !node.contains(document.activeElement)) {
       (node.querySelector<HTMLElement>(FIELDS) ?? node.querySelector<HTMLElement>(FOCUSABLE))?.focus();
@@ -18,5 +21,5 @@ export function useModalFocus(panel: RefObject<HTMLElement | null>): void {
       const lost = now === null || now === document.body || (node?.contains(now) ?? false);
       if (lost && opener?.isConnected && !opener.matches(":disabled")) opener.focus();
     };
-  }, [panel]);
+  }, [panel, opener]);
 }
