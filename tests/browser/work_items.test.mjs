@@ -194,6 +194,8 @@ test("work items: scopes, cleaned description, state, comments, history and link
       // The state change carries the revision the detail showed; a 409 offers the reload.
       await fetch(`${fake.base}/_fake/writes`, { method: "DELETE" });
       const stateSelect = page.getByRole("combobox", { name: t("workItems.changeState") });
+      // As a user chooses: the selector has the focus.
+      await stateSelect.focus();
       await stateSelect.selectOption("Resolved");
       await page.waitForFunction(() => document.querySelector('[aria-label="Change state"]')?.value === "Resolved");
       const patches = await writesOf(fake, (w) => w.method === "PATCH", 1);
