@@ -5,7 +5,7 @@ import { after, before, test } from "node:test";
 import { launchBrowser, openPage } from "./lib/browser.mjs";
 import { expectedLists, makeFixture, makePullRequests, ORG, PAT, PROJECT, repositoryOf } from "./lib/pr_fixture.mjs";
 import { text } from "./lib/texts.mjs";
-import { chooseWorkspace, projectSelect, submitPat } from "./lib/workspace.mjs";
+import { chooseWorkspace, organizationSelect, projectSelect, submitPat } from "./lib/workspace.mjs";
 import { withWorld } from "./lib/world.mjs";
 
 let browser;
@@ -133,19 +133,37 @@ test("j, k and Enter move through the cards and open one; Escape comes back to t
 
 test("a newly chosen project's list is drawn within two seconds, not at the next poll", async () => {
   const pullRequests = makePullRequests();
-  await withSignedInList(pullRequests, async ({ page }) => {
-    const web = expectedLists(pullRequests).all_active;
-    await allActiveTab(page, web.length).click();
-    await page.getByRole("button", { name: cardName(web[0]) }).waitFor();
-    // Back and forth: the second choice finds the first project's lists in the page's cache.
-    for (const [project, repositories] of [["Mobile", ["mobile-app"]], [PROJECT, ["storefront", "payments-api", "design-system"]], ["Mobile", ["mobile-app"]]]) {
-      const started = Date.now();
-      await projectSelect(page, "en").selectOption({ label: project });
-      const ofProject = new RegExp(`^PR #\\d+ .*, repository (${repositories.join("|")})`);
-      await page.getByRole("tabpanel").getByRole("button", { name: ofProject }).first().waitFor({ timeout: 40_000 });
-      const took = Date.now() - started;
-      console.log(`${project}: ${took} ms`);
-      assert.ok(took < 2_000, `the ${project} list took ${took} ms to show its first card`);
+  await withWorld(makeFixture(pullRequests), async ({ start }) => {
+    const brinkel = await start();
+    const opened = await openPage(browser, brinkel.pageUrl());
+    try {
+      const { page } = opened;
+      await submitPat(page, "en", { org: ORG, pat: PAT });
+      const organizations = organizationSelect(page, "en");
+      await organizations.locator("option", { hasText: ORG }).waitFor({ state: "attached" });
+      await organizations.selectOption({ label: ORG });
+      const projects = projectSelect(page, "en");
+      await projects.locator("option", { hasText: PROJECT }).waitFor({ state: "attached" });
+      await page.waitForFunction((element) => !element.disabled, await projects.elementHandle());
+      // The first choice after signing in, then back and forth: the last finds the first
+      // project's lists in the page's cache.
+      const choices = [
+        [PROJECT, ["storefront", "payments-api", "design-system"]],
+        ["Mobile", ["mobile-app"]],
+        [PROJECT, ["storefront", "payments-api", "design-system"]],
+        ["Mobile", ["mobile-app"]],
+      ];
+      for (const [project, repositories] of choices) {
+        const started = Date.now();
+        await projects.selectOption({ label: project });
+        const ofProject = new RegExp(`^PR #\\d+ .*, repository (${repositories.join("|")})`);
+        await page.getByRole("tabpanel").getByRole("button", { name: ofProject }).first().waitFor({ timeout: 40_000 });
+        const took = Date.now() - started;
+        assert.ok(took < 2_000, `the ${project} list took ${took} ms to show its first card`);
+      }
+      assert.deepEqual(opened.problems, [], "the page reported no errors");
+    } finally {
+      await opened.close();
     }
   });
 });
