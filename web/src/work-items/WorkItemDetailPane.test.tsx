@@ -59,7 +59,8 @@ function show() {
   );
 }
 
-const row = async () => (await screen.findByText("Design notes")).closest("li")!;
+// The first render of the pane takes a while on a busy machine.
+const row = async () => (await screen.findByText("Design notes", {}, { timeout: 5_000 })).closest("li")!;
 
 describe("work item detail: what a refused open says", () => {
   it.each([
@@ -89,7 +90,7 @@ describe("work item detail: what a refused open says", () => {
     });
     vi.spyOn(window, "confirm").mockReturnValue(true);
     show();
-    fireEvent.click(await screen.findByText("the notes"));
+    fireEvent.click(await screen.findByText("the notes", {}, { timeout: 5_000 }));
     const block = screen.getByText("the notes").closest("[data-work-item-html]")!.parentElement!;
     expect((await within(block).findByRole("alert")).textContent).toBe(shown(refused));
     expect(callsOf("open_confirmed_work_item_link")).toEqual([{ url: "https://evil.example/x" }]);
