@@ -44,7 +44,7 @@ async function showsKeys(page, keys, timeout = SLOW) {
   await page.waitForFunction(
     (wanted) => {
       const panel = document.querySelector('[role="tabpanel"][data-state="active"]');
-      const shown = [...(panel?.querySelectorAll("li[data-pr-key]") ?? [])].map((item) => item.dataset.prKey);
+      const shown = [...(panel?.querySelectorAll("[data-pr-key]") ?? [])].map((item) => item.dataset.prKey);
       return shown.length === wanted.length && shown.every((key, index) => key === wanted[index]);
     },
     keys,

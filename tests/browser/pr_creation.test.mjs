@@ -83,7 +83,7 @@ async function expectCreatedByMe(page, title) {
   const id = await heading.getAttribute("data-pr-detail-id");
   const tab = page.getByRole("tab", { name: new RegExp(`^${t("common.message.createdByMe")}`), includeHidden: true });
   assert.equal(await tab.getAttribute("aria-selected"), "true");
-  await page.locator(`li[data-pr-key="${STOREFRONT.id}:${id}"]`).first().waitFor({ state: "attached" });
+  await page.locator(`[data-pr-key="${STOREFRONT.id}:${id}"]`).first().waitFor({ state: "attached" });
 }
 
 test("a pull request is created once, an unconfirmed one is inspected, an existing one blocks", async () => {

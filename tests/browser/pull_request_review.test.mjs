@@ -32,7 +32,8 @@ function cardName(pr) {
 }
 
 function card(page, pr) {
-  return page.locator(`li[data-pr-key="${pr.repository.id}:${pr.pullRequestId}"]`);
+  // The list item that holds the card's open control.
+  return page.getByRole("listitem").filter({ has: page.locator(`[data-pr-key="${pr.repository.id}:${pr.pullRequestId}"]`) });
 }
 
 function fileRow(page, path) {

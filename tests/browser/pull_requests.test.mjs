@@ -54,14 +54,14 @@ function keyOf(pr) {
 
 // The keys of the cards of the visible tab panel, in screen order.
 function shownKeys(page) {
-  return page.getByRole("tabpanel").locator("li[data-pr-key]").evaluateAll((items) => items.map((item) => item.dataset.prKey));
+  return page.getByRole("tabpanel").locator("[data-pr-key]").evaluateAll((items) => items.map((item) => item.dataset.prKey));
 }
 
 // Waits a bounded while for the panel to show `keys`; the caller's assertion then names the difference.
 async function waitForKeys(page, keys) {
   const showsKeys = (wanted) => {
     const panel = document.querySelector('[role="tabpanel"][data-state="active"]') ?? document.querySelector('[role="tabpanel"]');
-    const shown = [...(panel?.querySelectorAll("li[data-pr-key]") ?? [])].map((item) => item.dataset.prKey);
+    const shown = [...(panel?.querySelectorAll("[data-pr-key]") ?? [])].map((item) => item.dataset.prKey);
     return shown.length === wanted.length && shown.every((key, index) => key === wanted[index]);
   };
   await page.waitForFunction(showsKeys, keys, { timeout: 30_000 }).catch(() => {});
@@ -76,7 +76,7 @@ async function expectTabs(page, lists) {
     await waitForKeys(page, wanted.map(keyOf));
     assert.deepEqual(await shownKeys(page), wanted.map(keyOf), tab.filter);
     for (const pr of [wanted[0], wanted[Math.floor(wanted.length / 2)], wanted.at(-1)]) {
-      const label = await page.locator(`li[data-pr-key="${keyOf(pr)}"]`).getAttribute("aria-label");
+      const label = await page.locator(`[data-pr-key="${keyOf(pr)}"]`).getAttribute("aria-label");
       assert.ok(label.startsWith(cardName(pr)), `${tab.filter}: ${label}`);
     }
   }

@@ -194,6 +194,8 @@ test("work items: scopes, cleaned description, state, comments, history and link
       // The state change carries the revision the detail showed; a 409 offers the reload.
       await fetch(`${fake.base}/_fake/writes`, { method: "DELETE" });
       const stateSelect = page.getByRole("combobox", { name: t("workItems.changeState") });
+      // As a user chooses: the selector has the focus.
+      await stateSelect.focus();
       await stateSelect.selectOption("Resolved");
       await page.waitForFunction(() => document.querySelector('[aria-label="Change state"]')?.value === "Resolved");
       const patches = await writesOf(fake, (w) => w.method === "PATCH", 1);
@@ -203,6 +205,8 @@ test("work items: scopes, cleaned description, state, comments, history and link
         { op: "add", path: "/fields/System.State", value: "Resolved" },
       ]);
       await page.waitForFunction(() => !document.querySelector('[aria-label="Change state"]')?.disabled);
+      // The selector was disabled while the change went out; the focus comes back to it.
+      await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "Change state", null, { timeout: 5_000 });
       const conflict = await fetch(`${fake.base}/_fake/work-item-conflicts`, {
         method: "POST",
         headers: { "Content-Type": "application/json" },

@@ -7,7 +7,7 @@
 
 namespace brinkel::localization::testing {
 
-inline constexpr std::array<std::string_view, 835> catalog_keys{
+inline constexpr std::array<std::string_view, 836> catalog_keys{
     // pr. (4)
     "pr.create", "pr.unknownRepository", "pr.cardAccessibleName", "pr.approveCount",
     // pr.create. (81)
@@ -102,7 +102,7 @@ inline constexpr std::array<std::string_view, 835> catalog_keys{
     "common.cancel",
     // tray. (4)
     "tray.open", "tray.quit", "tray.empty", "tray.reviews",
-    // common.message. (446)
+    // common.message. (447)
     "common.message.openCommandPalette", "common.message.search", "common.message.localCacheEnabled",
     "common.message.settings", "common.message.restoringWorkspace", "common.message.lastCheckedTimeUnavailable",
     "common.message.organizationAdministratorConsentIsRequired", "common.message.checkTheAppRegistrationSettings",
@@ -192,7 +192,8 @@ inline constexpr std::array<std::string_view, 835> catalog_keys{
     "common.message.refreshTheRemoteStatusInsteadOfCompletingAgain", "common.message.prCompleted",
     "common.message.prCompletedButListRefreshFailedReloadTheList", "common.message.comments",
     "common.message.thisVoteIsAlreadySelected", "common.message.requestingPrCompletion",
-    "common.message.notReviewed", "common.message.alreadyApproved", "common.message.loadingPrDetails",
+    "common.message.notReviewed", "common.message.alreadyApproved", "common.message.pressValueAgainToApprove",
+    "common.message.loadingPrDetails",
     "common.message.onlyActivePrsCanBeCompleted", "common.message.draftPrsCannotBeCompleted",
     "common.message.unableToVerifyTheLatestSourceCommit", "common.message.openInAzureDevops",
     "common.message.noDescription", "common.message.verifiedThatThePrIsCompleted",

@@ -2,33 +2,67 @@ import type { QueryClient } from "@tanstack/react-query";
 import { ApiClient } from "../api/client";
 import type { PrListItemDto, RepositoryScopeDto } from "../api/types";
 import { QueryKeys } from "../data/query-keys";
+import { SCOPE_CHANGED } from "../data/repositories";
 import { isCurrentScope } from "../data/repository-scope";
+import { noteListAnswer } from "../pull-requests/pr-list-marks";
+import { fetchRepositoryPrList } from "../pull-requests/pr-list-reads";
 import { navigationGeneration } from "../stores/navigation-store";
 import type { PrCreationPrRefDto } from "./types";
 
 const FILTERS = ["assigned_to_me", "created_by_me", "all_active"] as const;
 
-// Fetches the lists that show the new pull request again; true when "created by me" holds it.
+interface Read {
+  queryKey: readonly unknown[];
+  read: (signal: AbortSignal) => Promise<unknown>;
+}
+
+// Reads again everything that shows the new pull request: the project's and the repository's
+// lists, the sidebar summary and the badge. True only when every read came back and "created
+// by me" holds it; a false answer is what the refresh notice tells the user.
 export async function refreshAfterPrCreation(client: QueryClient, scope: RepositoryScopeDto, pr: PrCreationPrRefDto): Promise<boolean> {
   const generation = navigationGeneration();
   const valid = () => isCurrentScope(scope) && navigationGeneration() === generation;
   if (!valid()) return false;
-  const keys = [
-    ...FILTERS.map((filter) => QueryKeys.prList(scope.orgName, pr.projectName, filter)),
-    ...FILTERS.map((filter) => QueryKeys.repositoryPrList(scope, pr.repoId, filter)),
-    QueryKeys.prSidebarSummary(scope.accountId, scope.orgName, pr.projectName),
+  const { orgName, accountId } = scope;
+  const project = pr.projectName;
+  const reads: Read[] = [
+    ...FILTERS.map((filter): Read => {
+      const queryKey = QueryKeys.prList(orgName, project, filter);
+      return {
+        queryKey,
+        read: async () => {
+          const list = await ApiClient.refreshPullRequests(orgName, project, filter);
+          await noteListAnswer(client, queryKey);
+          return list;
+        },
+      };
+    }),
+    ...FILTERS.map((filter): Read => ({
+      queryKey: QueryKeys.repositoryPrList(scope, pr.repoId, filter),
+      read: (signal) => fetchRepositoryPrList(client, scope, pr.repoId, filter, signal),
+    })),
+    { queryKey: QueryKeys.prSidebarSummary(accountId, orgName, project), read: () => ApiClient.getPrSidebarSummary(orgName, project) },
+    { queryKey: QueryKeys.badgeCountFor(accountId, orgName, project), read: () => ApiClient.getBadgeCount() },
   ];
+  const keys = [...reads.map(({ queryKey }) => queryKey), QueryKeys.prDetail(orgName, pr.repoId, pr.prId)];
   await Promise.all(keys.map((queryKey) => client.cancelQueries({ queryKey, exact: true })));
   if (!valid()) return false;
-  const lists = await Promise.allSettled(
-    FILTERS.map(async (filter) => {
-      const items = (await ApiClient.refreshPullRequests(scope.orgName, pr.projectName, filter)) as PrListItemDto[];
-      if (valid()) client.setQueryData(QueryKeys.prList(scope.orgName, pr.projectName, filter), items);
-      return items;
-    }),
+  await Promise.all(keys.map((queryKey) => client.invalidateQueries({ queryKey, exact: true, refetchType: "none" })));
+  const results = await Promise.allSettled(
+    reads.map(({ queryKey, read }) =>
+      client.fetchQuery({
+        queryKey,
+        queryFn: async ({ signal }) => {
+          const answer = await read(signal);
+          if (signal.aborted || !valid()) throw new Error(SCOPE_CHANGED);
+          return answer;
+        },
+        staleTime: 0,
+        retry: false,
+      }),
+    ),
   );
-  await Promise.allSettled(keys.slice(FILTERS.length).map((queryKey) => client.invalidateQueries({ queryKey, exact: true })));
-  if (!valid() || lists.some((list) => list.status === "rejected")) return false;
-  const mine = lists[1].status === "fulfilled" ? lists[1].value : [];
+  if (!valid() || results.some((result) => result.status === "rejected")) return false;
+  const mine = (results[1] as PromiseFulfilledResult<PrListItemDto[]>).value;
   return mine.some((item) => item.id === pr.prId && item.repoId === pr.repoId);
 }

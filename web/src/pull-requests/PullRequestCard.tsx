@@ -1,4 +1,5 @@
 import { GitBranch } from "lucide-react";
+import { useId } from "react";
 import type { PrListItemDto } from "../api/types";
 import { translate } from "../i18n/text";
 import { Badge } from "../ui/badge";
@@ -28,43 +29,51 @@ export function PullRequestCard({ item, active, tabbable, showReviewRequest, sho
   const key = prKey(item);
   const build = buildBadge(item.buildStatus);
   const repository = repositoryLabel(item);
+  const titleId = useId();
   return (
+    // A list item named by its title; the open control covers the card and the checkbox sits
+    // beside it, above it, so that neither control holds the other.
     <li
-      role="button"
-      tabIndex={tabbable ? 0 : -1}
-      data-pr-key={key}
-      aria-keyshortcuts="Enter"
-      onClick={() => onOpen(item)}
-      onKeyDown={(event) => {
-        if (event.target !== event.currentTarget || (event.key !== "Enter" && event.key !== " ")) return;
-        event.preventDefault();
-        // The window's Enter handler would open it a second time.
-        event.stopPropagation();
-        onOpen(item);
-      }}
-      aria-label={cardAccessibleName(item, showRepository, showReviewRequest)}
-      aria-current={active ? "true" : undefined}
-      onFocus={() => onFocusItem(key)}
+      aria-labelledby={titleId}
       className={cn(
-        "flex cursor-pointer flex-col gap-2 rounded-xl border border-card-border bg-card p-3 shadow-xs outline-none focus-visible:ring-2 focus-visible:ring-ring",
+        "relative flex flex-col gap-2 rounded-xl border border-card-border bg-card p-3 shadow-xs",
         active && "border-primary-highlight/60",
       )}
     >
+      <button
+        type="button"
+        tabIndex={tabbable ? 0 : -1}
+        data-pr-key={key}
+        aria-keyshortcuts="Enter"
+        aria-label={cardAccessibleName(item, showRepository, showReviewRequest)}
+        aria-current={active ? "true" : undefined}
+        onClick={() => onOpen(item)}
+        onKeyDown={(event) => {
+          if (event.key !== "Enter" && event.key !== " ") return;
+          event.preventDefault();
+          // The window's Enter handler would open it a second time.
+          event.stopPropagation();
+          onOpen(item);
+        }}
+        onFocus={() => onFocusItem(key)}
+        className="absolute inset-0 cursor-pointer rounded-xl outline-none focus-visible:ring-2 focus-visible:ring-ring"
+      />
       <div className="flex items-start gap-2">
         {selection && (
           <input
             type="checkbox"
-            className="mt-0.5 size-4 shrink-0 accent-primary"
+            className="relative z-10 mt-0.5 size-4 shrink-0 cursor-pointer accent-primary disabled:cursor-default"
             checked={selection.selected}
             disabled={item.status !== "active"}
             aria-label={translate("common.message.selectValuePrValueValue", { p0: showRepository ? repository : item.repoId, p1: item.id, p2: item.title })}
-            onClick={(event) => event.stopPropagation()}
             onKeyDown={(event) => event.stopPropagation()}
             onChange={() => selection.onToggle(item)}
           />
         )}
         <span className="shrink-0 font-mono text-xs text-subtle-foreground">#{item.id}</span>
-        <span className="min-w-0 flex-1 text-sm font-semibold leading-tight">{item.title}</span>
+        <span id={titleId} className="min-w-0 flex-1 text-sm font-semibold leading-tight">
+          {item.title}
+        </span>
         <span className="flex shrink-0 items-center gap-1.5">
           {showReviewRequest && item.awaitingMyVote && (
             <Badge variant="attention">{translate("common.message.reviewRequestedVariant2")}</Badge>

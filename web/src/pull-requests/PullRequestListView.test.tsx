@@ -116,6 +116,17 @@ describe("reading the lists", () => {
     expect(cards()[0].getAttribute("aria-label")).toBe("PR #1 Fix login, repository web");
   });
 
+  it.each([
+    { accountId: "a1", disabled: false },
+    { accountId: null, disabled: true },
+  ])("offers Select PRs only with an account id ($accountId), and shows the key hint", async ({ accountId, disabled }) => {
+    useWorkspaceStore.setState({ accountId });
+    show();
+    await waitFor(() => expect(cards()).toHaveLength(LISTS.assigned_to_me.length));
+    expect(screen.getByRole("button", { name: msg("selectPrs") }).hasAttribute("disabled")).toBe(disabled);
+    expect(screen.getByText(msg("jKNavigateEnterDetails"))).toBeTruthy();
+  });
+
   it("reads one repository's lists through its scope while the list is narrowed to it", async () => {
     handlers.set("list_repository_pull_requests", ({ filter }) => LISTS[filter as PrListFilter]);
     useNavigationStore.getState().openRepositoryPrs("r1", "web");
@@ -139,6 +150,32 @@ describe("reading the lists", () => {
     show();
     expect(screen.getByText(msg("chooseAnOrganizationAndProjectToViewPrs"))).toBeTruthy();
     expect(invoke).not.toHaveBeenCalled();
+  });
+});
+
+describe("a newly chosen workspace", () => {
+  it.each([
+    { what: "its first reads are overtaken by the workspace reset", refresh: false },
+    { what: "the summary's refresh cancels its first reads and is overtaken itself", refresh: true },
+  ])("shows its lists at once when $what", async ({ refresh }) => {
+    let release!: () => void;
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    handlers.set("list_pull_requests", async ({ filter }) => {
+      if (callsOf("list_pull_requests").length <= 3) await gate;
+      return LISTS[filter as PrListFilter];
+    });
+    handlers.set("refresh_pull_requests", async ({ filter }) => {
+      await gate;
+      return LISTS[filter as PrListFilter];
+    });
+    handlers.set("get_pr_sidebar_summary", () => ({ assignedToMe: 2, createdByMe: 1 }));
+    show(testQueryClient(), refresh);
+    await waitFor(() => expect(callsOf("list_pull_requests")).toHaveLength(3));
+    if (refresh) await waitFor(() => expect(callsOf("refresh_pull_requests")).toHaveLength(3));
+    // The shell resets the navigation of the new workspace after the view has mounted.
+    act(() => useNavigationStore.getState().resetPrScope());
+    await act(async () => release());
+    await waitFor(() => expect(cards().map((card) => card.getAttribute("data-pr-key"))).toEqual(["r1:1", "r1:2"]), { timeout: 1_000 });
   });
 });
 

@@ -128,6 +128,15 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, [batchPhase, batch.controller]);
+  // Leaving the selection or the results puts the focus back on the button that started them.
+  const selectPrsRef = useRef<HTMLButtonElement>(null);
+  const previousPhase = useRef(batchPhase);
+  useEffect(() => {
+    const left = previousPhase.current;
+    previousPhase.current = batchPhase;
+    if (batchPhase !== "idle" || (left !== "selecting" && left !== "finished")) return;
+    if (document.activeElement === null || document.activeElement === document.body) selectPrsRef.current?.focus();
+  }, [batchPhase]);
   const selectedIds = new Set(batch.state.selected.map(pairId));
   const selection =
     batchPhase === "selecting"
@@ -206,7 +215,7 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
       )}
 
       <Tabs value={tab} onValueChange={(value) => useNavigationStore.getState().setPrTab(value as PrListFilter)}>
-        <div tabIndex={-1} className="flex flex-wrap items-center gap-3 outline-none">
+        <div tabIndex={-1} data-batch-toolbar className="flex flex-wrap items-center gap-3 outline-none">
           <FilterTabsList>
             {PR_FILTER_TABS.map(({ filter, label }, index) => {
               const state = tabs[index];
@@ -239,7 +248,7 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
             </span>
             <CreatePrButton origin={repository ? "repository_list" : "project_list"} repoId={repository?.repoId ?? null} />
             {batchPhase === "idle" && (
-              <Button variant="outline" size="sm" onClick={() => batch.controller.startSelecting()}>
+              <Button ref={selectPrsRef} variant="outline" size="sm" data-batch-toolbar disabled={!accountId} onClick={() => batch.controller.startSelecting()}>
                 {translate("common.message.selectPrs")}
               </Button>
             )}
@@ -329,6 +338,7 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
       <div role="status" aria-live="polite" aria-atomic="true" data-testid="pr-list-announcement" className="sr-only">
         {resolveText(announcement)}
       </div>
+      <p className="text-xs text-subtle-foreground">{translate("common.message.jKNavigateEnterDetails")}</p>
     </div>
     </>
   );

@@ -42,11 +42,22 @@ export function useDetailHandover({ source, announce, setBanner, refreshAllLists
   const sourceRef = useRef(source);
   sourceRef.current = source;
 
+  // The card a pull request was opened from takes the focus back when the detail closes.
+  const openedKey = useRef<string | null>(null);
+
   // The list stays mounted while hidden, so its scroll position only needs putting back.
   useLayoutEffect(() => {
     const main = document.querySelector("main");
     if (!open && main) main.scrollTop = scrollTop.current;
     else if (open && main) main.scrollTop = 0;
+    if (open || openedKey.current === null) return;
+    const key = openedKey.current;
+    openedKey.current = null;
+    const focused = document.activeElement;
+    if (focused !== null && focused !== document.body) return;
+    const cards = [...document.querySelectorAll<HTMLElement>("[data-pr-key]")];
+    // The card itself, or, when it left the list, the one that took its place.
+    (cards.find((card) => card.dataset.prKey === key) ?? cards.find((card) => card.tabIndex === 0))?.focus();
   }, [open]);
 
   const openItem = useCallback(
@@ -54,6 +65,7 @@ export function useDetailHandover({ source, announce, setBanner, refreshAllLists
       scrollTop.current = document.querySelector("main")?.scrollTop ?? 0;
       setBanner(null);
       context.current = { filter, order: list.map(prKey), currentKey: prKey(item) };
+      openedKey.current = prKey(item);
       setOpenSerial((serial) => serial + 1);
       useNavigationStore.getState().setSelectedPr({ prId: item.id, repoId: item.repoId, project: item.project });
     },

@@ -1,5 +1,5 @@
 import { ArrowDown, ArrowUp, Pencil, Plus, Trash2, X } from "lucide-react";
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useRef, useState } from "react";
 import { toCommandError } from "../api/command-error";
 import { translate } from "../i18n/text";
 import { codePoints, validatePreset, validatePresetList, type CommentPresetDto, type PresetInput, type PresetProblems } from "../pull-requests/detail/comment-presets";
@@ -7,6 +7,7 @@ import { useCommentPresets } from "../pull-requests/detail/use-comment-presets";
 import { Badge } from "../ui/badge";
 import { Button } from "../ui/button";
 import { Input, Textarea } from "../ui/input";
+import { ModalDialog } from "../ui/modal-dialog";
 import { SettingsSection } from "./AppearanceSettings";
 
 const EMPTY: PresetInput = { alias: "", name: "", body: "" };
@@ -40,28 +41,6 @@ export function LabeledInput({ label, hint, value, maxLength, error, onChange }:
       <Input id={id} value={value} maxLength={maxLength} aria-invalid={error ? true : undefined} aria-describedby={error ? `${id}-error` : hint ? `${id}-hint` : undefined} onChange={(event) => onChange(event.target.value)} />
       {hint && <span id={`${id}-hint`} className="text-xs text-muted-foreground">{hint}</span>}
       {error && <span id={`${id}-error`} className="text-xs text-destructive-text">{error}</span>}
-    </div>
-  );
-}
-
-// A modal box that Escape and an outside click close unless `locked`.
-function Modal({ labelledBy, role = "dialog", locked, onClose, className, children }: { labelledBy: string; role?: "dialog" | "alertdialog"; locked: boolean; onClose(): void; className: string; children: ReactNode }) {
-  const close = () => !locked && onClose();
-  return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/65 p-4" onMouseDown={(event) => event.target === event.currentTarget && close()}>
-      <div
-        role={role}
-        aria-modal="true"
-        aria-labelledby={labelledBy}
-        onKeyDown={(event) => {
-          if (event.key !== "Escape") return;
-          event.stopPropagation();
-          close();
-        }}
-        className={`flex max-w-[calc(100vw-2rem)] flex-col gap-3 rounded-xl border border-border bg-popover p-5 text-popover-foreground shadow-lg ${className}`}
-      >
-        {children}
-      </div>
     </div>
   );
 }
@@ -166,7 +145,7 @@ export function CommentPresetManager() {
       </ul>
 
       {editing && (
-        <Modal labelledBy="preset-editor-title" locked={false} onClose={() => setEditing(null)} className="w-[30rem]">
+        <ModalDialog labelledBy="preset-editor-title" onDismiss={() => setEditing(null)} className="w-[30rem] max-w-[calc(100vw-2rem)] gap-3">
           <div className="flex items-center">
             <h2 id="preset-editor-title" className="flex-1 text-base font-semibold">
               {translate(editing.index === null ? "common.message.addQuickComment" : "common.message.editQuickComment")}
@@ -197,7 +176,7 @@ export function CommentPresetManager() {
               {translate("common.message.save")}
             </Button>
           </div>
-        </Modal>
+        </ModalDialog>
       )}
       {deleting !== null && <DeletePresetDialog name={customs[deleting]?.name} saving={saving} onCancel={() => setDeleting(null)} onConfirm={() => send(list.filter((_, at) => at !== deleting))} />}
     </SettingsSection>
@@ -208,7 +187,7 @@ function DeletePresetDialog({ name, saving, onCancel, onConfirm }: { name: strin
   const cancel = useRef<HTMLButtonElement>(null);
   useEffect(() => cancel.current?.focus(), []);
   return (
-    <Modal labelledBy="delete-preset-title" role="alertdialog" locked={saving} onClose={onCancel} className="w-[28rem]">
+    <ModalDialog labelledBy="delete-preset-title" role="alertdialog" onDismiss={() => !saving && onCancel()} className="w-[28rem] max-w-[calc(100vw-2rem)]">
       <h2 id="delete-preset-title" className="text-base font-semibold">
         {translate("common.message.deletePreset")}
       </h2>
@@ -221,6 +200,6 @@ function DeletePresetDialog({ name, saving, onCancel, onConfirm }: { name: strin
           {translate("common.message.delete")}
         </Button>
       </div>
-    </Modal>
+    </ModalDialog>
   );
 }

@@ -1,7 +1,8 @@
 import { Command as CommandPrimitive } from "cmdk";
 import { Search } from "lucide-react";
-import { useId, type ComponentProps, type ReactNode } from "react";
+import { useId, useRef, type ComponentProps, type ReactNode } from "react";
 import { cn } from "./cn";
+import { useModalFocus } from "./use-modal-focus";
 
 // The palette kit: cmdk's list, filtering and keyboard handling with our look.
 export function Command({ className, ...props }: ComponentProps<typeof CommandPrimitive>) {
@@ -23,10 +24,15 @@ interface CommandDialogProps {
 }
 
 // A modal: Escape and a click on the dimmed overlay close it.
-export function CommandDialog({ open, onOpenChange, label, description, children }: CommandDialogProps) {
+export function CommandDialog(props: CommandDialogProps) {
+  return props.open ? <CommandDialogPanel {...props} /> : null;
+}
+
+function CommandDialogPanel({ onOpenChange, label, description, children }: CommandDialogProps) {
   const titleId = useId();
   const descriptionId = useId();
-  if (!open) return null;
+  const panel = useRef<HTMLDivElement>(null);
+  useModalFocus(panel);
   return (
     <div
       data-slot="command-dialog-overlay"
@@ -34,6 +40,7 @@ export function CommandDialog({ open, onOpenChange, label, description, children
       onMouseDown={(event) => event.target === event.currentTarget && onOpenChange(false)}
     >
       <div
+        ref={panel}
         role="dialog"
         aria-modal="true"
         aria-labelledby={titleId}

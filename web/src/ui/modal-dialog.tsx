@@ -1,5 +1,6 @@
-import type { ReactNode } from "react";
+import { useRef, type ReactNode } from "react";
 import { cn } from "./cn";
+import { useModalFocus } from "./use-modal-focus";
 
 interface ModalDialogProps {
   role?: "dialog" | "alertdialog";
@@ -14,9 +15,12 @@ interface ModalDialogProps {
 
 // One frame for every modal: the backdrop, the labelled panel and the ways out.
 export function ModalDialog({ role = "dialog", labelledBy, describedBy, busy, onDismiss, className, children }: ModalDialogProps) {
+  const panel = useRef<HTMLDivElement>(null);
+  useModalFocus(panel);
   return (
     <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/65 p-4 backdrop-blur-sm" onMouseDown={(event) => event.target === event.currentTarget && onDismiss()}>
       <div
+        ref={panel}
         role={role}
         aria-modal="true"
         aria-labelledby={labelledBy}

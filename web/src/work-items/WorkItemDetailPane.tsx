@@ -2,7 +2,7 @@ import { useInfiniteQuery, useMutation, useQuery, useQueryClient } from "@tansta
 import { ArrowLeft, ExternalLink, History, Loader2, MessageSquare, Undo2 } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { ApiClient } from "../api/client";
-import { isCommandError, type CommandError } from "../api/command-error";
+import { isCommandError, toCommandError, type CommandError } from "../api/command-error";
 import type { RepositoryScopeDto } from "../api/types";
 import { QueryKeys } from "../data/query-keys";
 import { translate } from "../i18n/text";
@@ -81,6 +81,15 @@ export function WorkItemDetailPane(props: WorkItemDetailPaneProps) {
     if (data?.id === id && !document.activeElement?.closest("[data-work-item-row]")) heading.current?.focus();
   }, [data?.id, id]);
 
+  // The selector is disabled while the change is sent, which drops the focus; it takes it back.
+  const stateSelect = useRef<HTMLSelectElement>(null);
+  const refocusState = useRef(false);
+  useEffect(() => {
+    if (stateChange.isPending || !refocusState.current) return;
+    refocusState.current = false;
+    if (document.activeElement === null || document.activeElement === document.body) stateSelect.current?.focus();
+  }, [stateChange.isPending]);
+
   const colors = data ? workItemColors(data) : null;
   const stateError = errorOf(stateChange.error);
 
@@ -111,8 +120,12 @@ export function WorkItemDetailPane(props: WorkItemDetailPaneProps) {
             aria-label={translate("workItems.changeState")}
             className="max-w-[10rem]"
             value={data?.state ?? ""}
+            ref={stateSelect}
             disabled={!data || stateChange.isPending}
-            onChange={(event) => stateChange.mutate(event.target.value)}
+            onChange={(event) => {
+              refocusState.current = true;
+              stateChange.mutate(event.target.value);
+            }}
           >
             {data && !data.availableStates.some((s) => s.name === data.state) && <option value={data.state}>{data.state}</option>}
             {data?.availableStates.map((option) => (
@@ -198,6 +211,20 @@ function DetailBody({ scope, data, pendingKey, onOpenRelation }: WorkItemDetailP
   );
 }
 
+// A changed source offers the same way out as the link list's own failure.
+function RelationOpenFailure({ error, onSourceChanged }: { error: CommandError; onSourceChanged(): void }) {
+  return (
+    <p role="alert" className="basis-full text-xs text-destructive-text">
+      {error.message}{" "}
+      {error.code === "WORK_ITEM_RELATION_CHANGED" && (
+        <Button variant="link" size="sm" className="h-auto p-0" onClick={onSourceChanged}>
+          {translate("workItems.refreshLinks")}
+        </Button>
+      )}
+    </p>
+  );
+}
+
 const STATUS_TEXT: Readonly<Record<string, string>> = {
   unavailable: "workItems.linkUnavailable",
   different_project: "workItems.linkDifferentProject",
@@ -222,6 +249,8 @@ function WorkItemLinks({
   const links = useInfiniteQuery(workItemLinksQuery(scope, sourceId, sourceRevision));
   // One preview at a time: the relation index and the button it hangs from.
   const [preview, setPreview] = useState<{ index: number; anchor: HTMLElement } | null>(null);
+  // The last refused "open externally", shown in the row that was pressed.
+  const [openFailure, setOpenFailure] = useState<{ index: number; error: CommandError } | null>(null);
   if (links.isPending) return <p className="text-sm text-subtle-foreground">{translate("workItems.loadingLinks")}</p>;
   if (links.isError) {
     const error = errorOf(links.error);
@@ -260,7 +289,7 @@ function WorkItemLinks({
             </>
           );
           return (
-            <li key={row.relationIndex} className="flex items-center justify-between gap-2 rounded-md border border-border/60 p-2">
+            <li key={row.relationIndex} className="flex flex-wrap items-center justify-between gap-2 rounded-md border border-border/60 p-2">
               {row.status === "ready" ? (
                 <button
                   type="button"
@@ -294,11 +323,19 @@ function WorkItemLinks({
                 <Button
                   variant="outline"
                   size="sm"
-                  onClick={() => void ApiClient.openWorkItemRelation(scope, relation).catch(() => undefined)}
+                  onClick={() => {
+                    setOpenFailure(null);
+                    ApiClient.openWorkItemRelation(scope, relation).catch((error: unknown) =>
+                      setOpenFailure({ index: row.relationIndex, error: toCommandError(error) }),
+                    );
+                  }}
                 >
                   <ExternalLink className="size-3" />
                   {translate("workItems.openExternally")}
                 </Button>
+              )}
+              {openFailure?.index === row.relationIndex && (
+                <RelationOpenFailure error={openFailure.error} onSourceChanged={onSourceChanged} />
               )}
             </li>
           );

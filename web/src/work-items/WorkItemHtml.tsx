@@ -1,6 +1,7 @@
 import DOMPurify from "dompurify";
-import { useMemo, type MouseEvent } from "react";
+import { useMemo, useState, type MouseEvent } from "react";
 import { ApiClient } from "../api/client";
+import { toCommandError } from "../api/command-error";
 import { translate } from "../i18n/text";
 
 // The back end's allow-list again: a fault in one cleaner alone still shows nothing that runs.
@@ -19,25 +20,35 @@ export function cleanWorkItemHtml(html: string): string {
 }
 
 // One click handler for every link inside: the page never follows one itself; only a
-// confirmed link goes to the back end, which checks the address again.
+// confirmed link goes to the back end, which checks the address again. A link that cannot be
+// opened says so under the block it was clicked in.
 export function WorkItemHtml({ html }: { html: string }) {
   const clean = useMemo(() => cleanWorkItemHtml(html), [html]);
+  const [refusal, setRefusal] = useState<string | null>(null);
   const onClick = (event: MouseEvent<HTMLDivElement>) => {
     const link = (event.target as Element | null)?.closest?.("a");
     if (!link || !event.currentTarget.contains(link)) return;
     event.preventDefault();
+    setRefusal(null);
     const href = link.getAttribute("href");
-    if (!href) return;
+    if (!href) return setRefusal(translate("workItems.linkUnsupported"));
     if (window.confirm(translate("workItems.confirmExternalLink"))) {
-      void ApiClient.openConfirmedWorkItemLink(href).catch(() => undefined);
+      ApiClient.openConfirmedWorkItemLink(href).catch((error: unknown) => setRefusal(toCommandError(error).message));
     }
   };
   return (
-    <div
-      data-work-item-html
-      className="prose prose-sm max-w-none break-words text-sm dark:prose-invert [&_a]:text-primary [&_a]:underline"
-      onClick={onClick}
-      dangerouslySetInnerHTML={{ __html: clean }}
-    />
+    <div className="flex flex-col gap-1">
+      <div
+        data-work-item-html
+        className="prose prose-sm max-w-none break-words text-sm dark:prose-invert [&_a]:text-primary [&_a]:underline"
+        onClick={onClick}
+        dangerouslySetInnerHTML={{ __html: clean }}
+      />
+      {refusal !== null && (
+        <p role="alert" className="text-xs text-destructive-text">
+          {refusal}
+        </p>
+      )}
+    </div>
   );
 }

@@ -148,12 +148,41 @@ describe("pull request detail", () => {
     expect(onBack).toHaveBeenCalledOnce();
   });
 
-  it("approves with Control+Enter, and says so instead of voting again", async () => {
-    handlers.set("vote_pull_request", () => ({ prId: 7, appliedVote: "approved", updatedAt: "t" }));
+  it("asks no completion readiness for a draft and says why it cannot be completed", async () => {
+    handlers.set("get_pull_request", () => ({ ...DETAIL, isDraft: true }));
     show();
     await screen.findByRole("heading", { name: "#7 Fix login" });
-    fireEvent.keyDown(window, { key: "Enter", ctrlKey: true });
+    // The readiness of an active pull request is asked as soon as its detail and account are known.
+    await waitFor(() => expect(invoke).toHaveBeenCalledWith("get_pull_request_files", expect.anything()));
+    const line = await screen.findByText(msg("draftPrsCannotBeCompleted"));
+    expect(line.closest("[data-readiness]")?.getAttribute("data-readiness")).toBe("blocked");
+    expect(screen.getByRole("button", { name: msg("completePr") }).hasAttribute("disabled")).toBe(true);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(invoke.mock.calls.filter(([command]) => command === "get_pr_completion_readiness")).toHaveLength(0);
+  });
+
+  it("asks the completion readiness of a pull request that is not a draft", async () => {
+    show();
+    await waitFor(() => expect(invoke).toHaveBeenCalledWith("get_pr_completion_readiness", expect.objectContaining({ prId: 7 })));
+    expect(await screen.findByText(msg("requiredPoliciesPassedYouCanCompleteThePr"))).toBeTruthy();
+  });
+
+  it("approves with Control+Enter pressed twice: the first takes the focus to Approve; and says so instead of voting again", async () => {
+    handlers.set("vote_pull_request", () => ({ prId: 7, appliedVote: "approved", updatedAt: "t" }));
+    const first = vi.fn();
+    show({ onAnnounce: first });
+    await screen.findByRole("heading", { name: "#7 Fix login" });
+    const approve = screen.getByRole("button", { name: msg("approve") });
+    // A slip after the comment box lost the focus casts no vote.
+    screen.getByRole("heading", { name: "#7 Fix login" }).focus();
+    fireEvent.keyDown(document.activeElement!, { key: "Enter", ctrlKey: true });
+    expect(document.activeElement).toBe(approve);
+    expect(first).toHaveBeenCalledWith({ key: "common.message.pressValueAgainToApprove", args: { p0: "Ctrl+⏎" } });
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(invoke.mock.calls.filter(([command]) => command === "vote_pull_request")).toHaveLength(0);
+    fireEvent.keyDown(approve, { key: "Enter", ctrlKey: true });
     await waitFor(() => expect(invoke).toHaveBeenCalledWith("vote_pull_request", { org: "contoso", repoId: "r1", prId: 7, vote: "approved" }));
+    expect(invoke.mock.calls.filter(([command]) => command === "vote_pull_request")).toHaveLength(1);
     cleanup();
     invoke.mockClear();
     handlers.set("get_pull_request", () => ({ ...DETAIL, myVote: 10 }));

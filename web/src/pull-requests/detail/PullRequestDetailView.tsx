@@ -23,6 +23,7 @@ import { ReviewActionBar } from "./ReviewActionBar";
 import { ReviewerList } from "./ReviewerList";
 import { ReviewFiles } from "./ReviewFiles";
 import { ThreadList, type RefreshRequest } from "./ThreadList";
+import { approveKeyHint } from "./VoteButtons";
 import { useCompletion } from "./use-completion";
 import { useVote } from "./use-vote";
 
@@ -149,10 +150,17 @@ function LoadedDetail({ place, detail, onBack, onApproved, onCompleted, announce
   const resetComment = comment.reset;
   useEffect(() => resetComment(), [completionContext, resetComment]);
 
+  // The same keys send a comment inside the comment box: outside it they approve only once the
+  // focus is on Approve. The first press takes the focus there and says so; the second approves.
   const approveShortcut = () => {
     if (vote.busy()) return;
-    if (myVote === APPROVED_CODE) onAnnounce(lazyText("common.message.alreadyApproved"));
-    else void vote.vote("approved");
+    if (myVote === APPROVED_CODE) return onAnnounce(lazyText("common.message.alreadyApproved"));
+    const approve = document.querySelector<HTMLButtonElement>("[data-approve-button]");
+    if (approve === null || approve.disabled) return;
+    if (document.activeElement === approve) return void vote.vote("approved");
+    approve.focus();
+    approve.scrollIntoView?.({ block: "nearest" });
+    onAnnounce(lazyText("common.message.pressValueAgainToApprove", { p0: approveKeyHint() }));
   };
 
   const build = buildBadge(detail.buildStatus);
@@ -181,7 +189,7 @@ function LoadedDetail({ place, detail, onBack, onApproved, onCompleted, announce
       </header>
       <p className="whitespace-pre-wrap text-sm">{detail.description || translate("common.message.noDescription")}</p>
       <ReviewerList reviewers={detail.reviewers} />
-      <CompletionStatusLine completion={completion} />
+      <CompletionStatusLine completion={completion} failures={false} />
       <ReviewFiles place={place} onBack={onBack} onApproveShortcut={approveShortcut} onAnnounce={onAnnounce} announceLater={announceLater} />
       {place.org !== "" && (
         <ThreadList

@@ -3,6 +3,7 @@ import { toCommandError } from "../../api/command-error";
 import { translate } from "../../i18n/text";
 import { Button } from "../../ui/button";
 import type { ShownReadiness } from "./readiness";
+import { CompletionStatusLine } from "./CompletionStatusLine";
 import { voteLabelOfCode } from "./review-labels";
 import type { VoteWord } from "./review-types";
 import type { Completion } from "./use-completion";
@@ -55,6 +56,7 @@ export function ReviewActionBar({ myVote, active, vote, readiness, onCheckAgain,
           {translate(completion.running ? "common.message.completing" : "common.message.completePr")}
         </Button>
       </div>
+      <CompletionStatusLine completion={completion} failures />
       {vote.error !== null && vote.error !== undefined && (
         <p role="alert" className="order-3 basis-full text-xs text-destructive-text">
           {toCommandError(vote.error).message}

@@ -7,7 +7,7 @@ import type { VoteWord } from "./review-types";
 
 const APPROVE_ANIMATION_MS = 600;
 
-function approveKeyHint(): string {
+export function approveKeyHint(): string {
   return /mac|iphone|ipad/i.test(navigator.platform) ? "⌘⏎" : "Ctrl+⏎";
 }
 
@@ -39,6 +39,7 @@ export function VoteButtons({ currentVote, onVote, pending, pendingVote }: VoteB
             disabled={current || pending}
             data-pending={pendingVote === vote.word ? "true" : undefined}
             aria-keyshortcuts={approve ? "Meta+Enter Control+Enter" : undefined}
+            data-approve-button={approve ? "" : undefined}
             className={cn("h-7 px-2.5", approve && "font-bold shadow-md", approve && (rippling || pendingVote === "approved") && "animate-approve")}
             onClick={() => {
               if (approve && !current) {

@@ -71,7 +71,8 @@ export function prReadinessQuery(accountId: string | null, { org, project, repoI
   return queryOptions({
     queryKey: QueryKeys.prCompletionReadiness(accountId ?? "", org, project, repoId, prId, sourceCommitId),
     queryFn: () => ApiClient.getPrCompletionReadiness(org, project, repoId, prId, sourceCommitId) as Promise<CompletionReadinessDto>,
-    enabled: !!accountId && org !== "" && detail?.status === "active" && sourceCommitId !== "",
+    // A draft cannot be completed: there is nothing to ask.
+    enabled: !!accountId && org !== "" && detail?.status === "active" && !detail.isDraft && sourceCommitId !== "",
     // Only a `waiting` answer is expected to change by itself; the query client skips hidden windows.
     refetchInterval: (query) => (query.state.data?.state === "waiting" ? READINESS_POLL_MS : false),
     refetchOnWindowFocus: true,
