@@ -7,7 +7,7 @@ import type { RepositoryDto, RepositoryScopeDto } from "../api/types";
 import { useRepositories } from "../data/repositories";
 import { isCurrentScope } from "../data/repository-scope";
 import { useLocale } from "../i18n/locale-store";
-import { translate } from "../i18n/text";
+import { pluralText, translate } from "../i18n/text";
 import { resetViewOnEnter } from "../stores/navigate";
 import { navigationGeneration, useNavigationStore, type PrCreationFlow } from "../stores/navigation-store";
 import { useWorkspaceStore } from "../stores/workspace-store";
@@ -183,7 +183,7 @@ function PrCreationForm({ request, model, repositories, loading, error, onRetry 
             <ArrowLeft className="size-4" aria-hidden />
           </Button>
           <div>
-            <p className="text-xs uppercase text-muted-foreground">{translate("pr.create.eyebrow")}</p>
+            <p className="text-xs text-muted-foreground">{translate("pr.create.eyebrow")}</p>
             <h2 className="flex items-center gap-2 text-lg font-semibold">
               <GitPullRequest className="size-5" aria-hidden />
               {translate("pr.create")}
@@ -207,11 +207,12 @@ function PrCreationForm({ request, model, repositories, loading, error, onRetry 
           />
         </div>
       </header>
-      {s.changedRepo && <p className="text-sm text-muted-foreground">{translate("pr.create.changedRepo")}</p>}
+      {/* Only a page opened on a repository has one to differ from. */}
+      {s.changedRepo && request.initialRepoId && <p className="text-sm text-muted-foreground">{translate("pr.create.changedRepo")}</p>}
       <form className="grid gap-4 min-[1200px]:grid-cols-[1fr_21rem]" onSubmit={(event) => event.preventDefault()}>
         <div className="flex flex-col gap-4">
           <section className="rounded-lg border p-4">
-            <p className="text-xs uppercase text-muted-foreground">{translate("pr.create.branchSection")}</p>
+            <p className="text-xs text-muted-foreground">{translate("pr.create.branchSection")}</p>
             <h3 className="font-semibold">{`${translate("pr.create.source")} → ${translate("pr.create.target")}`}</h3>
             <p className="text-sm text-muted-foreground">{translate("pr.create.branchHelp")}</p>
             <div key={s.repoId} className="mt-3 flex flex-col items-stretch gap-2 min-[760px]:flex-row min-[760px]:items-start">
@@ -227,7 +228,7 @@ function PrCreationForm({ request, model, repositories, loading, error, onRetry 
             </div>
           </section>
           <section className="flex flex-col gap-2 rounded-lg border p-4">
-            <p className="text-xs uppercase text-muted-foreground">{translate("pr.create.contentSection")}</p>
+            <p className="text-xs text-muted-foreground">{translate("pr.create.contentSection")}</p>
             <h3 className="font-semibold">{translate("pr.create.title")}</h3>
             <p className="text-sm text-muted-foreground">{translate("pr.create.contentHelp")}</p>
             <label htmlFor="pr-create-title" className="text-sm font-medium">{`${translate("pr.create.title")} *`}</label>
@@ -312,7 +313,7 @@ function ReadinessPanel({ s, model, scope, repository, onOpenChooser, onClose }:
   const usable = repository !== null && !isUnavailable(repository);
   const body =
     status.title === "pr.create.readyHeading" && s.check?.state === "ready"
-      ? translate("pr.create.ready", { count: s.check.aheadCount })
+      ? pluralText("pr.create.ready", s.check.aheadCount)
       : status.body && translate(status.body);
   const checklist: [string, boolean][] = [
     ["pr.create.repositoryChecklist", repository !== null],
@@ -341,7 +342,7 @@ function ReadinessPanel({ s, model, scope, repository, onOpenChooser, onClose }:
   return (
     <section className="flex flex-col gap-3 rounded-lg border p-4" data-testid="pr-create-panel">
       <div>
-        <p className="text-xs uppercase text-muted-foreground">{translate("pr.create.preparation")}</p>
+        <p className="text-xs text-muted-foreground">{translate("pr.create.preparation")}</p>
         <p className="text-sm">{`${s.source ? shortBranchName(s.source.refName) : "—"} → ${s.target ? shortBranchName(s.target.refName) : "—"}`}</p>
       </div>
       <div

@@ -43,7 +43,7 @@ export function RepositoryPicker({ repositories, value, expanded, onExpandedChan
     <section ref={card} aria-label={translate("pr.create.repository")} data-expanded={expanded || undefined} className="relative rounded-lg border bg-card p-3">
       <div className="flex items-center gap-2">
         <GitFork className="size-4" aria-hidden />
-        <span className="text-xs font-semibold uppercase text-muted-foreground">{translate("pr.create.repository")}</span>
+        <span className="text-xs font-semibold text-muted-foreground">{translate("pr.create.repository")}</span>
         <Button variant="outline" size="sm" className="ml-auto" disabled={disabled} onClick={() => onExpandedChange(!expanded)}>
           {translate(chosen ? "pr.create.change" : "pr.create.select")}
         </Button>

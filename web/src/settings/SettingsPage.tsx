@@ -16,6 +16,7 @@ import { UpdatePanel } from "../updates/UpdatePanel";
 import { AppearanceSettings, SettingRow, SettingsSection } from "./AppearanceSettings";
 import { CommentPresetManager } from "./CommentPresetManager";
 import { buildsQuery, POLL_INTERVAL_OPTIONS, settingsQuery, uniquePipelines, type WatchEntry } from "./settings-queries";
+import { watchRowText } from "./watch-row";
 
 export function SettingsPage() {
   useLocale();
@@ -226,6 +227,7 @@ function WatchedPipelinesSection({ org, project, targets, onChange, pending }: {
       ) : (
         pipelines.map((pipeline) => {
           const isWatched = targets.some((entry) => entry.pipelineId === pipeline.id);
+          const row = watchRowText(isWatched, targets.length);
           return (
             <SettingRow key={pipeline.id} title={pipeline.name}>
               <Button
@@ -242,8 +244,8 @@ function WatchedPipelinesSection({ org, project, targets, onChange, pending }: {
                   )
                 }
               >
-                {isWatched ? <Eye className="size-3.5" /> : <EyeOff className="size-3.5" />}
-                {translate(isWatched ? "common.message.watching" : "common.message.notWatching")}
+                {row.eye ? <Eye className="size-3.5" /> : <EyeOff className="size-3.5" />}
+                {translate(row.key)}
               </Button>
             </SettingRow>
           );

@@ -14,7 +14,7 @@ export const buttonVariants = cva(
           "border border-destructive-tint/30 bg-destructive text-destructive-foreground shadow-sm shadow-destructive/20 hover:bg-destructive-tint",
         outline: "border border-input/80 shadow-xs hover:bg-muted/80",
         ghost: "hover:bg-muted",
-        link: "text-primary underline-offset-4 hover:underline",
+        link: "text-primary-text underline-offset-4 hover:underline",
       },
       size: {
         default: "h-9 px-4 py-2",

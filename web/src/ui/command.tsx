@@ -16,6 +16,7 @@ export function Command({ className, ...props }: ComponentProps<typeof CommandPr
 
 interface CommandDialogProps {
   open: boolean;
+  filter?: ComponentProps<typeof CommandPrimitive>["filter"];
   onOpenChange(open: boolean): void;
   label: string;
   description?: string;
@@ -23,7 +24,7 @@ interface CommandDialogProps {
 }
 
 // A modal: Escape and a click on the dimmed overlay close it.
-export function CommandDialog({ open, onOpenChange, label, description, children }: CommandDialogProps) {
+export function CommandDialog({ open, onOpenChange, label, description, filter, children }: CommandDialogProps) {
   const titleId = useId();
   const descriptionId = useId();
   if (!open) return null;
@@ -51,7 +52,9 @@ export function CommandDialog({ open, onOpenChange, label, description, children
         <p id={descriptionId} className="sr-only">
           {description ?? label}
         </p>
-        <Command label={label}>{children}</Command>
+        <Command label={label} filter={filter}>
+          {children}
+        </Command>
       </div>
     </div>
   );

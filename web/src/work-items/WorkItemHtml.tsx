@@ -35,7 +35,7 @@ export function WorkItemHtml({ html }: { html: string }) {
   return (
     <div
       data-work-item-html
-      className="prose prose-sm max-w-none break-words text-sm dark:prose-invert [&_a]:text-primary [&_a]:underline"
+      className="rich-text max-w-none break-words text-sm"
       onClick={onClick}
       dangerouslySetInnerHTML={{ __html: clean }}
     />
