@@ -203,8 +203,8 @@ export function BranchPicker(props: BranchPickerProps) {
           {offered.length === 0 && !query.isFetching && <li className="px-2 py-1 text-sm text-muted-foreground">{translate("pr.create.noBranches")}</li>}
         </ul>
         {query.isFetching && <p role="status" className="text-xs">{translate("pr.create.checking")}</p>}
-        {query.isError && <p role="alert" className="text-xs text-destructive">{toCommandError(query.error).message}</p>}
-        {tooLong && <p role="alert" className="text-xs text-destructive">{translate("errors.PR_CREATION_INVALID_INPUT")}</p>}
+        {query.isError && <p role="alert" className="text-xs text-destructive-text">{toCommandError(query.error).message}</p>}
+        {tooLong && <p role="alert" className="text-xs text-destructive-text">{translate("errors.PR_CREATION_INVALID_INPUT")}</p>}
         {page?.nextCursor && <p className="text-xs text-muted-foreground">{translate("pr.create.partial")}</p>}
         <div className="mt-2 flex gap-2">
           <Button variant="outline" size="sm" disabled={unusable || cursor === null || pending} onClick={() => setCursor(null)}>

@@ -348,7 +348,7 @@ function ReadinessPanel({ s, model, scope, repository, onOpenChooser, onClose }:
       <div
         aria-live="polite"
         data-state={status.title.slice("pr.create.".length)}
-        className={cn("rounded-md border p-3", status.tone === "ready" && "text-success", status.tone === "warning" && "text-warning", status.tone === "neutral" && "text-muted-foreground")}
+        className={cn("rounded-md border p-3", status.tone === "ready" && "text-success-text", status.tone === "warning" && "text-warning-text", status.tone === "neutral" && "text-muted-foreground")}
       >
         <p className="font-semibold">{translate(status.title)}</p>
         {body && <p className="text-sm">{body}</p>}
@@ -356,7 +356,7 @@ function ReadinessPanel({ s, model, scope, repository, onOpenChooser, onClose }:
       <ul className="flex flex-col gap-1 text-sm">
         {checklist.map(([key, done]) => (
           <li key={key} className="flex items-center gap-2">
-            {done ? <Check className="size-4 text-success" aria-hidden /> : <Circle className="size-4 text-muted-foreground" aria-hidden />}
+            {done ? <Check className="size-4 text-success-text" aria-hidden /> : <Circle className="size-4 text-muted-foreground" aria-hidden />}
             {translate(key)}
           </li>
         ))}
@@ -367,7 +367,7 @@ function ReadinessPanel({ s, model, scope, repository, onOpenChooser, onClose }:
         </Button>
       ))}
       {s.error && (
-        <p ref={errorBox} role="alert" tabIndex={-1} className="text-sm text-destructive outline-none">
+        <p ref={errorBox} role="alert" tabIndex={-1} className="text-sm text-destructive-text outline-none">
           {s.error.message}
         </p>
       )}
@@ -379,7 +379,7 @@ function ReadinessPanel({ s, model, scope, repository, onOpenChooser, onClose }:
       {canRetry && confirmRetry && (
         <div className="flex flex-col gap-2 rounded-md border border-warning p-2 text-sm">
           <p className="flex items-start gap-2">
-            <TriangleAlert className="size-4 shrink-0 text-warning" aria-hidden />
+            <TriangleAlert className="size-4 shrink-0 text-warning-text" aria-hidden />
             {translate("pr.create.retryWarning")}
           </p>
           <Button
@@ -402,7 +402,7 @@ function ReadinessPanel({ s, model, scope, repository, onOpenChooser, onClose }:
         <Button className="w-full" disabled={!action.enabled} onClick={action.run}>
           {s.busy && <LoaderCircle className="size-4 animate-spin" aria-hidden />}
           {translate(action.label)}
-          {s.check?.state === "ready" && !s.busy && <span className="text-xs opacity-70">Ctrl + Enter</span>}
+          {s.check?.state === "ready" && !s.busy && <kbd className="rounded border border-current/40 px-1 text-xs font-normal">Ctrl + Enter</kbd>}
         </Button>
         <Button variant="outline" className="w-full" disabled={locked} onClick={onClose}>
           {translate("pr.create.cancel")}

@@ -86,7 +86,7 @@ export function SettingsPage() {
     <div data-testid="settings-panel" className="mx-auto flex max-w-3xl flex-col gap-4">
       <h1 className="text-xl font-semibold">{t("settings.title")}</h1>
       {error && (
-        <div role="alert" className="text-sm text-destructive">
+        <div role="alert" className="text-sm text-destructive-text">
           [{error.code}] {error.message}
           {error.hint !== null && error.hint !== undefined && <p className="text-xs">{error.hint}</p>}
         </div>
@@ -129,7 +129,7 @@ export function SettingsPage() {
           />
         </SettingRow>
         {data.cache.enabled ? (
-          <p className="flex items-center gap-1 text-xs text-warning">
+          <p className="flex items-center gap-1 text-xs text-warning-text">
             <TriangleAlert className="size-3.5" />
             {translate("common.message.disablingCacheDeletesItsDatabase")} <strong>{translate("common.message.immediately")}</strong>
             {translate("common.message.andAllSubsequentReadsUseTheNetworkListsAreUnavailableOffline")}
@@ -137,7 +137,7 @@ export function SettingsPage() {
         ) : (
           <p className="text-xs">{translate("common.message.cacheIsDisabledDataIsAlwaysFetchedRemotelyWithoutCreatingADatabase")}</p>
         )}
-        {data.cache.degraded && <p role="alert" className="text-xs text-destructive">{translate("common.message.cacheIsUnavailableCacheUnavailableFetchingDirectlyFromTheServer")}</p>}
+        {data.cache.degraded && <p role="alert" className="text-xs text-destructive-text">{translate("common.message.cacheIsUnavailableCacheUnavailableFetchingDirectlyFromTheServer")}</p>}
         <div className="flex justify-end gap-2">
           <Button variant="outline" size="sm" disabled={!org || clearCache.isPending} onClick={() => clearCache.mutate("org")}>
             <Trash2 className="size-3.5" />
@@ -202,7 +202,7 @@ function LogoutDialog({ error, pending, onCancel, onConfirm }: { error: CommandE
         <p id="logout-description" className="mt-2 text-sm">
           {t("settings.logoutDescription")}
         </p>
-        {error && <p role="alert" className="mt-2 text-sm text-destructive">{error.message}</p>}
+        {error && <p role="alert" className="mt-2 text-sm text-destructive-text">{error.message}</p>}
         <div className="mt-4 flex justify-end gap-2">
           <Button ref={cancel} variant="outline" disabled={pending} onClick={onCancel}>
             {t("common.cancel")}

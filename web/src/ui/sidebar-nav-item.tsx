@@ -27,7 +27,8 @@ export const sidebarNavItemVariants = cva(
       },
       compact: {
         true: "justify-center px-2",
-        false: "gap-2.5 px-3",
+        // In the narrowest sidebar the label keeps its words: tighter padding, and the badge drops its bell.
+        false: "gap-2.5 px-3 @max-[13rem]:gap-2 @max-[13rem]:px-2",
       },
     },
     defaultVariants: { active: false, compact: false },
@@ -69,7 +70,7 @@ function Indicator({ indicator }: { indicator: SidebarIndicator }) {
         <RunningRing text={text} stale={indicator.stale} />
       ) : (
         <Badge variant={indicator.variant} className="px-1.5 text-[10px] tabular-nums">
-          {indicator.attention && <BellDot className="size-3" />}
+          {indicator.attention && <BellDot className="size-3 @max-[13rem]:hidden" />}
           {text}
         </Badge>
       )}

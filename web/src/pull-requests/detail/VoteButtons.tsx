@@ -51,7 +51,7 @@ export function VoteButtons({ currentVote, onVote, pending, pendingVote }: VoteB
           >
             {text}
             {approve && (
-              <kbd aria-hidden="true" className="text-[10px] opacity-80">
+              <kbd aria-hidden="true" className="rounded border border-current/40 px-1 text-[10px] font-normal">
                 {approveKeyHint()}
               </kbd>
             )}
