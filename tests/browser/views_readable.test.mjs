@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { launchBrowser } from "./lib/browser.mjs";
 import { startFakeUpdates } from "./lib/fake_updates.mjs";
-import { boxesOutsideCards, coveredControls, cutTexts, faintTexts } from "./lib/page_checks.mjs";
+import { boxesOutsideCards, coveredControls, cutTexts, faintTexts, settledProblems } from "./lib/page_checks.mjs";
 import { ORG, PAT, PROJECT } from "./lib/pr_fixture.mjs";
 import { text } from "./lib/texts.mjs";
 import { LONG_TITLE, LONG_TITLE_PR, NUMBERED_ITEM, viewsFixture } from "./lib/views_fixture.mjs";
@@ -28,19 +28,8 @@ const SIZES = [
 ];
 const NOTICE = "[data-startup-notice]";
 
-// What `probe` answers once it answers none, or at the deadline: colours may still be in their
-// transition right after a theme change, and views may still be settling.
-async function settled(probe, deadline = 5_000) {
-  const until = Date.now() + deadline;
-  for (;;) {
-    const found = await probe();
-    if (found.length === 0 || Date.now() >= until) return found;
-    await new Promise((resolve) => setTimeout(resolve, 200));
-  }
-}
-
 async function expectNone(probe, what) {
-  assert.deepEqual(await settled(probe), [], what);
+  assert.deepEqual(await settledProblems(probe, 5_000), [], what);
 }
 
 function sidebarEntry(page, name) {

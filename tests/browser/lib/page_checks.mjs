@@ -1,6 +1,17 @@
 // What a user at a small window or with weak eyes runs into: boxes cut off at the edge, and
 // text too faint against what it is drawn on.
 
+// What `probe` answers once it answers none, or at the deadline: colours may still be in
+// their transition right after a theme change, and views may still be settling.
+export async function settledProblems(probe, deadline = 10_000) {
+  const until = Date.now() + deadline;
+  for (;;) {
+    const found = await probe();
+    if (found.length === 0 || Date.now() >= until) return found;
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+}
+
 // Every visible element under `root` whose box runs past the viewport, or past the inner edge
 // of an ancestor that clips or scrolls it sideways. Boxes inside a vertical scroller may run
 // past its bottom: that is what scrolling is for. Answers "tag.class: why" lines.
