@@ -26,7 +26,7 @@ const SIZES = [
   { width: 1280, height: 800 },
   { width: 800, height: 600 },
 ];
-const NOTICE = "[data-startup-notice]";
+const NOTICE = `aside[aria-label="${t("common.message.newUpdateNotification")}"]`;
 
 async function expectNone(probe, what) {
   assert.deepEqual(await settledProblems(probe, 5_000), [], what);
@@ -90,9 +90,9 @@ async function checkCreation(page, where) {
   const source = page.locator('[data-picker="source"]');
   await source.getByRole("option", { name: "feature/0001", exact: true }).click();
   // The target comes preset with the default branch and its chip: the name stays whole.
-  const target = page.locator('[data-picker="target"] [data-branch-name]');
+  const target = page.locator('[data-picker="target"] span[title]').first();
   await target.filter({ hasText: "main" }).waitFor();
-  await expectNone(() => cutTexts(page, '[data-picker="target"] [data-branch-name]'), `the target branch's name, ${where}`);
+  await expectNone(() => cutTexts(page, '[data-picker="target"] span[title="main"]'), `the target branch's name, ${where}`);
   // The fake locks only the default branch: the padlock marks it and no other.
   const padlocked = await page.locator('[data-picker] [role="img"]').evaluateAll((marks) => marks.map((mark) => mark.parentElement.querySelector("[title]")?.getAttribute("title")));
   assert.ok(padlocked.length > 0 && padlocked.every((name) => name === "main"), `padlocks on ${padlocked}, ${where}`);
