@@ -15,7 +15,7 @@ import { Button } from "../ui/button";
 import { cn } from "../ui/cn";
 import { Input, Textarea } from "../ui/input";
 import { BranchPicker } from "./BranchPicker";
-import { canSubmit, createPrCreationModel, existingPrs, isLocked, isUnresolved, type PrCreationApi, type PrCreationModel, type PrCreationState } from "./pr-creation-model";
+import { canSubmit, createPrCreationModel, existingPrs, isLocked, isUnresolved, showsChangedRepoNote, type PrCreationApi, type PrCreationModel, type PrCreationState } from "./pr-creation-model";
 import { descriptionLength, MAX_DESCRIPTION_UNITS, MAX_TITLE_UNITS, shortBranchName, trimmedTitle, validatePrText } from "./pr-text";
 import { refreshAfterPrCreation } from "./refresh-after-creation";
 import { isUnavailable, RepositoryPicker } from "./RepositoryPicker";
@@ -207,8 +207,7 @@ function PrCreationForm({ request, model, repositories, loading, error, onRetry 
           />
         </div>
       </header>
-      {/* Only a page opened on a repository has one to differ from. */}
-      {s.changedRepo && request.initialRepoId && <p className="text-sm text-muted-foreground">{translate("pr.create.changedRepo")}</p>}
+      {showsChangedRepoNote(s, request.initialRepoId) && <p className="text-sm text-muted-foreground">{translate("pr.create.changedRepo")}</p>}
       <form className="grid gap-4 min-[1200px]:grid-cols-[1fr_21rem]" onSubmit={(event) => event.preventDefault()}>
         <div className="flex flex-col gap-4">
           <section className="rounded-lg border p-4">
