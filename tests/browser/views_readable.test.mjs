@@ -167,9 +167,10 @@ test("every view reads and fits at 1280×800 and 800×600, light and dark, with 
             const where = `${theme}, ${size.width}×${size.height}`;
             await checkWorkItems(page, where);
             await checkPipelines(page, where);
-            await checkSidebar(page, where);
             await checkCreation(page, where);
             await checkDetail(page, where);
+            // With the widest entry in its bold active form.
+            await checkSidebar(page, where);
           }
         }
       } finally {
