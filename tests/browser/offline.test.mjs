@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { launchBrowser } from "./lib/browser.mjs";
-import { cutOffElements, faintTexts } from "./lib/page_checks.mjs";
+import { cutOffElements, faintTexts, settledProblems } from "./lib/page_checks.mjs";
 import { expectedLists, makeFixture, makePullRequests, ORG, PAT, PROJECT } from "./lib/pr_fixture.mjs";
 import { text } from "./lib/texts.mjs";
 import { chooseWorkspace, submitPat, waitForSavedSelection } from "./lib/workspace.mjs";
@@ -58,16 +58,6 @@ async function openAllActive(page, list) {
   await showsKeys(page, list.map(keyOf));
 }
 
-// What `probe` answers once it answers none, or at the deadline: colours may still be in
-// their transition right after a theme change.
-async function settledProblems(probe, deadline = 10_000) {
-  const until = Date.now() + deadline;
-  for (;;) {
-    const found = await probe();
-    if (found.length === 0 || Date.now() >= until) return found;
-    await new Promise((resolve) => setTimeout(resolve, 200));
-  }
-}
 
 // The checks of a small window, in the light and the dark theme.
 async function expectReadableAndWhole(page, brinkel) {

@@ -158,7 +158,7 @@ test("a reviewer reads, marks, discusses, approves and completes a pull request;
 
     // Approval shows on the button, on the server and in the list.
     await page.getByRole("button", { name: msg("approve"), exact: true }).click();
-    await page.getByRole("button", { name: msg("valueCompleted", { p0: msg("approve") }), exact: true }).waitFor();
+    await page.getByRole("button", { name: en("pr.votedApprove"), exact: true }).waitFor();
     const votes = (await fake.writes()).filter((write) => write.method === "PUT" && write.path.endsWith(`/reviewers/${ME.id}`));
     assert.deepEqual(votes.map((write) => write.body.vote), [10]);
     await backToList(page);

@@ -161,7 +161,7 @@ test("work items: scopes, cleaned description, state, comments, history and link
       await waitForRows(page, [103, 101, 102, 105]);
       const newest = page.locator('[data-work-item-row="103"]');
       assert.equal(await newest.locator("[data-type-color]").getAttribute("data-type-color"), "#009CCC");
-      await newest.getByText(t("workItems.hoursAgo", { count: 3 }), { exact: true }).waitFor();
+      await newest.getByText(t("workItems.hoursAgo.other", { count: 3 }), { exact: true }).waitFor();
 
       // The arrow keys move between rows and take the focus along.
       await page.locator('[data-work-item-row="102"]').click();

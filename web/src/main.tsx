@@ -18,10 +18,13 @@ if (root) {
           {currentWindowLabel() === "tray-popover" ? (
             <TrayPopoverView />
           ) : (
-            <>
-              <AppShell />
+            // The startup notice takes its own strip above the shell, so it never lies over a control.
+            <div className="flex h-dvh flex-col">
               <UpdatePanel startup />
-            </>
+              <div className="min-h-0 flex-1 overflow-auto">
+                <AppShell />
+              </div>
+            </div>
           )}
         </PreferencesProvider>
       </QueryClientProvider>

@@ -1,6 +1,17 @@
 // What a user at a small window or with weak eyes runs into: boxes cut off at the edge, and
 // text too faint against what it is drawn on.
 
+// What `probe` answers once it answers none, or at the deadline: colours may still be in
+// their transition right after a theme change, and views may still be settling.
+export async function settledProblems(probe, deadline = 10_000) {
+  const until = Date.now() + deadline;
+  for (;;) {
+    const found = await probe();
+    if (found.length === 0 || Date.now() >= until) return found;
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+}
+
 // Every visible element under `root` whose box runs past the viewport, or past the inner edge
 // of an ancestor that clips or scrolls it sideways. Boxes inside a vertical scroller may run
 // past its bottom: that is what scrolling is for. Answers "tag.class: why" lines.
@@ -83,5 +94,54 @@ export function faintTexts(page, root) {
       if (ratio < limit) faint.push(`"${element.textContent.trim().slice(0, 30)}" ${ratio.toFixed(2)}:1 (needs ${limit}) ${front} on ${behind}`);
     }
     return [...new Set(faint)];
+  }, root);
+}
+
+// The controls outside `overlay` that its box lies over: what a floating layer hides from a click.
+export function coveredControls(page, overlay) {
+  return page.evaluate((selector) => {
+    const layer = document.querySelector(selector);
+    if (!layer) return [];
+    const over = layer.getBoundingClientRect();
+    const found = [];
+    for (const control of document.querySelectorAll("button, a[href], input, select, textarea, [role='button'], [tabindex='0']")) {
+      if (layer.contains(control) || control.closest("[hidden], .sr-only")) continue;
+      const box = control.getBoundingClientRect();
+      if (box.width === 0 || box.height === 0) continue;
+      const meets = box.left < over.right && box.right > over.left && box.top < over.bottom && box.bottom > over.top;
+      if (meets) found.push(`${control.tagName.toLowerCase()} "${(control.textContent || control.getAttribute("aria-label") || "").trim().slice(0, 30)}"`);
+    }
+    return found;
+  }, overlay);
+}
+
+// Elements under each `card` whose box runs out of that card's box.
+export function boxesOutsideCards(page, card) {
+  return page.evaluate((selector) => {
+    const found = [];
+    for (const holder of document.querySelectorAll(selector)) {
+      const edge = holder.getBoundingClientRect();
+      for (const element of holder.querySelectorAll("*")) {
+        const box = element.getBoundingClientRect();
+        if (box.width === 0 || box.height === 0 || element.closest(".sr-only")) continue;
+        if (box.left < edge.left - 0.5 || box.right > edge.right + 0.5 || box.top < edge.top - 0.5 || box.bottom > edge.bottom + 0.5)
+          found.push(`${element.tagName.toLowerCase()} "${(element.textContent ?? "").trim().slice(0, 30)}": ${Math.round(box.right - edge.right)} px past the card's right edge`);
+      }
+    }
+    return found;
+  }, card);
+}
+
+// Texts under `root` cut with an ellipsis (or clipped) because their box is narrower than they are.
+export function cutTexts(page, root) {
+  return page.evaluate((selector) => {
+    const found = [];
+    for (const element of document.querySelectorAll(`${selector}, ${selector} *`)) {
+      const ownText = [...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE && node.textContent.trim() !== "");
+      if (!ownText || element.getBoundingClientRect().width === 0 || element.closest(".sr-only")) continue;
+      if (element.scrollWidth > element.clientWidth + 1 && getComputedStyle(element).overflowX !== "visible")
+        found.push(`"${element.textContent.trim().slice(0, 30)}" needs ${element.scrollWidth} px, has ${element.clientWidth}`);
+    }
+    return found;
   }, root);
 }

@@ -7,7 +7,7 @@
 
 namespace brinkel::localization::testing {
 
-inline constexpr std::array<std::string_view, 836> catalog_keys{
+inline constexpr std::array<std::string_view, 851> catalog_keys{
     // pr. (4)
     "pr.create", "pr.unknownRepository", "pr.cardAccessibleName", "pr.approveCount",
     // pr.create. (81)
@@ -24,7 +24,7 @@ inline constexpr std::array<std::string_view, 836> catalog_keys{
     "pr.create.checkChanges", "pr.create.checking", "pr.create.preparation", "pr.create.selectBranches",
     "pr.create.selectBranchesHelp", "pr.create.unchecked", "pr.create.uncheckedHelp", "pr.create.readyHeading",
     "pr.create.blockedHeading", "pr.create.editBranches", "pr.create.sourceChecklist", "pr.create.targetChecklist",
-    "pr.create.checkChecklist", "pr.create.ready", "pr.create.existing", "pr.create.open", "pr.create.same_ref",
+    "pr.create.checkChecklist", "pr.create.ready.other", "pr.create.ready.one", "pr.create.existing", "pr.create.open", "pr.create.same_ref",
     "pr.create.no_new_commits", "pr.create.branch_missing", "pr.create.repository_unavailable",
     "pr.create.changedRepo", "pr.create.pending", "pr.create.unknown", "pr.create.noMatch", "pr.create.inspect",
     "pr.create.retry", "pr.create.retryWarning", "pr.create.confirmRetry", "pr.create.close", "pr.create.cancel",
@@ -129,7 +129,7 @@ inline constexpr std::array<std::string_view, 836> catalog_keys{
     "common.message.noStagesJobsOrTasksToDisplay", "common.message.reconnectAndReloadThisLog",
     "common.message.checkThisAccountSBuildLogReadPermissionsInAzureDevops", "common.message.errorLogPreview",
     "common.message.loadingErrorLog", "common.message.reloadLog", "common.message.thisTaskSLogIsEmpty",
-    "common.message.last", "common.message.lines", "common.message.partialPreview",
+    "common.message.last", "common.message.lines", "common.message.lastLines.one", "common.message.lastLines.other", "common.message.partialPreview",
     "common.message.credentialRedactionApplied",
     "common.message.commonCredentialsAreAutomaticallyRedactedNotAllSecretsInTheOriginalLogCanBe",
     "common.message.fullLogInAzureDevops", "common.message.pipelines", "common.message.runHistory",
@@ -170,7 +170,7 @@ inline constexpr std::array<std::string_view, 836> catalog_keys{
     "common.message.approveOnlyPrsYouHaveReviewedApprovalDoesNotMergeAPr", "common.message.reviewer",
     "common.message.checkingVariant2", "common.message.checkingTheLatestPrStateNoApprovalsHaveBeenSentYet",
     "common.message.eligible", "common.message.prsExcluded", "common.message.currentVote", "common.message.approve",
-    "common.message.approveWithSuggestions", "common.message.reject", "common.message.waitForAuthor",
+    "common.message.approveWithSuggestions", "common.message.reject", "common.message.waitForAuthor", "pr.votedApprove", "pr.votedApproveWithSuggestions", "pr.votedWaitForAuthor", "pr.votedReject",
     "common.message.noVote", "common.message.willApprove",
     "common.message.sourceChangesAreCheckedJustBeforeSendingCommitsAddedBetweenThatCheckAndApproval",
     "common.message.prsToApprove", "common.message.batchApprovalResults", "common.message.processedApproved",
@@ -212,7 +212,7 @@ inline constexpr std::array<std::string_view, 836> catalog_keys{
     "common.message.approvedButThePrListCouldNotBeRefreshedKeepingThisDetailViewOpen",
     "common.message.prCompletedReturningToTheList", "common.message.prCompletedButListRefreshFailed",
     "common.message.prCompletedNoRemainingPrsToReview", "common.message.chooseAnOrganizationAndProjectToViewPrs",
-    "common.message.selectPrs", "common.message.lastRefreshed", "common.message.refreshPrList",
+    "common.message.selectPrs", "common.message.lastRefreshed", "common.message.lastRefreshedValue", "common.message.refreshedJustNow", "common.message.refreshPrList",
     "common.message.refresh", "common.message.reloadList", "common.message.jKNavigateEnterDetails",
     "common.message.checkingCompletionReadiness", "common.message.requiredPoliciesPassedYouCanCompleteThePr",
     "common.message.checkingRequiredPolicies", "common.message.unableToCheckCompletionReadiness",
@@ -259,7 +259,7 @@ inline constexpr std::array<std::string_view, 836> catalog_keys{
     "common.message.signOutOfAllAccounts", "common.message.watchedPipelines",
     "common.message.sendOsNotificationsForWatchedPipelinesWhenTheirStatusChangesWithNoTargetsAll",
     "common.message.chooseAnOrganizationAndProjectFirst", "common.message.noPipelinesToDisplay",
-    "common.message.watching", "common.message.notWatching",
+    "common.message.watching", "common.message.notWatching", "settings.watchingAll",
     "common.message.youAreOfflineCachedDataMayNotBeUpToDate", "common.message.noWorkspaceSelected",
     "common.message.pendingReviews", "common.message.noWorkspace", "common.message.recentPrs",
     "common.message.failedBuilds", "common.message.noFailedBuilds", "common.message.openMainWindow",
@@ -281,7 +281,7 @@ inline constexpr std::array<std::string_view, 836> catalog_keys{
     "common.message.noProjects", "common.message.pipelinesValueRunningValue",
     "common.message.valueRunningPipelinesValue", "common.message.lastCheckedValue", "common.message.rerunValue",
     "common.message.openWebLogsForValue", "common.message.valueS", "common.message.valueMValueS",
-    "common.message.valueHValueMValueS", "common.message.currentStageValue",
+    "common.message.valueHValueMValueS", "common.message.valueDValueHValueM", "common.message.currentStageValue",
     "common.message.loadedValueErrorLogLines", "common.message.unpinVariant2", "common.message.pinVariant2",
     "common.message.rerunLatestVariant2", "common.message.detailsVariant2",
     "common.message.valuePresetsValueSelected", "common.message.insertedPresetValueIntoYourDraft",
@@ -321,7 +321,7 @@ inline constexpr std::array<std::string_view, 836> catalog_keys{
     "workItems.selectFromList", "workItems.discardTitle", "workItems.discardText", "workItems.cancel",
     "workItems.discardAndMove",
     "workItems.alreadyViewing", "workItems.movedTo", "workItems.returnedTo", "workItems.severity",
-    "workItems.minutesAgo", "workItems.hoursAgo", "workItems.daysAgo", "workItems.linksOffline",
+    "workItems.minutesAgo.other", "workItems.minutesAgo.one", "workItems.justNow", "workItems.hoursAgo.other", "workItems.hoursAgo.one", "workItems.daysAgo.other", "workItems.daysAgo.one", "workItems.linksOffline",
     "workItems.linksChecking", "workItems.preview", "workItems.previewTitle", "workItems.closePreview",
     "workItems.previewAssignee", "workItems.previewUnassigned", "workItems.previewPartial",
     "workItems.noDescription", "workItems.openThisItem",

@@ -3,7 +3,6 @@ import { getLocale } from "./locale-store";
 
 export interface Formatters {
   clock: Intl.DateTimeFormat;
-  started: Intl.DateTimeFormat;
   number: Intl.NumberFormat;
   date: Intl.DateTimeFormat;
   relative: Intl.RelativeTimeFormat;
@@ -28,7 +27,6 @@ export function formattersFor(locale: string): Formatters {
     const tag = tagFor(key);
     set = {
       clock: new Intl.DateTimeFormat(tag, { hour: "2-digit", minute: "2-digit", second: "2-digit" }),
-      started: new Intl.DateTimeFormat(tag, { month: "2-digit", day: "2-digit", hour: "2-digit", minute: "2-digit" }),
       number: new Intl.NumberFormat(tag),
       date: new Intl.DateTimeFormat(tag, { dateStyle: "medium", timeStyle: "short" }),
       relative: new Intl.RelativeTimeFormat(tag, { numeric: "auto" }),

@@ -11,6 +11,11 @@ const reverse: ReadonlyMap<string, string> = (() => {
   return map;
 })();
 
+// The catalog key whose text the back end sent, if any.
+export function serverTextKey(text: string | null | undefined): string | undefined {
+  return text ? reverse.get(text) : undefined;
+}
+
 // Texts inside payloads (batch item messages, completion blockers) arrive as the back end wrote them.
 export function translateServerText(text: string | null | undefined, code?: string | null): string {
   if (text === null || text === undefined || text === "") return text ?? "";

@@ -57,6 +57,21 @@ describe("plurals and relative times", () => {
     expect(pluralText("pr.commentCount", n)).toBe(catalogs[locale][key].replace("{count}", count));
   });
 
+  it.each([
+    ["pr.create.ready", 1, "1 additional commit · No active PR found", "추가 커밋 1개 · 활성 PR 없음"],
+    ["pr.create.ready", 2, "2 additional commits · No active PR found", "추가 커밋 2개 · 활성 PR 없음"],
+    // No zero form in the family: zero takes the language's own rule.
+    ["pr.create.ready", 0, "0 additional commits · No active PR found", "추가 커밋 0개 · 활성 PR 없음"],
+    ["workItems.hoursAgo", 1, "1 hour ago", "1시간 전"],
+    ["workItems.daysAgo", 1234, "1,234 days ago", "1,234일 전"],
+    ["common.message.lastLines", 1, "Last 1 line", "마지막 1줄"],
+  ] as const)("%s of %d reads in its plural form", (base, n, en, ko) => {
+    setLocale("en");
+    expect(pluralText(base, n)).toBe(en);
+    setLocale("ko");
+    expect(pluralText(base, n)).toBe(ko);
+  });
+
   it("uses the locale's own word for one day ago, and the catalog text for a formatted value", () => {
     setLocale("en");
     expect(translate("common.message.valueDaysAgo", { p0: 1 })).toBe("yesterday");

@@ -1,4 +1,4 @@
-import { catalogFor, catalogs } from "./catalogs";
+import { catalogFor, catalogs, hasKey } from "./catalogs";
 import { formatNumber, formatRelative, formattersFor } from "./formatters";
 import { getLocale } from "./locale-store";
 
@@ -66,8 +66,9 @@ export class LocalizedError extends Error {
   }
 }
 
-export function pluralText(base: string, n: number): string {
-  const category = n === 0 ? "zero" : formattersFor(getLocale()).plural.select(n);
-  const suffix = category === "one" || category === "zero" ? category : "other";
-  return translate(`${base}.${suffix}`, { count: formatNumber(n) });
+// The catalog's form of `base` for `n`: "zero" and "one" where the catalog has them, else "other".
+export function pluralText(base: string, n: number, args?: TextArgs): string {
+  const category = n === 0 && hasKey(`${base}.zero`) ? "zero" : formattersFor(getLocale()).plural.select(n);
+  const form = `${base}.${category}`;
+  return translate(hasKey(form) ? form : `${base}.other`, { ...args, count: formatNumber(n) });
 }

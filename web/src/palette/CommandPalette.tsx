@@ -11,6 +11,7 @@ import { isPaletteShortcut } from "../stores/palette-shortcut";
 import { useWorkspaceStore } from "../stores/workspace-store";
 import { CommandDialog, CommandEmpty, CommandGroup, CommandInput, CommandItem, CommandList, CommandSeparator, CommandShortcut } from "../ui/command";
 import { saveWorkspaceSelection } from "../workspace/save-selection";
+import { paletteScore } from "./palette-match";
 import { organizationsQuery, projectsQuery } from "../workspace/use-workspace-queries";
 
 function usePaletteShortcut() {
@@ -39,6 +40,7 @@ export function CommandPalette() {
       open={open}
       onOpenChange={setOpen}
       label={translate("common.message.commandPalette")}
+      filter={paletteScore}
       description={translate("common.message.switchOrganizationsAndProjectsOrSearchPrs")}
     >
       <PaletteContent />

@@ -58,11 +58,11 @@ export function PipelineCard({ org, project, pipeline, onSelect, onRequeue, pend
       <div className="flex items-start gap-2">
         <div className="min-w-0 flex-1">
           {onSelect ? (
-            <button type="button" className="truncate text-left font-semibold hover:underline" onClick={() => onSelect(pipeline.id)}>
+            <button type="button" title={pipeline.name} className="block max-w-full truncate text-left font-semibold hover:underline" onClick={() => onSelect(pipeline.id)}>
               {pipeline.name}
             </button>
           ) : (
-            <p className="truncate font-semibold">{pipeline.name}</p>
+            <p className="truncate font-semibold" title={pipeline.name}>{pipeline.name}</p>
           )}
           {showPath && <p className="truncate text-xs text-muted-foreground">{pipeline.path}</p>}
         </div>

@@ -7,7 +7,7 @@ import { translate } from "../i18n/text";
 import { Button } from "../ui/button";
 import { cn } from "../ui/cn";
 import { Skeleton } from "../ui/skeleton";
-import { formatRunDuration, isUnfinished } from "./pipeline-format";
+import { formatRunDuration, isUnfinished, logPreviewCaption } from "./pipeline-format";
 import { AlertLine } from "./AlertLine";
 import { buildTimelineQuery, failureLogPreviewQuery } from "./pipeline-queries";
 import type { BuildTimeline, RecordResult, RecordState, Run, TimelineRecord } from "./pipeline-types";
@@ -272,9 +272,7 @@ export function FailureLogPreview({ accountId, org, project, buildId, recordId, 
             : translate("common.message.thisTaskSLogIsEmpty")}
         </p>
         <p className="text-xs text-muted-foreground">
-          {`${translate("common.message.last")} ${lines.length} ${translate("common.message.lines")}`}
-          {truncated && ` · ${translate("common.message.partialPreview")}`}
-          {redacted && ` · ${translate("common.message.credentialRedactionApplied")}`}
+          {logPreviewCaption(lines.length, truncated, redacted)}
         </p>
         {lines.length > 0 ? (
           <pre data-testid="failure-log-lines" className="editor-text max-h-64 overflow-auto whitespace-pre-wrap break-words rounded-md border border-border bg-muted/60 p-2 text-xs">

@@ -1,6 +1,5 @@
-import { formatRelative, formattersFor } from "../i18n/formatters";
-import { getLocale } from "../i18n/locale-store";
-import { translate } from "../i18n/text";
+import { formatDateTime, formatRelative } from "../i18n/formatters";
+import { pluralText, translate } from "../i18n/text";
 import type { DisplayBadge, DisplayState, Pipeline, QueueStatus, Run } from "./pipeline-types";
 
 export const FAST_POLL_MS = 5_000;
@@ -49,7 +48,8 @@ function parsed(text: string): number | null {
 export function formatStartedAt(startedAt: string | null): string {
   if (!startedAt) return translate("common.message.notStarted");
   const time = parsed(startedAt);
-  return time === null ? "-" : formattersFor(getLocale()).started.format(time);
+  // The one date format of the language, as every other view shows dates.
+  return time === null ? "-" : formatDateTime(time);
 }
 
 export function formatStartedAgo(startedAt: string | null, now: number): string {
@@ -73,7 +73,15 @@ export function formatRunDuration(startedAt: string | null, finishedAt: string |
   if (m === 0) return translate("common.message.valueS", { p0: s });
   const h = Math.floor(m / 60);
   if (h === 0) return translate("common.message.valueMValueS", { p0: m, p1: s % 60 });
-  return translate("common.message.valueHValueMValueS", { p0: h, p1: m % 60, p2: s % 60 });
+  const d = Math.floor(h / 24);
+  if (d === 0) return translate("common.message.valueHValueMValueS", { p0: h, p1: m % 60, p2: s % 60 });
+  return translate("common.message.valueDValueHValueM", { p0: d, p1: h % 24, p2: m % 60 });
+}
+
+// The notes' catalog texts begin with their own "·" separator.
+export function logPreviewCaption(lineCount: number, truncated: boolean, redacted: boolean): string {
+  const notes = [truncated && "common.message.partialPreview", redacted && "common.message.credentialRedactionApplied"];
+  return [pluralText("common.message.lastLines", lineCount), ...notes.filter((key) => key !== false).map((key) => translate(key))].join(" ");
 }
 
 export function runsRefetchInterval(runs: readonly Run[] | undefined, errored: boolean): number {

@@ -1,5 +1,5 @@
 import { useQuery } from "@tanstack/react-query";
-import { GitBranch, LockKeyhole, LockKeyholeOpen, RefreshCw, Search } from "lucide-react";
+import { GitBranch, LockKeyhole, RefreshCw, Search } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { toCommandError } from "../api/command-error";
 import type { RepositoryScopeDto } from "../api/types";
@@ -30,12 +30,13 @@ export interface BranchPickerProps {
   excludedRef?: string | null;
 }
 
+// Only a locked branch carries the mark: an open padlock on every other one says nothing.
 function LockIcon({ locked }: { locked: boolean }) {
-  const label = translate(locked ? "pr.create.locked" : "pr.create.unlocked");
-  const Icon = locked ? LockKeyhole : LockKeyholeOpen;
+  if (!locked) return null;
+  const label = translate("pr.create.locked");
   return (
     <span role="img" aria-label={label} title={label} className="shrink-0 text-muted-foreground">
-      <Icon className="size-3.5" aria-hidden />
+      <LockKeyhole className="size-3.5" aria-hidden />
     </span>
   );
 }
@@ -125,12 +126,13 @@ export function BranchPicker(props: BranchPickerProps) {
     <div ref={card} data-picker={role} data-expanded={expanded || undefined} className={cn("relative flex-1 rounded-lg border bg-card p-3", expanded && "border-primary")}>
       <div className="flex items-center gap-2">
         <GitBranch className="size-4 shrink-0" aria-hidden />
-        <h4 id={`${idPrefix}-label`} className="text-xs font-semibold uppercase text-muted-foreground">{label}</h4>
+        <h4 id={`${idPrefix}-label`} className="text-xs font-semibold text-muted-foreground">{label}</h4>
       </div>
-      <div className="mt-1 flex min-h-8 items-center gap-2">
+      {/* The chip and the button wrap below a name they would squeeze. */}
+      <div className="mt-1 flex min-h-8 flex-wrap items-center gap-x-2 gap-y-1">
         {value && (
           <>
-            <span className="truncate font-medium" title={value.name}>{value.name}</span>
+            <span data-branch-name className="min-w-0 max-w-full truncate font-medium" title={value.name}>{value.name}</span>
             {value.isDefault && <Badge>{translate("pr.create.defaultBranch")}</Badge>}
             <LockIcon locked={value.isLocked} />
           </>
@@ -201,8 +203,8 @@ export function BranchPicker(props: BranchPickerProps) {
           {offered.length === 0 && !query.isFetching && <li className="px-2 py-1 text-sm text-muted-foreground">{translate("pr.create.noBranches")}</li>}
         </ul>
         {query.isFetching && <p role="status" className="text-xs">{translate("pr.create.checking")}</p>}
-        {query.isError && <p role="alert" className="text-xs text-destructive">{toCommandError(query.error).message}</p>}
-        {tooLong && <p role="alert" className="text-xs text-destructive">{translate("errors.PR_CREATION_INVALID_INPUT")}</p>}
+        {query.isError && <p role="alert" className="text-xs text-destructive-text">{toCommandError(query.error).message}</p>}
+        {tooLong && <p role="alert" className="text-xs text-destructive-text">{translate("errors.PR_CREATION_INVALID_INPUT")}</p>}
         {page?.nextCursor && <p className="text-xs text-muted-foreground">{translate("pr.create.partial")}</p>}
         <div className="mt-2 flex gap-2">
           <Button variant="outline" size="sm" disabled={unusable || cursor === null || pending} onClick={() => setCursor(null)}>

@@ -7,7 +7,7 @@ import type { RepositoryDto, RepositoryScopeDto } from "../api/types";
 import { useRepositories } from "../data/repositories";
 import { isCurrentScope } from "../data/repository-scope";
 import { useLocale } from "../i18n/locale-store";
-import { translate } from "../i18n/text";
+import { pluralText, translate } from "../i18n/text";
 import { resetViewOnEnter } from "../stores/navigate";
 import { navigationGeneration, useNavigationStore, type PrCreationFlow } from "../stores/navigation-store";
 import { useWorkspaceStore } from "../stores/workspace-store";
@@ -15,7 +15,7 @@ import { Button } from "../ui/button";
 import { cn } from "../ui/cn";
 import { Input, Textarea } from "../ui/input";
 import { BranchPicker } from "./BranchPicker";
-import { canSubmit, createPrCreationModel, existingPrs, isLocked, isUnresolved, type PrCreationApi, type PrCreationModel, type PrCreationState } from "./pr-creation-model";
+import { canSubmit, createPrCreationModel, existingPrs, isLocked, isUnresolved, showsChangedRepoNote, type PrCreationApi, type PrCreationModel, type PrCreationState } from "./pr-creation-model";
 import { descriptionLength, MAX_DESCRIPTION_UNITS, MAX_TITLE_UNITS, shortBranchName, trimmedTitle, validatePrText } from "./pr-text";
 import { refreshAfterPrCreation } from "./refresh-after-creation";
 import { isUnavailable, RepositoryPicker } from "./RepositoryPicker";
@@ -183,7 +183,7 @@ function PrCreationForm({ request, model, repositories, loading, error, onRetry 
             <ArrowLeft className="size-4" aria-hidden />
           </Button>
           <div>
-            <p className="text-xs uppercase text-muted-foreground">{translate("pr.create.eyebrow")}</p>
+            <p className="text-xs text-muted-foreground">{translate("pr.create.eyebrow")}</p>
             <h2 className="flex items-center gap-2 text-lg font-semibold">
               <GitPullRequest className="size-5" aria-hidden />
               {translate("pr.create")}
@@ -207,11 +207,11 @@ function PrCreationForm({ request, model, repositories, loading, error, onRetry 
           />
         </div>
       </header>
-      {s.changedRepo && <p className="text-sm text-muted-foreground">{translate("pr.create.changedRepo")}</p>}
+      {showsChangedRepoNote(s, request.initialRepoId) && <p className="text-sm text-muted-foreground">{translate("pr.create.changedRepo")}</p>}
       <form className="grid gap-4 min-[1200px]:grid-cols-[1fr_21rem]" onSubmit={(event) => event.preventDefault()}>
         <div className="flex flex-col gap-4">
           <section className="rounded-lg border p-4">
-            <p className="text-xs uppercase text-muted-foreground">{translate("pr.create.branchSection")}</p>
+            <p className="text-xs text-muted-foreground">{translate("pr.create.branchSection")}</p>
             <h3 className="font-semibold">{`${translate("pr.create.source")} → ${translate("pr.create.target")}`}</h3>
             <p className="text-sm text-muted-foreground">{translate("pr.create.branchHelp")}</p>
             <div key={s.repoId} className="mt-3 flex flex-col items-stretch gap-2 min-[760px]:flex-row min-[760px]:items-start">
@@ -227,7 +227,7 @@ function PrCreationForm({ request, model, repositories, loading, error, onRetry 
             </div>
           </section>
           <section className="flex flex-col gap-2 rounded-lg border p-4">
-            <p className="text-xs uppercase text-muted-foreground">{translate("pr.create.contentSection")}</p>
+            <p className="text-xs text-muted-foreground">{translate("pr.create.contentSection")}</p>
             <h3 className="font-semibold">{translate("pr.create.title")}</h3>
             <p className="text-sm text-muted-foreground">{translate("pr.create.contentHelp")}</p>
             <label htmlFor="pr-create-title" className="text-sm font-medium">{`${translate("pr.create.title")} *`}</label>
@@ -312,7 +312,7 @@ function ReadinessPanel({ s, model, scope, repository, onOpenChooser, onClose }:
   const usable = repository !== null && !isUnavailable(repository);
   const body =
     status.title === "pr.create.readyHeading" && s.check?.state === "ready"
-      ? translate("pr.create.ready", { count: s.check.aheadCount })
+      ? pluralText("pr.create.ready", s.check.aheadCount)
       : status.body && translate(status.body);
   const checklist: [string, boolean][] = [
     ["pr.create.repositoryChecklist", repository !== null],
@@ -341,13 +341,13 @@ function ReadinessPanel({ s, model, scope, repository, onOpenChooser, onClose }:
   return (
     <section className="flex flex-col gap-3 rounded-lg border p-4" data-testid="pr-create-panel">
       <div>
-        <p className="text-xs uppercase text-muted-foreground">{translate("pr.create.preparation")}</p>
+        <p className="text-xs text-muted-foreground">{translate("pr.create.preparation")}</p>
         <p className="text-sm">{`${s.source ? shortBranchName(s.source.refName) : "—"} → ${s.target ? shortBranchName(s.target.refName) : "—"}`}</p>
       </div>
       <div
         aria-live="polite"
         data-state={status.title.slice("pr.create.".length)}
-        className={cn("rounded-md border p-3", status.tone === "ready" && "text-success", status.tone === "warning" && "text-warning", status.tone === "neutral" && "text-muted-foreground")}
+        className={cn("rounded-md border p-3", status.tone === "ready" && "text-success-text", status.tone === "warning" && "text-warning-text", status.tone === "neutral" && "text-muted-foreground")}
       >
         <p className="font-semibold">{translate(status.title)}</p>
         {body && <p className="text-sm">{body}</p>}
@@ -355,7 +355,7 @@ function ReadinessPanel({ s, model, scope, repository, onOpenChooser, onClose }:
       <ul className="flex flex-col gap-1 text-sm">
         {checklist.map(([key, done]) => (
           <li key={key} className="flex items-center gap-2">
-            {done ? <Check className="size-4 text-success" aria-hidden /> : <Circle className="size-4 text-muted-foreground" aria-hidden />}
+            {done ? <Check className="size-4 text-success-text" aria-hidden /> : <Circle className="size-4 text-muted-foreground" aria-hidden />}
             {translate(key)}
           </li>
         ))}
@@ -366,7 +366,7 @@ function ReadinessPanel({ s, model, scope, repository, onOpenChooser, onClose }:
         </Button>
       ))}
       {s.error && (
-        <p ref={errorBox} role="alert" tabIndex={-1} className="text-sm text-destructive outline-none">
+        <p ref={errorBox} role="alert" tabIndex={-1} className="text-sm text-destructive-text outline-none">
           {s.error.message}
         </p>
       )}
@@ -378,7 +378,7 @@ function ReadinessPanel({ s, model, scope, repository, onOpenChooser, onClose }:
       {canRetry && confirmRetry && (
         <div className="flex flex-col gap-2 rounded-md border border-warning p-2 text-sm">
           <p className="flex items-start gap-2">
-            <TriangleAlert className="size-4 shrink-0 text-warning" aria-hidden />
+            <TriangleAlert className="size-4 shrink-0 text-warning-text" aria-hidden />
             {translate("pr.create.retryWarning")}
           </p>
           <Button
@@ -401,7 +401,7 @@ function ReadinessPanel({ s, model, scope, repository, onOpenChooser, onClose }:
         <Button className="w-full" disabled={!action.enabled} onClick={action.run}>
           {s.busy && <LoaderCircle className="size-4 animate-spin" aria-hidden />}
           {translate(action.label)}
-          {s.check?.state === "ready" && !s.busy && <span className="text-xs opacity-70">Ctrl + Enter</span>}
+          {s.check?.state === "ready" && !s.busy && <kbd className="rounded border border-current/40 px-1 text-xs font-normal">Ctrl + Enter</kbd>}
         </Button>
         <Button variant="outline" className="w-full" disabled={locked} onClick={onClose}>
           {translate("pr.create.cancel")}

@@ -43,7 +43,7 @@ export function RepositoryPicker({ repositories, value, expanded, onExpandedChan
     <section ref={card} aria-label={translate("pr.create.repository")} data-expanded={expanded || undefined} className="relative rounded-lg border bg-card p-3">
       <div className="flex items-center gap-2">
         <GitFork className="size-4" aria-hidden />
-        <span className="text-xs font-semibold uppercase text-muted-foreground">{translate("pr.create.repository")}</span>
+        <span className="text-xs font-semibold text-muted-foreground">{translate("pr.create.repository")}</span>
         <Button variant="outline" size="sm" className="ml-auto" disabled={disabled} onClick={() => onExpandedChange(!expanded)}>
           {translate(chosen ? "pr.create.change" : "pr.create.select")}
         </Button>
@@ -56,12 +56,12 @@ export function RepositoryPicker({ repositories, value, expanded, onExpandedChan
           </p>
           <p className="mt-1 hidden items-center gap-1 text-xs min-[760px]:flex">
             {isUnavailable(chosen) ? (
-              <span className="flex items-center gap-1 text-warning">
+              <span className="flex items-center gap-1 text-warning-text">
                 <TriangleAlert className="size-3.5" aria-hidden />
                 {translate(chosen.isDisabled ? "repository.disabled" : "repository.maintenance")}
               </span>
             ) : (
-              <span className="flex items-center gap-1 text-success">
+              <span className="flex items-center gap-1 text-success-text">
                 <CircleCheck className="size-3.5" aria-hidden />
                 {translate("pr.create.available")}
               </span>
@@ -122,7 +122,7 @@ export function RepositoryPicker({ repositories, value, expanded, onExpandedChan
         </ul>
         {listed.length === 0 && <p role="status" className="text-sm">{translate("pr.create.noRepositories")}</p>}
         {error !== null && (
-          <div role="alert" className="mt-2 flex items-center gap-2 text-sm text-destructive">
+          <div role="alert" className="mt-2 flex items-center gap-2 text-sm text-destructive-text">
             <span className="flex-1">{error}</span>
             {onRetry && (
               <Button variant="outline" size="sm" onClick={onRetry}>

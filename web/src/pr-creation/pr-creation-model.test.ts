@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { canSubmit, createPrCreationModel, isLocked, type PrCreationApi } from "./pr-creation-model";
+import { canSubmit, createPrCreationModel, isLocked, showsChangedRepoNote, type PrCreationApi } from "./pr-creation-model";
 import { shortBranchName, validatePrText } from "./pr-text";
 import type { PrCreationAttemptDto, PrCreationBranchDto, PrCreationReadinessDto } from "./types";
 
@@ -11,7 +11,7 @@ const ready = (expiresAt = "2026-01-01T00:01:00+00:00"): PrCreationReadinessDto 
   state: "ready", readinessId: "r1", expiresAt, sourceCommitId: "1", targetCommitId: "2", aheadCount: 3,
 });
 
-function setup(api: Partial<PrCreationApi>) {
+function setup(api: Partial<PrCreationApi>, initialRepoId: string | null = "r") {
   const full: PrCreationApi = {
     prepare: vi.fn(async () => ready()),
     create: vi.fn(async (): Promise<PrCreationAttemptDto> => ({ state: "created", attemptId: "a1", pr, refreshRequired: false })),
@@ -20,7 +20,7 @@ function setup(api: Partial<PrCreationApi>) {
     ...api,
   };
   const onCreated = vi.fn(async () => {});
-  const model = createPrCreationModel({ scope, initialRepoId: "r", api: full, isCurrent: () => true, now: () => NOW, onCreated });
+  const model = createPrCreationModel({ scope, initialRepoId, api: full, isCurrent: () => true, now: () => NOW, onCreated });
   return { model, api: full, onCreated };
 }
 
@@ -142,5 +142,18 @@ describe("PrCreationModel", () => {
     answer(ready());
     await running;
     expect(model.get().check?.state).toBe("ready");
+  });
+});
+
+describe("the note of a changed repository", () => {
+  it.each([
+    ["opened on a repository, another chosen", "r", "r2", true],
+    ["opened on a repository, the same kept", "r", "r", false],
+    ["opened without one, the first chosen", null, "r2", false],
+    ["opened with an empty one, the first chosen", "", "r2", false],
+  ] as const)("%s", (_row, initial, chosen, shown) => {
+    const { model } = setup({}, initial);
+    model.chooseRepo(chosen);
+    expect(showsChangedRepoNote(model.get(), initial)).toBe(shown);
   });
 });

@@ -55,6 +55,12 @@ export function canSubmit(s: PrCreationState): boolean {
   return !isLocked(s) && s.check?.state === "ready" && validatePrText(s.title, s.description) === null;
 }
 
+// Only a page opened on a repository has one to differ from: the note would otherwise tell a user
+// who chose their first repository that it is "a different one".
+export function showsChangedRepoNote(s: PrCreationState, initialRepoId: string | null): boolean {
+  return s.changedRepo && (initialRepoId ?? "") !== "";
+}
+
 export function existingPrs(s: PrCreationState): PrCreationPrRefDto[] | null {
   if (s.attempt?.state === "existing") return s.attempt.prs;
   if (s.check?.state === "existing") return s.check.prs;

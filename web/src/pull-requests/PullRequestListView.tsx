@@ -244,7 +244,7 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
           </FilterTabsList>
           <div className="ml-auto flex items-center gap-3">
             <span className="text-xs text-subtle-foreground">
-              {translate("common.message.lastRefreshed")} {formatLastRefreshed(current.updatedAt)}
+              {formatLastRefreshed(current.updatedAt)}
             </span>
             <CreatePrButton origin={repository ? "repository_list" : "project_list"} repoId={repository?.repoId ?? null} />
             {batchPhase === "idle" && (

@@ -25,16 +25,20 @@ describe("formatRelativeAge", () => {
 
 describe("formatLastRefreshed", () => {
   it.each([
-    { row: "never", at: 0, expected: "Not refreshed yet" },
-    { row: "just now", at: NOW - 30_000, expected: "Just now" },
-    { row: "minutes", at: NOW - 5 * MIN, expected: "5 minutes ago" },
-  ])("$row", ({ at, expected }) => {
-    expect(formatLastRefreshed(at, NOW)).toBe(expected);
+    { row: "never", at: 0, en: "Not refreshed yet", ko: "아직 새로고침하지 않음" },
+    { row: "unreadable", at: "soon", en: "Not refreshed yet", ko: "아직 새로고침하지 않음" },
+    { row: "just now", at: NOW - 30_000, en: "Refreshed just now", ko: "방금 새로고침함" },
+    { row: "one minute", at: NOW - MIN, en: "Last refreshed 1 minute ago", ko: "마지막 새로고침 1분 전" },
+    { row: "minutes", at: new Date(NOW - 5 * MIN).toISOString(), en: "Last refreshed 5 minutes ago", ko: "마지막 새로고침 5분 전" },
+  ])("$row", ({ at, en, ko }) => {
+    expect(formatLastRefreshed(at, NOW)).toBe(en);
+    setLocale("ko");
+    expect(formatLastRefreshed(at, NOW)).toBe(ko);
   });
 
   it("gives the full date and time after an hour", () => {
     const text = formatLastRefreshed(NOW - 61 * MIN, NOW);
-    expect(text).toMatch(/2026/);
+    expect(text).toMatch(/^Last refreshed .*2026/);
     expect(text).not.toMatch(/ago/);
   });
 });

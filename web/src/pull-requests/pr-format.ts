@@ -50,12 +50,14 @@ export function formatRelativeAge(text: string, now = Date.now()): string {
   return translate("common.message.valueMonthsAgo", { p0: Math.floor(days / 30) });
 }
 
-export function formatLastRefreshed(updatedAt: number | undefined, now = Date.now()): string {
-  if (!updatedAt) return translate("common.message.notRefreshedYet");
-  const minutes = minutesSince(updatedAt, now);
-  if (minutes < 1) return translate("common.message.justNow");
-  if (minutes < 60) return translate("common.message.valueMinutesAgo", { p0: minutes });
-  return formatDateTime(updatedAt);
+// The whole line, so that no state reads as "Last refreshed Not refreshed yet".
+export function formatLastRefreshed(updatedAt: number | string | null | undefined, now = Date.now()): string {
+  const time = typeof updatedAt === "string" ? Date.parse(updatedAt) : (updatedAt ?? 0);
+  if (!Number.isFinite(time) || time <= 0) return translate("common.message.notRefreshedYet");
+  const minutes = minutesSince(time, now);
+  if (minutes < 1) return translate("common.message.refreshedJustNow");
+  const when = minutes < 60 ? translate("common.message.valueMinutesAgo", { p0: minutes }) : formatDateTime(time);
+  return translate("common.message.lastRefreshedValue", { time: when });
 }
 
 export function authorInitials(name: string): string {

@@ -46,12 +46,12 @@ export function RepositoryBranches({ scope, detail }: { scope: RepositoryScopeDt
         <p role="status">{translate("repository.branchLoading")}</p>
       ) : null}
       {query.isError && !branches.data && (
-        <p role="alert" className="text-destructive">
+        <p role="alert" className="text-destructive-text">
           {branches.denied ? translate("repository.branchDenied") : toCommandError(query.error).message}
         </p>
       )}
       {query.isError && branches.data && (
-        <p role="status" className="text-warning">{translate("repository.stale", { time: formatDateTime(branches.data.fetchedAt) })}</p>
+        <p role="status" className="text-warning-text">{translate("repository.stale", { time: formatDateTime(branches.data.fetchedAt) })}</p>
       )}
       {branches.data && (
         <>
@@ -60,7 +60,7 @@ export function RepositoryBranches({ scope, detail }: { scope: RepositoryScopeDt
             <Input value={filter} onChange={(e) => setFilter(e.target.value)} />
           </label>
           {branches.data.truncated && (
-            <p role="status" className="text-warning">{translate("repository.truncatedBranches", { count: formatNumber(loaded.length) })}</p>
+            <p role="status" className="text-warning-text">{translate("repository.truncatedBranches", { count: formatNumber(loaded.length) })}</p>
           )}
           {loaded.length === 0 ? (
             <p>{translate("repository.branchEmpty")}</p>

@@ -58,7 +58,7 @@ export function RepositoryDetail({ scope, row }: { scope: RepositoryScopeDto; ro
       </div>
       {query.isPending && <p role="status">{translate("repository.detailLoading")}</p>}
       {query.isError && !data && (
-        <div role="alert" className="flex items-center gap-2 text-destructive">
+        <div role="alert" className="flex items-center gap-2 text-destructive-text">
           {detail.denied ? translate("repository.unavailable") : toCommandError(query.error).message}
           <Button variant="outline" size="sm" disabled={query.isFetching} onClick={() => void query.refetch()}>
             {translate("repository.retryDetail")}
@@ -66,7 +66,7 @@ export function RepositoryDetail({ scope, row }: { scope: RepositoryScopeDto; ro
         </div>
       )}
       {query.isError && data && (
-        <p role="status" className="text-warning">{translate("repository.stale", { time: formatDateTime(query.dataUpdatedAt) })}</p>
+        <p role="status" className="text-warning-text">{translate("repository.stale", { time: formatDateTime(query.dataUpdatedAt) })}</p>
       )}
       {data && (
         <>

@@ -63,12 +63,12 @@ export function RepositoryListStatus({ model }: { model: RepositoriesModel }) {
     <div className="flex flex-col gap-1 text-xs">
       {model.query.isPending && <p role="status">{translate("repository.loading")}</p>}
       {model.query.isError && (
-        <p role="alert" className="text-destructive">
+        <p role="alert" className="text-destructive-text">
           {model.data ? translate("repository.stale", { time: model.data.fetchedAt }) : toCommandError(model.query.error).message}
         </p>
       )}
       {pins.query.isError && (
-        <div role="alert" className="flex items-center gap-2 text-destructive">
+        <div role="alert" className="flex items-center gap-2 text-destructive-text">
           {toCommandError(pins.query.error).message}
           <Button variant="outline" size="sm" disabled={pins.query.isFetching} onClick={() => void pins.query.refetch()}>
             {translate("repository.retryPins")}
@@ -76,7 +76,7 @@ export function RepositoryListStatus({ model }: { model: RepositoriesModel }) {
         </div>
       )}
       {pins.mutation.isError && (
-        <p role="alert" className="text-destructive">
+        <p role="alert" className="text-destructive-text">
           {toCommandError(pins.mutation.error).message}
         </p>
       )}

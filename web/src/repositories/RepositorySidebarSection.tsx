@@ -40,7 +40,7 @@ export function RepositorySidebarSection() {
           {expanded ? <ChevronDown className="size-4" /> : <ChevronRight className="size-4" />}
         </Button>
       </div>
-      {model.ui.preferenceSaveFailed && <p role="status" className="text-xs text-warning">{translate("repository.preferenceSaveWarning")}</p>}
+      {model.ui.preferenceSaveFailed && <p role="status" className="text-xs text-warning-text">{translate("repository.preferenceSaveWarning")}</p>}
       {expanded && (
         <div id="repository-sidebar-list" role="region" aria-label={translate("repository.title")} className="min-h-0 overflow-auto pl-2">
           <RepositoryListStatus model={sectionModel} />

@@ -110,7 +110,7 @@ export function AppearanceSettings() {
             {t("settings.resetAppearance")}
           </Button>
           {status === "saved" && <span role="status" className="text-xs">{t("settings.saved")}</span>}
-          {status === "failed" && <span role="alert" className="text-xs text-destructive">{t("settings.saveFailed")}</span>}
+          {status === "failed" && <span role="alert" className="text-xs text-destructive-text">{t("settings.saveFailed")}</span>}
         </div>
       </SettingsSection>
     </>

@@ -17,6 +17,7 @@ import { UpdatePanel } from "../updates/UpdatePanel";
 import { AppearanceSettings, SettingRow, SettingsSection } from "./AppearanceSettings";
 import { CommentPresetManager } from "./CommentPresetManager";
 import { buildsQuery, POLL_INTERVAL_OPTIONS, settingsQuery, uniquePipelines, type WatchEntry } from "./settings-queries";
+import { watchRowText } from "./watch-row";
 
 export function SettingsPage() {
   useLocale();
@@ -87,7 +88,7 @@ export function SettingsPage() {
     <div data-testid="settings-panel" className="mx-auto flex max-w-3xl flex-col gap-4">
       <h1 className="text-xl font-semibold">{t("settings.title")}</h1>
       {error && (
-        <div role="alert" className="text-sm text-destructive">
+        <div role="alert" className="text-sm text-destructive-text">
           [{error.code}] {error.message}
           {error.hint !== null && error.hint !== undefined && <p className="text-xs">{error.hint}</p>}
         </div>
@@ -130,7 +131,7 @@ export function SettingsPage() {
           />
         </SettingRow>
         {data.cache.enabled ? (
-          <p className="flex items-center gap-1 text-xs text-warning">
+          <p className="flex items-center gap-1 text-xs text-warning-text">
             <TriangleAlert className="size-3.5" />
             {translate("common.message.disablingCacheDeletesItsDatabase")} <strong>{translate("common.message.immediately")}</strong>
             {translate("common.message.andAllSubsequentReadsUseTheNetworkListsAreUnavailableOffline")}
@@ -138,7 +139,7 @@ export function SettingsPage() {
         ) : (
           <p className="text-xs">{translate("common.message.cacheIsDisabledDataIsAlwaysFetchedRemotelyWithoutCreatingADatabase")}</p>
         )}
-        {data.cache.degraded && <p role="alert" className="text-xs text-destructive">{translate("common.message.cacheIsUnavailableCacheUnavailableFetchingDirectlyFromTheServer")}</p>}
+        {data.cache.degraded && <p role="alert" className="text-xs text-destructive-text">{translate("common.message.cacheIsUnavailableCacheUnavailableFetchingDirectlyFromTheServer")}</p>}
         <div className="flex justify-end gap-2">
           <Button variant="outline" size="sm" disabled={!org || clearCache.isPending} onClick={() => clearCache.mutate("org")}>
             <Trash2 className="size-3.5" />
@@ -209,7 +210,7 @@ function LogoutDialog({ error, pending, onCancel, onConfirm }: { error: CommandE
         <p id="logout-description" className="mt-2 text-sm">
           {t("settings.logoutDescription")}
         </p>
-        {error && <p role="alert" className="mt-2 text-sm text-destructive">{error.message}</p>}
+        {error && <p role="alert" className="mt-2 text-sm text-destructive-text">{error.message}</p>}
         <div className="mt-4 flex justify-end gap-2">
           <Button ref={cancel} variant="outline" disabled={pending} onClick={onCancel}>
             {t("common.cancel")}
@@ -234,6 +235,7 @@ function WatchedPipelinesSection({ org, project, targets, onChange, pending }: {
       ) : (
         pipelines.map((pipeline) => {
           const isWatched = targets.some((entry) => entry.pipelineId === pipeline.id);
+          const row = watchRowText(isWatched, targets.length);
           return (
             <SettingRow key={pipeline.id} title={pipeline.name}>
               <Button
@@ -250,8 +252,8 @@ function WatchedPipelinesSection({ org, project, targets, onChange, pending }: {
                   )
                 }
               >
-                {isWatched ? <Eye className="size-3.5" /> : <EyeOff className="size-3.5" />}
-                {translate(isWatched ? "common.message.watching" : "common.message.notWatching")}
+                {row.eye ? <Eye className="size-3.5" /> : <EyeOff className="size-3.5" />}
+                {translate(row.key)}
               </Button>
             </SettingRow>
           );

@@ -103,7 +103,8 @@ describe("AppShell", () => {
     fireEvent.change(screen.getByLabelText("Personal Access Token"), { target: { value: "pat" } });
     fireEvent.click(screen.getByRole("button", { name: en("connect") }));
     expect(await screen.findByText("dana kim")).toBeTruthy();
-    expect(screen.getByText("DA")).toBeTruthy();
+    // The initials the pull request cards give the same name.
+    expect(screen.getByText("DK")).toBeTruthy();
     expect(screen.getByRole("navigation")).toBeTruthy();
     // The cache card tells the cache's real state.
     expect(await screen.findByText(en("cacheIsDisabledDataIsAlwaysFetchedRemotelyWithoutCreatingADatabase"))).toBeTruthy();

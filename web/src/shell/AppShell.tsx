@@ -26,7 +26,7 @@ function SignedInShell({ account }: { account: AccountDto }) {
   useQuery(badgeCountQuery(workspace, handedOver));
 
   return (
-    <div className="flex h-dvh flex-col overflow-hidden">
+    <div className="flex h-full flex-col overflow-hidden">
       <OfflineBanner />
       <SessionOnlyNotice sessionOnly={account.sessionOnly} />
       <Header account={account} />
@@ -58,7 +58,7 @@ export function AppShell() {
 
   if (account.isPending) {
     return (
-      <div className="flex h-dvh items-center justify-center">
+      <div className="flex h-full items-center justify-center">
         <Skeleton className="h-24 w-80" />
       </div>
     );

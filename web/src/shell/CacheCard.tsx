@@ -16,15 +16,15 @@ export function CacheCard() {
   const status = useCacheStatus();
   const state = status.data ? cacheState(status.data) : null;
   return (
-    <div data-testid="cache-card" className="rounded-xl border border-card-border bg-surface/60 p-3 text-xs">
-      {/* In a narrow sidebar the badge moves under the title rather than breaking either. */}
-      <div className="flex flex-wrap items-center gap-x-2 gap-y-1 font-semibold">
+    <div data-testid="cache-card" className="rounded-xl border border-card-border bg-surface/60 p-3 text-xs @max-[13rem]:px-2">
+      {/* One line also in the narrowest sidebar: the badge never takes a line of its own. */}
+      <div className="flex items-center gap-x-1.5 font-semibold @max-[13rem]:gap-x-1">
         <span className="relative flex size-2">
           {state?.pulse && <span className="absolute inline-flex size-full rounded-full bg-success-pulse opacity-75 motion-safe:animate-ping" />}
           <span className={cn("relative inline-flex size-2 rounded-full", state?.dot ?? "bg-input")} />
         </span>
-        <span className="whitespace-nowrap">SQLite Cache</span>
-        <span className="ml-auto whitespace-nowrap font-mono text-[10px] text-subtle-foreground">AES-256</span>
+        <span className="min-w-0 truncate">SQLite Cache</span>
+        <span className="ml-auto shrink-0 whitespace-nowrap font-mono text-[10px] tracking-tight text-subtle-foreground">AES-256</span>
       </div>
       {state ? (
         <p className="mt-1.5 text-muted-foreground">{translate(state.text)}</p>

@@ -4,6 +4,8 @@ import type { AccountDto } from "../api/types";
 import { repositoriesQuery } from "../data/repositories";
 import { useCurrentRepositoryScope } from "../data/use-current-scope";
 import { pipelineOverviewQuery } from "../pipelines/pipeline-queries";
+// The cards name the same person with the same letters.
+import { authorInitials } from "../pull-requests/pr-format";
 import { useNavigationStore } from "../stores/navigation-store";
 import { useWorkspaceStore } from "../stores/workspace-store";
 import { translate } from "../i18n/text";
@@ -11,10 +13,6 @@ import { Button } from "../ui/button";
 import { WorkspaceSelector } from "../workspace/WorkspaceSelector";
 import { headerTexts } from "./header-texts";
 import { isViewBuilt } from "./views";
-
-export function initials(displayName: string): string {
-  return Array.from(displayName.trim()).slice(0, 2).join("").toUpperCase() || "ME";
-}
 
 // Observes the pipelines view's overview; the header never fetches it itself.
 function usePipelineCount(wanted: boolean): number | undefined {
@@ -77,7 +75,7 @@ export function Header({ account }: { account: AccountDto }) {
             aria-hidden="true"
             className="flex size-8 shrink-0 items-center justify-center rounded-full bg-primary/15 text-xs font-semibold text-primary-text-strong"
           >
-            {initials(account.displayName)}
+            {authorInitials(account.displayName)}
           </span>
           <span className="truncate text-sm font-medium">{account.displayName}</span>
         </div>

@@ -8,13 +8,13 @@ export const buttonVariants = cva(
   {
     variants: {
       variant: {
-        default: "border border-primary-tint/30 bg-primary text-primary-foreground shadow-sm shadow-primary/20 hover:bg-primary-tint",
-        approve: "border border-success-tint/30 bg-success text-success-foreground shadow-sm shadow-success/20 hover:bg-success-tint",
+        default: "border border-primary-tint/30 bg-primary text-primary-foreground shadow-sm shadow-primary/20 hover:bg-primary-hover",
+        approve: "border border-success-tint/30 bg-success text-success-foreground shadow-sm shadow-success/20 hover:bg-success-hover",
         destructive:
-          "border border-destructive-tint/30 bg-destructive text-destructive-foreground shadow-sm shadow-destructive/20 hover:bg-destructive-tint",
+          "border border-destructive-tint/30 bg-destructive text-destructive-foreground shadow-sm shadow-destructive/20 hover:bg-destructive-hover",
         outline: "border border-input/80 shadow-xs hover:bg-muted/80",
         ghost: "hover:bg-muted",
-        link: "text-primary underline-offset-4 hover:underline",
+        link: "text-primary-text underline-offset-4 hover:underline",
       },
       size: {
         default: "h-9 px-4 py-2",

@@ -17,6 +17,7 @@ export function Command({ className, ...props }: ComponentProps<typeof CommandPr
 
 interface CommandDialogProps {
   open: boolean;
+  filter?: ComponentProps<typeof CommandPrimitive>["filter"];
   onOpenChange(open: boolean): void;
   label: string;
   description?: string;
@@ -28,7 +29,7 @@ export function CommandDialog(props: CommandDialogProps) {
   return props.open ? <CommandDialogPanel {...props} /> : null;
 }
 
-function CommandDialogPanel({ onOpenChange, label, description, children }: CommandDialogProps) {
+function CommandDialogPanel({ onOpenChange, label, description, filter, children }: CommandDialogProps) {
   const titleId = useId();
   const descriptionId = useId();
   const panel = useRef<HTMLDivElement>(null);
@@ -58,7 +59,9 @@ function CommandDialogPanel({ onOpenChange, label, description, children }: Comm
         <p id={descriptionId} className="sr-only">
           {description ?? label}
         </p>
-        <Command label={label}>{children}</Command>
+        <Command label={label} filter={filter}>
+          {children}
+        </Command>
       </div>
     </div>
   );

@@ -27,7 +27,8 @@ export const sidebarNavItemVariants = cva(
       },
       compact: {
         true: "justify-center px-2",
-        false: "gap-2.5 px-3",
+        // In the narrowest sidebar the label keeps its words: tighter padding, and the badge drops its bell.
+        false: "gap-2.5 px-3 @max-[13rem]:gap-1 @max-[13rem]:px-2",
       },
     },
     defaultVariants: { active: false, compact: false },
@@ -68,8 +69,8 @@ function Indicator({ indicator }: { indicator: SidebarIndicator }) {
       {indicator.variant === "running" ? (
         <RunningRing text={text} stale={indicator.stale} />
       ) : (
-        <Badge variant={indicator.variant} className="px-1.5 text-[10px] tabular-nums">
-          {indicator.attention && <BellDot className="size-3" />}
+        <Badge variant={indicator.variant} className="px-1.5 text-[10px] tabular-nums @max-[13rem]:px-1">
+          {indicator.attention && <BellDot className="size-3 @max-[13rem]:hidden" />}
           {text}
         </Badge>
       )}

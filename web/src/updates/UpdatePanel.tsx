@@ -90,7 +90,7 @@ type UpdateFlow = ReturnType<typeof useUpdateFlow>;
 function ErrorLine({ flow }: { flow: UpdateFlow }) {
   if (!flow.error) return null;
   return (
-    <div role="alert" className="text-sm text-destructive">
+    <div role="alert" className="text-sm text-destructive-text">
       [{flow.error.code}] {flow.error.message}
     </div>
   );
@@ -119,10 +119,11 @@ function StartupNotice({ flow }: { flow: UpdateFlow }) {
     <>
       <aside
         aria-label={translate("common.message.newUpdateNotification")}
-        className="fixed right-4 bottom-4 z-40 flex w-[min(22rem,calc(100vw-2rem))] flex-col gap-2 rounded-xl border border-border bg-popover p-4 text-popover-foreground shadow-lg"
+        data-startup-notice
+        className="flex shrink-0 flex-wrap items-center gap-x-4 gap-y-1 border-b border-border bg-popover px-4 py-2 text-popover-foreground"
       >
         <div className="flex items-center gap-2">
-          <Sparkles aria-hidden="true" className="size-4 text-primary" />
+          <Sparkles aria-hidden="true" className="size-4 text-primary-text" />
           <p className="text-sm font-semibold">{translate("common.message.aNewUpdateIsReady")}</p>
         </div>
         {available && (
@@ -134,7 +135,7 @@ function StartupNotice({ flow }: { flow: UpdateFlow }) {
         )}
         <ErrorLine flow={flow} />
         {flow.shownProgress && <UpdateProgressNotice progress={flow.shownProgress} />}
-        <div className="flex justify-end gap-2">
+        <div className="ml-auto flex justify-end gap-2">
           <Button variant="ghost" size="sm" disabled={flow.busy} onClick={() => flow.setDismissed(true)}>
             {translate("common.message.later")}
           </Button>

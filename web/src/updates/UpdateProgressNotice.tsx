@@ -12,7 +12,7 @@ function percentOf(progress: UpdateProgressDto): number | null {
 export function UpdateProgressNotice({ progress }: { progress: UpdateProgressDto }) {
   if (progress.phase === "failed") {
     return (
-      <div aria-live="polite" className="rounded-md border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive">
+      <div aria-live="polite" className="rounded-md border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive-text">
         {translate("common.message.updateFailed")}
         {progress.errorCode !== null && ` (${progress.errorCode})`}
         {translate("common.message.pleaseRetry")}

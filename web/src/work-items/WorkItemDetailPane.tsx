@@ -15,6 +15,7 @@ import { WorkItemHtml } from "./WorkItemHtml";
 import { earlierResultLine, WorkItemLinkPreview } from "./WorkItemLinkPreview";
 import { formatChangedAgo, relationKey, workItemColors } from "./work-item-format";
 import { workItemCommentsQuery, workItemDetailQuery, workItemLinksQuery, workItemUpdatesQuery } from "./work-item-queries";
+import { ColorLabel } from "../ui/color-label";
 
 const COMMENT_LIMIT = 10_000;
 
@@ -95,7 +96,7 @@ export function WorkItemDetailPane(props: WorkItemDetailPaneProps) {
 
   return (
     <div className="flex h-full flex-col" data-work-item-detail={id}>
-      <header className="sticky top-0 z-10 flex flex-col gap-2 border-b border-border/80 bg-background/95 p-4">
+      <header className="sticky top-0 z-10 flex flex-col gap-2 border-b border-border/80 bg-background p-4">
         <div className="flex items-center gap-2">
           <Button variant="ghost" size="sm" className="min-[960px]:hidden" onClick={props.onBack}>
             <ArrowLeft className="size-4" />
@@ -109,8 +110,8 @@ export function WorkItemDetailPane(props: WorkItemDetailPaneProps) {
           )}
         </div>
         {props.outsideList && <p className="text-xs text-subtle-foreground">{translate("workItems.outsideList")}</p>}
-        <p className="text-xs font-medium" style={colors ? { color: colors.type } : undefined}>
-          {data ? `${data.workItemType} #${data.id}` : `#${id}`}
+        <p className="text-xs font-medium">
+          {data && colors ? <ColorLabel color={colors.type}>{`${data.workItemType} #${data.id}`}</ColorLabel> : `#${id}`}
         </p>
         <div className="flex items-start justify-between gap-3">
           <h2 ref={heading} tabIndex={-1} data-work-item-heading className="text-lg font-semibold outline-none">
@@ -136,7 +137,7 @@ export function WorkItemDetailPane(props: WorkItemDetailPaneProps) {
           </CompactSelect>
         </div>
         {stateError && (
-          <p role="alert" className="text-xs text-destructive">
+          <p role="alert" className="text-xs text-destructive-text">
             {stateError.message}{" "}
             {stateError.code === "WORK_ITEM_REVISION_CONFLICT" && (
               <Button variant="link" size="sm" className="h-auto p-0" onClick={() => void detail.refetch()}>
@@ -279,9 +280,19 @@ function WorkItemLinks({
             <>
               <span className="text-xs text-subtle-foreground">
                 {row.label}
-                {row.summary && <span style={{ color: row.summary.typeColor }}> {row.summary.workItemType}</span>}
+                {row.summary && (
+                  <>
+                    {" "}
+                    <ColorLabel color={row.summary.typeColor}>{row.summary.workItemType}</ColorLabel>
+                  </>
+                )}
                 {row.targetId !== null && ` #${row.targetId}`}
-                {row.summary && <span style={{ color: row.summary.stateColor }}> · {row.summary.state}</span>}
+                {row.summary && (
+                  <>
+                    {" · "}
+                    <ColorLabel color={row.summary.stateColor}>{row.summary.state}</ColorLabel>
+                  </>
+                )}
               </span>
               <span className="line-clamp-2 text-sm">
                 {opening ? translate("workItems.opening") : (row.summary?.title ?? translate(STATUS_TEXT[row.status] ?? ""))}
@@ -436,7 +447,7 @@ function Activity({
               }}
             />
             {commentError && (
-              <p role="alert" className="text-xs text-destructive">
+              <p role="alert" className="text-xs text-destructive-text">
                 {commentError.message}
               </p>
             )}

@@ -40,7 +40,7 @@ export function WorkItemHtml({ html }: { html: string }) {
     <div className="flex flex-col gap-1">
       <div
         data-work-item-html
-        className="prose prose-sm max-w-none break-words text-sm dark:prose-invert [&_a]:text-primary [&_a]:underline"
+        className="rich-text max-w-none break-words text-sm"
         onClick={onClick}
         dangerouslySetInnerHTML={{ __html: clean }}
       />

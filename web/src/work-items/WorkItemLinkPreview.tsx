@@ -7,6 +7,7 @@ import { translate } from "../i18n/text";
 import { Button } from "../ui/button";
 import type { RelationRefDto } from "./types";
 import { workItemPreviewQuery } from "./work-item-queries";
+import { ColorLabel } from "../ui/color-label";
 
 export interface AnchorBox {
   top: number;
@@ -125,12 +126,11 @@ export function WorkItemLinkPreview({ scope, relation, anchor, opening, onClose,
         <div className="min-w-0 flex-1">
           {summary && (
             <p className="flex items-center gap-2 text-xs">
-              <span style={{ color: summary.typeColor }}>{summary.workItemType}</span>
+              <ColorLabel color={summary.typeColor}>{summary.workItemType}</ColorLabel>
               <span className="text-subtle-foreground">#{summary.id}</span>
-              <span className="ml-auto flex items-center gap-1" style={{ color: summary.stateColor }}>
-                <span className="size-2 rounded-full ring-2 ring-current/30" style={{ backgroundColor: summary.stateColor }} />
+              <ColorLabel color={summary.stateColor} className="ml-auto">
                 {summary.state}
-              </span>
+              </ColorLabel>
             </p>
           )}
           <h3 id="work-item-preview-title" className="text-sm font-semibold">

@@ -20,6 +20,7 @@ import { WorkItemDetailPane } from "./WorkItemDetailPane";
 import { formatChangedAgo, matchesWorkItemFilters, severityLevel, workItemColors } from "./work-item-format";
 import { workItemListQuery } from "./work-item-queries";
 import { useWorkItemNavigation } from "./use-work-item-navigation";
+import { ColorLabel } from "../ui/color-label";
 
 const SCOPES: WorkItemAssignmentScope[] = ["assigned_to_me", "unassigned", "all"];
 const EMPTY_TEXT: Readonly<Record<WorkItemAssignmentScope, string>> = {
@@ -74,16 +75,14 @@ export function WorkItemRow({
       )}
     >
       <span className="flex items-center gap-2 text-xs">
-        <span data-type-color={colors.type} className="flex items-center gap-1 font-medium" style={{ color: colors.type }}>
-          <span className="size-2 rounded-full" style={{ backgroundColor: colors.type }} />
+        <ColorLabel data-type-color={colors.type} color={colors.type} className="font-medium">
           {item.workItemType}
-        </span>
+        </ColorLabel>
         <span className="text-subtle-foreground">#{item.id}</span>
         <span className="text-subtle-foreground">{formatChangedAgo(item.changedAt)}</span>
-        <span className="ml-auto flex items-center gap-1" style={{ color: colors.state }}>
-          <span className="size-2 rounded-full ring-2 ring-current/30" style={{ backgroundColor: colors.state }} />
+        <ColorLabel data-state-color={colors.state} color={colors.state} className="ml-auto">
           {item.state}
-        </span>
+        </ColorLabel>
       </span>
       <span className="flex items-center gap-2 text-sm">
         <span className="truncate">{item.title}</span>

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { formatDateTime } from "../i18n/formatters";
 import { getLocale, setLocale } from "../i18n/locale-store";
 import { formatChangedAgo, matchesWorkItemFilters, severityLevel, workItemColors } from "./work-item-format";
 
@@ -36,23 +37,34 @@ describe("work item list rules", () => {
     expect(matchesWorkItemFilters(item, "", null, "New")).toBe(false);
   });
 
-  it("says how long ago in minutes, hours and days, in the chosen language", () => {
+  it("says how long ago in each language's plural forms, and a date past 30 days", () => {
     const now = Date.parse("2024-05-02T12:00:00Z");
     const cases: [string, string, string][] = [
-      ["2024-05-02T10:30:00Z", "1시간 전", "1 hours ago"],
-      ["2024-05-02T11:59:30Z", "0분 전", "0 min ago"],
-      ["2024-05-02T12:05:00Z", "0분 전", "0 min ago"],
+      ["2024-05-02T11:59:30Z", "방금 전", "just now"],
+      ["2024-05-02T12:05:00Z", "방금 전", "just now"],
+      ["2024-05-02T11:59:00Z", "1분 전", "1 minute ago"],
+      ["2024-05-02T11:15:00Z", "45분 전", "45 minutes ago"],
+      ["2024-05-02T10:30:00Z", "1시간 전", "1 hour ago"],
+      ["2024-05-02T09:00:00Z", "3시간 전", "3 hours ago"],
+      ["2024-05-01T12:00:00Z", "1일 전", "1 day ago"],
       ["2024-04-30T12:00:00Z", "2일 전", "2 days ago"],
+      ["not a date", "-", "-"],
+      ["", "-", "-"],
     ];
     const before = getLocale();
     try {
       for (const [time, ko, en] of cases) {
         setLocale("ko");
-        expect(formatChangedAgo(time, now)).toBe(ko);
+        expect(formatChangedAgo(time, now), time).toBe(ko);
         setLocale("en");
-        expect(formatChangedAgo(time, now)).toBe(en);
+        expect(formatChangedAgo(time, now), time).toBe(en);
       }
-      expect(formatChangedAgo("2024-04-01T12:00:00Z", now)).not.toMatch(/ago$/);
+      // Past 30 days: the one date format of the language, as every other view shows dates.
+      for (const locale of ["ko", "en"] as const) {
+        setLocale(locale);
+        expect(formatChangedAgo("2024-04-01T12:00:00Z", now)).toBe(formatDateTime("2024-04-01T12:00:00Z"));
+      }
+      expect(formatChangedAgo("2024-04-01T12:00:00Z", now)).toMatch(/2024/);
     } finally {
       setLocale(before);
     }

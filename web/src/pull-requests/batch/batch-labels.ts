@@ -1,4 +1,4 @@
-import { translateServerText } from "../../i18n/server-text";
+import { serverTextKey, translateServerText } from "../../i18n/server-text";
 import { resolveText, translate } from "../../i18n/text";
 import type { BatchItem } from "./batch-controller";
 
@@ -21,7 +21,11 @@ export function voteLabel(vote: number): string {
   return translate("common.message.noVote");
 }
 
+// Messages that only repeat the status beside them ("Approved" then "Approved.").
+const RESTATED: Partial<Readonly<Record<BatchItem["status"], string>>> = { approved: "batch.approved" };
+
 export function itemMessage(item: BatchItem): string {
   if (item.presentationMessage) return resolveText(item.presentationMessage);
+  if (RESTATED[item.status] !== undefined && serverTextKey(item.message) === RESTATED[item.status]) return "";
   return translateServerText(item.message, item.reasonCode);
 }

@@ -165,27 +165,29 @@ function LoadedDetail({ place, detail, onBack, onApproved, onCompleted, announce
 
   const build = buildBadge(detail.buildStatus);
   return (
-    <div className="flex flex-col gap-4">
-      <header className="flex flex-wrap items-start gap-3">
-        <div className="flex min-w-0 flex-1 flex-col items-start gap-1">
+    // The room below lets the bar that sticks to the bottom settle under the last line, not over it.
+    <div className="flex flex-col gap-4 pb-6">
+      {/* The build badge and the link share the back button's row, so the title has the full width. */}
+      <header className="flex min-w-0 flex-col items-start gap-1">
+        <div className="flex w-full flex-wrap items-center gap-2">
           <BackButton onBack={onBack} />
-          <p className="text-xs text-muted-foreground">{`${detail.project} / ${repositoryLabel(detail)}`}</p>
-          <h1 tabIndex={-1} data-pr-detail-id={detail.id} data-pr-repo-id={detail.repoId} className="text-lg font-semibold outline-none">
-            {`#${detail.id} ${detail.title}`}
-          </h1>
-          <p className="flex flex-wrap items-center gap-1.5 text-xs text-muted-foreground">
-            <GitBranch aria-hidden="true" className="size-3.5" />
-            <span className="font-mono">{`${detail.sourceBranch} → ${detail.targetBranch}`}</span>
-            <span>{detail.author}</span>
-          </p>
+          <div className="ml-auto flex items-center gap-2">
+            <Badge variant={build.variant}>{translate(build.label)}</Badge>
+            <Button variant="link" size="sm" onClick={() => void ApiClient.openExternal(detail.webUrl).catch(() => {})}>
+              <ExternalLink aria-hidden="true" className="size-3.5" />
+              {translate("common.message.openInAzureDevops")}
+            </Button>
+          </div>
         </div>
-        <div className="flex items-center gap-2">
-          <Badge variant={build.variant}>{translate(build.label)}</Badge>
-          <Button variant="link" size="sm" onClick={() => void ApiClient.openExternal(detail.webUrl).catch(() => {})}>
-            <ExternalLink aria-hidden="true" className="size-3.5" />
-            {translate("common.message.openInAzureDevops")}
-          </Button>
-        </div>
+        <p className="text-xs text-muted-foreground">{`${detail.project} / ${repositoryLabel(detail)}`}</p>
+        <h1 tabIndex={-1} data-pr-detail-id={detail.id} data-pr-repo-id={detail.repoId} className="max-w-full break-words text-lg font-semibold outline-none">
+          {`#${detail.id} ${detail.title}`}
+        </h1>
+        <p className="flex flex-wrap items-center gap-1.5 text-xs text-muted-foreground">
+          <GitBranch aria-hidden="true" className="size-3.5" />
+          <span className="font-mono">{`${detail.sourceBranch} → ${detail.targetBranch}`}</span>
+          <span>{detail.author}</span>
+        </p>
       </header>
       <p className="whitespace-pre-wrap text-sm">{detail.description || translate("common.message.noDescription")}</p>
       <ReviewerList reviewers={detail.reviewers} />

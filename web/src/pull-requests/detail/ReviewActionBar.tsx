@@ -28,7 +28,7 @@ export function ReviewActionBar({ myVote, active, vote, readiness, onCheckAgain,
     // the readiness line, so that the strip takes two rows.
     <section
       aria-label={translate("common.message.prReviewActions")}
-      className="sticky bottom-0 z-10 flex flex-wrap items-center gap-x-3 gap-y-1.5 rounded-lg border border-card-border bg-card px-3 py-1.5 shadow-md"
+      className="sticky bottom-0 z-10 flex flex-wrap items-center gap-x-3 gap-y-1.5 rounded-lg border border-card-border bg-surface px-3 py-1.5 shadow-md"
     >
       <div className="contents">
         <p className="whitespace-nowrap text-xs max-lg:order-1">
@@ -45,7 +45,7 @@ export function ReviewActionBar({ myVote, active, vote, readiness, onCheckAgain,
           ) : (
             <AlertTriangle aria-hidden="true" className="size-4 shrink-0 text-warning-text" />
           )}
-          <span className="truncate">{readiness.text}</span>
+          <span className="min-w-0 break-words">{readiness.text}</span>
         </p>
         {readiness.state === "unknown" && (
           <Button variant="outline" size="sm" className="h-7 px-2.5" onClick={onCheckAgain}>

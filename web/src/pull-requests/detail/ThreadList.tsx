@@ -8,7 +8,7 @@ import { Button } from "../../ui/button";
 import { cn } from "../../ui/cn";
 import { RefreshButton } from "../../ui/refresh-button";
 import { Skeleton } from "../../ui/skeleton";
-import { formatCommentTime } from "./comment-time";
+import { formatLastRefreshed } from "../pr-format";
 import { prThreadsQuery, type PrPlace } from "./detail-queries";
 import { isSystemKind, ThreadComment } from "./ThreadComment";
 import { ThreadReplyForm } from "./ThreadReplyForm";
@@ -94,7 +94,7 @@ export function ThreadList({ accountId, place, contextKey, refreshRequest, onRef
             {pluralText("pr.commentCount", commentCount)}
           </h2>
           <p className="text-xs text-subtle-foreground">
-            {translate("common.message.lastRefreshed")} {formatCommentTime(threads.data?.fetchedAt)}
+            {formatLastRefreshed(threads.data?.fetchedAt)}
           </p>
         </div>
         <RefreshButton

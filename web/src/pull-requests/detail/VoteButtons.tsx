@@ -27,7 +27,7 @@ export function VoteButtons({ currentVote, onVote, pending, pendingVote }: VoteB
     <div role="group" aria-label={translate("common.message.vote")} className="flex flex-wrap gap-1.5">
       {VOTES.map((vote) => {
         const current = vote.code === currentVote;
-        const text = current ? translate("common.message.valueCompleted", { p0: translate(vote.label) }) : translate(vote.label);
+        const text = translate(current ? vote.cast : vote.label);
         const approve = vote.word === "approved";
         return (
           <Button
@@ -52,7 +52,7 @@ export function VoteButtons({ currentVote, onVote, pending, pendingVote }: VoteB
           >
             {text}
             {approve && (
-              <kbd aria-hidden="true" className="text-[10px] opacity-80">
+              <kbd aria-hidden="true" className="rounded border border-current/40 px-1 text-[10px] font-normal">
                 {approveKeyHint()}
               </kbd>
             )}

@@ -6,7 +6,8 @@ const MINUTE = 60_000;
 export function formatCommentTime(text: string | null | undefined, now = Date.now()): string {
   if (!text) return translate("common.message.timeUnavailable");
   const time = Date.parse(text);
-  if (Number.isNaN(time) || time > now) return Number.isNaN(time) ? text : formatDateTime(time);
+  // A time that does not read shows as every such date does ("-"), never as the raw text.
+  if (Number.isNaN(time) || time > now) return formatDateTime(time);
   const minutes = Math.floor((now - time) / MINUTE);
   if (minutes < 1) return translate("common.message.justNow");
   if (minutes < 60) return translate("common.message.valueMinutesAgo", { p0: minutes });

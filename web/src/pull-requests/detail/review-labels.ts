@@ -17,11 +17,12 @@ export const REVIEWER_VOTES: Readonly<Record<ReviewerVoteWord, { variant: BadgeV
 };
 
 // Button order; the code is how `myVote` reports the vote.
-export const VOTES: readonly { word: VoteWord; code: number; label: string; variant: "approve" | "outline" | "destructive" }[] = [
-  { word: "approved", code: 10, label: "common.message.approve", variant: "approve" },
-  { word: "approved_with_suggestions", code: 5, label: "common.message.approveWithSuggestions", variant: "outline" },
-  { word: "waiting_for_author", code: -5, label: "common.message.waitForAuthor", variant: "outline" },
-  { word: "rejected", code: -10, label: "common.message.reject", variant: "destructive" },
+// `cast` names the vote once it is the user's own: "Approved", not "Approve completed".
+export const VOTES: readonly { word: VoteWord; code: number; label: string; cast: string; variant: "approve" | "outline" | "destructive" }[] = [
+  { word: "approved", code: 10, label: "common.message.approve", cast: "pr.votedApprove", variant: "approve" },
+  { word: "approved_with_suggestions", code: 5, label: "common.message.approveWithSuggestions", cast: "pr.votedApproveWithSuggestions", variant: "outline" },
+  { word: "waiting_for_author", code: -5, label: "common.message.waitForAuthor", cast: "pr.votedWaitForAuthor", variant: "outline" },
+  { word: "rejected", code: -10, label: "common.message.reject", cast: "pr.votedReject", variant: "destructive" },
 ];
 
 export const APPROVED_CODE = 10;
