@@ -106,7 +106,7 @@ test("Ctrl+Enter outside the comment box takes the focus to Approve first; only 
     await page.waitForTimeout(500);
     assert.deepEqual(await votes(fake), [], "one press casts no vote");
     await page.keyboard.press("Control+Enter");
-    await page.getByRole("button", { name: msg("valueCompleted", { p0: msg("approve") }), exact: true }).waitFor();
+    await page.getByRole("button", { name: text("en", "pr.votedApprove"), exact: true }).waitFor();
     assert.deepEqual((await votes(fake)).map((write) => write.body.vote), [10]);
   });
 });
