@@ -20,6 +20,9 @@ public:
     LoopbackService()
     {
         server_.set_keep_alive_max_count(1'000'000);
+        // Without it, the answer's second segment waits for the client's delayed ack on a reused
+        // connection (40 ms), a trait of this server that the service does not share.
+        server_.set_tcp_nodelay(true);
         server_.Post("/write", [](httplib::Request const&, httplib::Response& response) {
             response.status = 201;
             response.set_content(R"({"id":1,"status":"active"})", "application/json");
