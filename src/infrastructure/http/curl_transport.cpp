@@ -114,7 +114,7 @@ AppError classify_failure(CURLcode code, std::string const& detail, Delivery del
     return AppError::internal(detail);
 }
 
-// libcurl reports here each piece of the request it has written; nothing is printed.
+// libcurl reports here the request bytes it has written; nothing is printed.
 int on_debug(CURL*, curl_infotype type, char*, size_t, void* user)
 {
     if (type == CURLINFO_HEADER_OUT || type == CURLINFO_DATA_OUT)
