@@ -170,6 +170,9 @@ constexpr std::array<CatalogueRow, app_error_kind_count> catalogue{{
     {AppErrorKind::internal, "INTERNAL", Carries::text, true,
      "내부 오류: {}",
      std::nullopt},
+    {AppErrorKind::write_outcome_unknown, "WRITE_OUTCOME_UNKNOWN", Carries::nothing, false,
+     "요청이 반영되었는지 확인할 수 없습니다",
+     "다시 보내지 말고 먼저 새로고침해 반영 여부를 확인하세요."},
 }};
 
 constexpr bool catalogue_in_declared_order()

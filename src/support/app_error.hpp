@@ -9,7 +9,7 @@
 
 namespace brinkel {
 
-// The 49 variants, in catalogue order: the numeric value is the variant's tag.
+// The 50 variants, in catalogue order: the numeric value is the variant's tag.
 enum class AppErrorKind : std::uint8_t {
     auth_login_pending,
     auth_login_expired,
@@ -60,9 +60,11 @@ enum class AppErrorKind : std::uint8_t {
     work_item_relation_out_of_scope,
     mapping_failed,
     internal,
+    // Last, so the tags before it keep their values.
+    write_outcome_unknown,
 };
 
-inline constexpr std::size_t app_error_kind_count = 49;
+inline constexpr std::size_t app_error_kind_count = 50;
 
 // The back end's error value: a kind and the one value that kind carries.
 // Plain data: movable between threads, texts owned.

@@ -20,8 +20,13 @@ bool api_version_ok(httplib::Request const& request)
 
 FakeAdoServer::FakeAdoServer(FakeAdoFixture fixture) : fixture_(std::move(fixture))
 {
+    // cpp-httplib closes a connection after five requests by default; the services keep theirs.
+    server_.set_keep_alive_max_count(1000);
     // After routing, so that the body is read, and before the answer leaves.
-    server_.set_post_routing_handler([this](httplib::Request const& request, httplib::Response&) { record(request); });
+    server_.set_post_routing_handler([this](httplib::Request const& request, httplib::Response& response) {
+        record(request);
+        after_routing(request, response);
+    });
     // A request no route knows is a request the fake lacks: say so where a test run shows it.
     server_.set_logger([](httplib::Request const& request, httplib::Response const& response) {
         if (response.status == 404 && !response.has_header(known_not_found_header))
@@ -66,6 +71,7 @@ void FakeAdoServer::start(std::uint16_t port)
     add_git_routes();
     add_creation_routes();
     add_build_routes();
+    add_lost_answer_routes();
     server_.Get(R"(/([^/_][^/]*)/_apis/projects)",
                 [this](auto const& request, auto& response) { projects(request, response); });
     if (port == 0)
@@ -180,6 +186,7 @@ void FakeAdoServer::clear_requests()
 {
     std::lock_guard lock(mutex_);
     requests_.clear();
+    connections_.clear();
 }
 
 void FakeAdoServer::profile(httplib::Request const& request, httplib::Response& response)

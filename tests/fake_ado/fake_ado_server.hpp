@@ -35,6 +35,12 @@
 // updates and comments (paged; comments newest first) and new comments, and the state change
 // (PATCH with a revision test: a wrong revision answers 409). POST <base>/_fake/work-item-conflicts
 // with {"id": 7, "conflict": true} makes the next state change of that item answer 409.
+// Lost answers: while set, a write (POST, PUT, PATCH, DELETE) whose path matches a pattern is
+// carried out and then its connection is closed without a byte of the answer. "kept-alive"
+// keeps connections open between requests as usual, so a client may send the write on a
+// connection it used before; "fresh" closes every connection after its answer, so each
+// request arrives on a new one. POST <base>/_fake/lost-answers {"path": "/threads$",
+// "connection": "kept-alive"} sets it, {"path": null} clears it.
 // Requests no route answers get 404 and a line on stderr.
 
 #include <cstdint>
@@ -55,6 +61,8 @@
 namespace brinkel::fake_ado {
 
 // One request as it arrived; the Authorization value is kept for checks, never printed.
+enum class LostAnswerConnection : std::uint8_t { kept_alive, fresh };
+
 struct RecordedRequest {
     std::string method;
     std::string path; // decoded, without the query
@@ -103,6 +111,13 @@ public:
     // when the service fails after recording it.
     void set_vote_failure(std::uint64_t pr_id, bool fail);
 
+    // `path_pattern`: an ECMAScript pattern searched in the decoded path, letter case ignored.
+    void set_lost_answer(std::string path_pattern, LostAnswerConnection connection);
+    void clear_lost_answer();
+    // The client connections that brought requests to the services (not to /_fake) since the
+    // start or the last clear_requests().
+    std::size_t connections() const;
+
     std::vector<RecordedRequest> requests() const;
     // The POST, PUT, PATCH and DELETE requests to the services, in arrival order.
     std::vector<RecordedRequest> writes() const;
@@ -115,6 +130,8 @@ public:
 
 private:
     void record(httplib::Request const& request);
+    void after_routing(httplib::Request const& request, httplib::Response& response);
+    void add_lost_answer_routes();
     void profile(httplib::Request const& request, httplib::Response& response);
     void accounts(httplib::Request const& request, httplib::Response& response);
     void projects(httplib::Request const& request, httplib::Response& response);
@@ -180,6 +197,12 @@ private:
     std::map<std::string, std::uint64_t, std::less<>> list_reads_;
     std::set<std::uint64_t> vote_failures_;
     bool fail_next_creation_ = false;
+    struct LostAnswer {
+        std::string path_pattern;
+        LostAnswerConnection connection;
+    };
+    std::optional<LostAnswer> lost_answer_;
+    std::set<int> connections_; // by the client's port
     std::optional<nlohmann::json> work_items_;
     std::set<std::uint64_t> work_item_conflicts_;
     // Authorize requests seen, by the code handed out: the challenge and redirect address.

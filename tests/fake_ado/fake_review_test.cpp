@@ -149,8 +149,7 @@ TEST(FakeReview, ThePullRequestRepositoryReviewsAndCompletesAgainstTheFake)
     ASSERT_TRUE(bad_switch);
     EXPECT_EQ(bad_switch->status, 400);
 
-    // A failing vote is recorded all the same, and logged each time it is sent (the repository
-    // retries a PUT that the server failed).
+    // A failing vote is recorded all the same, and sent once: no retry after the server's 500.
     ASSERT_TRUE(client.Delete("/_fake/writes"));
     auto const fail_switch = client.Post("/_fake/vote-failures", R"({"pullRequestId":7,"fail":true})", "application/json");
     ASSERT_TRUE(fail_switch);
@@ -161,11 +160,9 @@ TEST(FakeReview, ThePullRequestRepositoryReviewsAndCompletesAgainstTheFake)
     ASSERT_TRUE(approved);
     EXPECT_EQ(approved->reviewers.at(0).vote, ReviewerVote::approved);
     auto const logged = server.writes();
-    ASSERT_FALSE(logged.empty());
-    for (auto const& write : logged) {
-        EXPECT_EQ(write.method, "PUT");
-        EXPECT_EQ(write.path, logged.front().path);
-    }
+    ASSERT_EQ(logged.size(), 1U);
+    EXPECT_EQ(logged.front().method, "PUT");
+    EXPECT_EQ(logged.front().path, "/contoso/_apis/git/repositories/repo-1/pullRequests/7/reviewers/u-mina");
     server.set_vote_failure(7, false);
     EXPECT_TRUE(repo.vote_pull_request("contoso", "repo-1", 7, ReviewerVote::no_vote));
     ASSERT_TRUE(client.Delete("/_fake/writes"));

@@ -138,7 +138,8 @@ void batch_item_record_failure(BatchApprovalItem& item, AppError const& error, b
         = kind == AppErrorKind::ado_rate_limited ? error.retry_after_secs() : std::optional<std::uint64_t>();
     item.stop_queue = kind == AppErrorKind::auth_token_expired || kind == AppErrorKind::ado_unauthorized
                    || kind == AppErrorKind::ado_rate_limited;
-    item.network_failure = kind == AppErrorKind::ado_server_error || kind == AppErrorKind::network_offline;
+    item.network_failure = kind == AppErrorKind::ado_server_error || kind == AppErrorKind::network_offline
+                        || kind == AppErrorKind::write_outcome_unknown;
     bool const unsettled = uncertain
                         && (item.network_failure || kind == AppErrorKind::mapping_failed
                             || kind == AppErrorKind::internal);

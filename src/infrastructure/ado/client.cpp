@@ -152,6 +152,9 @@ Result<std::string> map_profile_status(std::uint16_t status, std::string body)
 
 Result<http::HttpResponse> ado_send_once(AdoClientConfig const& config, http::HttpRequest request)
 {
+    // A GET changes nothing, so it may keep a kept-alive connection and libcurl's resend.
+    if (request.method != http::HttpMethod::get)
+        request.delivery = http::Delivery::at_most_once;
     auto response = TRY(config.transport->send(std::move(request)));
     return ado_map_response_status(std::move(response));
 }

@@ -41,7 +41,8 @@ Result<http::HttpResponse> ado_map_response_status(http::HttpResponse response);
 // The status mapping of the personal access token check: the body on success.
 Result<std::string> map_profile_status(std::uint16_t status, std::string body);
 
-// One attempt; for writes that must not happen twice.
+// One attempt; for writes that must not happen twice. Every method but GET goes at most once
+// through the transport too, so an answer lost after sending is WRITE_OUTCOME_UNKNOWN.
 Result<http::HttpResponse> ado_send_once(AdoClientConfig const& config, http::HttpRequest request);
 
 // Re-sends the same request after 429 and 5xx answers, at most max_retries times, waiting

@@ -54,16 +54,19 @@ Result<BuildLogPreview> CachedBuildRepository::get_failure_log_preview(std::stri
 
 Result<Build> CachedBuildRepository::requeue_build(std::string_view org, std::string_view project, std::uint32_t build_id)
 {
-    auto queued = TRY(inner_->requeue_build(org, project, build_id));
-    cache::invalidate_pipeline_cache(*cache_, org);
+    auto queued = inner_->requeue_build(org, project, build_id);
+    // An unanswered requeue may have queued a run all the same: the list is read afresh.
+    if (queued || queued.error().kind() == AppErrorKind::write_outcome_unknown)
+        cache::invalidate_pipeline_cache(*cache_, org);
     return queued;
 }
 
 Status CachedBuildRepository::delete_build(std::string_view org, std::string_view project, std::uint32_t build_id)
 {
-    TRY(inner_->delete_build(org, project, build_id));
-    cache::invalidate_pipeline_cache(*cache_, org);
-    return {};
+    auto deleted = inner_->delete_build(org, project, build_id);
+    if (deleted || deleted.error().kind() == AppErrorKind::write_outcome_unknown)
+        cache::invalidate_pipeline_cache(*cache_, org);
+    return deleted;
 }
 
 Status CachedBuildRepository::invalidate_pipeline_cache(std::string_view org)

@@ -81,7 +81,8 @@ Result<WorkItemDetail> CachedWorkItemRepository::update_work_item_state(Reposito
     std::uint32_t id, std::uint32_t expected_revision, std::string_view target_state)
 {
     auto changed = inner_->update_work_item_state(scope, id, expected_revision, target_state);
-    if (changed)
+    // An unanswered change may have been made all the same: the lists are read afresh.
+    if (changed || changed.error().kind() == AppErrorKind::write_outcome_unknown)
         drop_lists(scope);
     return changed;
 }
@@ -90,7 +91,7 @@ Result<WorkItemComment> CachedWorkItemRepository::add_work_item_comment(
     RepositoryScopeDto const& scope, std::uint32_t id, std::string_view text)
 {
     auto added = inner_->add_work_item_comment(scope, id, text);
-    if (added)
+    if (added || added.error().kind() == AppErrorKind::work_item_comment_outcome_unknown)
         drop_lists(scope);
     return added;
 }

@@ -88,10 +88,10 @@ size_t on_header(char* data, size_t size, size_t count, void* user)
     }
 }
 
-bool is_no_response(CURLcode code)
+// The request never left: no connection was made to send it on.
+bool never_left(CURLcode code)
 {
     switch (code) {
-    case CURLE_OPERATION_TIMEDOUT:
     case CURLE_COULDNT_CONNECT:
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -101,11 +101,25 @@ bool is_no_response(CURLcode code)
     }
 }
 
-AppError classify_failure(CURLcode code, std::string const& detail)
+// `sent`: request bytes were written to the connection, so the service may have acted on them
+// even though no answer came (an empty reply, a reset, a time-out while waiting).
+AppError classify_failure(CURLcode code, std::string const& detail, Delivery delivery, bool sent)
 {
-    if (is_no_response(code))
+    if (never_left(code))
+        return AppError(AppErrorKind::network_offline);
+    if (delivery == Delivery::at_most_once && sent)
+        return AppError(AppErrorKind::write_outcome_unknown);
+    if (code == CURLE_OPERATION_TIMEDOUT)
         return AppError(AppErrorKind::network_offline);
     return AppError::internal(detail);
+}
+
+// libcurl reports here the request bytes it has written; nothing is printed.
+int on_debug(CURL*, curl_infotype type, char*, size_t, void* user)
+{
+    if (type == CURLINFO_HEADER_OUT || type == CURLINFO_DATA_OUT)
+        *static_cast<bool*>(user) = true;
+    return 0;
 }
 
 } // namespace
@@ -194,6 +208,10 @@ struct CurlTransport::Exchange {
     CURLcode code = CURLE_OK;
     long status = 0;
     std::string error_text;
+    Delivery delivery = Delivery::repeatable;
+    bool sent = false; // known only for at_most_once
+
+    AppError failure() const { return classify_failure(code, error_text, delivery, sent); }
 };
 
 struct CurlTransport::BodySink {
@@ -209,6 +227,7 @@ Result<CurlTransport::Exchange> CurlTransport::perform(HttpRequest request, Body
     bool const body_method = request.method == HttpMethod::post || request.method == HttpMethod::put
                              || request.method == HttpMethod::patch;
     auto const timeout = request.total_timeout.value_or(state_->options.total_timeout);
+    auto const delivery = request.delivery;
     auto const wire = TRY(prepare_wire_request(std::move(request)));
     // Body-carrying methods always send one, if empty, so that a Content-Length goes out.
     bool const sends_body = wire.body.has_value() || body_method;
@@ -216,6 +235,8 @@ Result<CurlTransport::Exchange> CurlTransport::perform(HttpRequest request, Body
 
     // Declared before the handle is taken: parking it again runs before these go away.
     std::array<char, CURL_ERROR_SIZE> error_buffer{};
+    Exchange exchange;
+    exchange.delivery = delivery;
     static std::string const empty;
     std::string const& body = wire.body ? *wire.body : empty;
 
@@ -236,8 +257,16 @@ Result<CurlTransport::Exchange> CurlTransport::perform(HttpRequest request, Body
     curl_easy_setopt(handle, CURLOPT_URL, wire.url.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, redirect_limit);
+    if (delivery == Delivery::at_most_once) {
+        // libcurl resends only over a reused connection; a redirect would send the write again.
+        curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, &on_debug);
+        curl_easy_setopt(handle, CURLOPT_DEBUGDATA, &exchange.sent);
+        curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
+    } else {
+        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(handle, CURLOPT_MAXREDIRS, redirect_limit);
+    }
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(handle, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
@@ -260,7 +289,6 @@ Result<CurlTransport::Exchange> CurlTransport::perform(HttpRequest request, Body
     if (wire.method != (sends_body ? "POST" : "GET"))
         curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, wire.method.data());
 
-    Exchange exchange;
     exchange.code = curl_easy_perform(handle);
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &exchange.status);
     exchange.error_text = error_buffer[0] != '\0' ? error_buffer.data() : curl_easy_strerror(exchange.code);
@@ -277,7 +305,7 @@ Result<HttpResponse> CurlTransport::send(HttpRequest request)
     // A write refused because the body limit was passed is the limit working, not a failure.
     bool const stopped_at_limit = exchange.code == CURLE_WRITE_ERROR && !collector.wants_more();
     if (exchange.code != CURLE_OK && !stopped_at_limit)
-        return std::unexpected(classify_failure(exchange.code, exchange.error_text));
+        return std::unexpected(exchange.failure());
 
     HttpResponse response;
     response.status = static_cast<std::uint16_t>(std::clamp(exchange.status, 0L, 65'535L));
@@ -344,7 +372,7 @@ Result<HttpDownload> CurlTransport::download(HttpRequest request, DownloadChunkO
     if (sink.refused_status)
         return result;
     if (exchange.code != CURLE_OK && !sink.passed_limit)
-        return std::unexpected(classify_failure(exchange.code, exchange.error_text));
+        return std::unexpected(exchange.failure());
     result.bytes = std::move(sink.bytes);
     result.body_truncated = sink.passed_limit;
     return result;

@@ -49,6 +49,13 @@ struct FormBody {
 
 using HttpBody = std::variant<std::monostate, JsonBody, FormBody>;
 
+// Whether a layer below the caller may send the request again: libcurl resends a request
+// whose kept-alive connection died before any answer byte, which would repeat a write.
+enum class Delivery : std::uint8_t {
+    repeatable,
+    at_most_once, // a fresh connection, no redirect followed; an unanswered send is WRITE_OUTCOME_UNKNOWN
+};
+
 // One request as the caller describes it. `authorization` is the whole header value
 // ("Bearer …", "Basic …"): it is a secret and is never written into a text of ours.
 struct HttpRequest {
@@ -61,6 +68,7 @@ struct HttpRequest {
     std::optional<std::size_t> max_body_bytes;
     // Replaces the transport's own time-out for the whole exchange.
     std::optional<std::chrono::milliseconds> total_timeout;
+    Delivery delivery = Delivery::repeatable;
 
     bool operator==(HttpRequest const&) const = default;
 };

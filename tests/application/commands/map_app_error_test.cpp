@@ -173,6 +173,9 @@ std::vector<CatalogueCase> const& catalogue_cases()
         {AppError::internal("HTTP 418"), "INTERNAL", true,
          "내부 오류: HTTP 418",
          std::nullopt},
+        {AppError(AppErrorKind::write_outcome_unknown), "WRITE_OUTCOME_UNKNOWN", false,
+         "요청이 반영되었는지 확인할 수 없습니다",
+         "다시 보내지 말고 먼저 새로고침해 반영 여부를 확인하세요."},
     };
     return cases;
 }

@@ -2,6 +2,7 @@
 // repositories over a scripted transport, an encrypted cache, a scripted account and a
 // recording browser opener.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -198,17 +199,37 @@ TEST(WorkItemCommands, OfflineListAnswersTheStoredCopyMarkedStale)
               "NETWORK_OFFLINE");
 }
 
-TEST(WorkItemCommands, APostedCommentDropsTheStoredLists)
+TEST(WorkItemCommands, ACommentThatIsOrMayBePostedDropsTheStoredLists)
 {
-    WorkItemCommandRig rig;
-    rig.answer_metadata();
-    rig.answer({{"workItems", {{{"id", 5}}}}});
-    rig.answer({{"value", {work_item_json(5, 3)}}});
-    ASSERT_TRUE(rig.run("list_work_items", {{"scope", scope()}, {"assignmentScope", "all"}}));
-    rig.answer({{"id", 1}, {"text", "x"}, {"createdBy", {{"displayName", "Dana"}}}, {"createdDate", "2024-05-01T10:00:00Z"}});
-    ASSERT_TRUE(rig.run("add_work_item_comment", {{"scope", scope()}, {"id", 5}, {"input", {{"text", "x"}}}}));
-    rig.scripted->push(std::unexpected(AppError(AppErrorKind::network_offline)));
-    EXPECT_EQ(outcome_code(rig.run("list_work_items", {{"scope", scope()}, {"assignmentScope", "all"}})), "NETWORK_OFFLINE");
+    struct Case {
+        char const* name;
+        std::function<void(WorkItemCommandRig&)> answer_post;
+        char const* answered;
+    };
+    std::vector<Case> const cases{
+        {"posted",
+         [](WorkItemCommandRig& rig) {
+             rig.answer({{"id", 1}, {"text", "x"}, {"createdBy", {{"displayName", "Dana"}}}, {"createdDate", "2024-05-01T10:00:00Z"}});
+         },
+         "success"},
+        // Sent and never answered: it may be posted, so the stored lists may be stale.
+        {"answer lost",
+         [](WorkItemCommandRig& rig) { rig.scripted->push(std::unexpected(AppError(AppErrorKind::write_outcome_unknown))); },
+         "WORK_ITEM_COMMENT_OUTCOME_UNKNOWN"},
+    };
+    for (auto const& row : cases) {
+        SCOPED_TRACE(row.name);
+        WorkItemCommandRig rig;
+        rig.answer_metadata();
+        rig.answer({{"workItems", {{{"id", 5}}}}});
+        rig.answer({{"value", {work_item_json(5, 3)}}});
+        ASSERT_TRUE(rig.run("list_work_items", {{"scope", scope()}, {"assignmentScope", "all"}}));
+        row.answer_post(rig);
+        auto const posted = rig.run("add_work_item_comment", {{"scope", scope()}, {"id", 5}, {"input", {{"text", "x"}}}});
+        EXPECT_EQ(posted ? std::string("success") : outcome_code(posted), row.answered);
+        rig.scripted->push(std::unexpected(AppError(AppErrorKind::network_offline)));
+        EXPECT_EQ(outcome_code(rig.run("list_work_items", {{"scope", scope()}, {"assignmentScope", "all"}})), "NETWORK_OFFLINE");
+    }
 }
 
 TEST(WorkItemCommands, ConfirmedLinksOpenTheCheckedAddressOnly)

@@ -69,6 +69,9 @@ export async function startFakeAdo({ home, fixture, port }) {
     setCompletionConflict: (pullRequestId, conflict) => flip("completion-conflicts", { pullRequestId, conflict }),
     // While on, a vote on the pull request is recorded and then answered with a 500.
     setVoteFailure: (pullRequestId, fail) => flip("vote-failures", { pullRequestId, fail }),
+    // While on, a write whose path matches `path` (a pattern) is carried out and its connection
+    // closed unanswered; `connection` "kept-alive" or "fresh". `null` turns it off.
+    setLostAnswer: (path, connection = "kept-alive") => flip("lost-answers", { path, connection }),
     // While on, the next pull request creation is carried out and then answered with a 503.
     setCreationFailure: (fail) => flip("creation-failures", { fail }),
     stderr: run.stderr,

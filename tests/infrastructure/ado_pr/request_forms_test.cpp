@@ -154,7 +154,7 @@ Status status_of(auto const& result)
     return std::unexpected(result.error());
 }
 
-TEST(AdoPrRequestForms, ReadsAndVotesAreRetriedPostsAreSentOnce)
+TEST(AdoPrRequestForms, ReadsAreRetriedWritesAreSentOnce)
 {
     std::string const profile_body = profile("u-1").dump();
     std::vector<SendCase> const cases = {
@@ -164,8 +164,12 @@ TEST(AdoPrRequestForms, ReadsAndVotesAreRetriedPostsAreSentOnce)
          [](auto& repo) { return repo.create_thread("acme", "r", 7, "x"); }, 1, AppError::ado_server_error(503)},
         {"a reply is sent once, also on 429", {{429, ""}},
          [](auto& repo) { return repo.reply_to_thread("acme", "r", 7, 1, 1, "x"); }, 1, AppError::ado_rate_limited(std::nullopt)},
-        {"a vote is a PUT and is retried after 503", {{200, profile_body}, {503, ""}, {200, ""}},
-         [](auto& repo) { return repo.vote_pull_request("acme", "r", 7, ReviewerVote::approved); }, 3, std::nullopt},
+        {"a vote is sent once, also on 503", {{200, profile_body}, {503, ""}, {200, ""}},
+         [](auto& repo) { return repo.vote_pull_request("acme", "r", 7, ReviewerVote::approved); }, 2,
+         AppError::ado_server_error(503)},
+        {"a vote is sent once, also on 429", {{200, profile_body}, {429, ""}, {200, ""}},
+         [](auto& repo) { return repo.vote_pull_request("acme", "r", 7, ReviewerVote::approved); }, 2,
+         AppError::ado_rate_limited(std::nullopt)},
         {"a new thread refused as malformed names the action", {{400, ""}},
          [](auto& repo) { return repo.create_thread("acme", "r", 7, "x"); }, 1, AppError::ado_bad_request("댓글 작성")},
         {"a reply refused as malformed names the action", {{400, ""}},
@@ -188,6 +192,10 @@ TEST(AdoPrRequestForms, ReadsAndVotesAreRetriedPostsAreSentOnce)
             rig.transport->push_response(status, body);
         Status const outcome = row.call(rig.repo);
         EXPECT_EQ(rig.requests().size(), row.expected_requests);
+        // The transport is told too, so that no layer below sends a write again.
+        for (auto const& request : rig.requests())
+            EXPECT_EQ(request.delivery, request.method == http::HttpMethod::get ? http::Delivery::repeatable
+                                                                                : http::Delivery::at_most_once);
         if (row.expected_error) {
             ASSERT_FALSE(outcome);
             EXPECT_EQ(outcome.error(), *row.expected_error);

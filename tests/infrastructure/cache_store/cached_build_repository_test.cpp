@@ -94,7 +94,7 @@ TEST(CachedBuildRepository, AnUndecodableStoredListDoesNotStandIn)
     EXPECT_EQ(rig.repo.list_pipeline_runs("org", "proj", 3).error().kind(), AppErrorKind::network_offline);
 }
 
-TEST(CachedBuildRepository, ASuccessfulWriteDropsOnlyThatOrganisationsLists)
+TEST(CachedBuildRepository, AWriteThatMayHaveLandedDropsOnlyThatOrganisationsLists)
 {
     struct Case {
         char const* name;
@@ -110,6 +110,13 @@ TEST(CachedBuildRepository, ASuccessfulWriteDropsOnlyThatOrganisationsLists)
              return !rig.repo.delete_build("org", "proj", 1).has_value();
          },
          false},
+        // The run may be gone all the same, so the lists are not kept.
+        {"unanswered_delete",
+         [](Rig& rig) {
+             rig.inner->set_deleted(std::unexpected(AppError(AppErrorKind::write_outcome_unknown)));
+             return !rig.repo.delete_build("org", "proj", 1).has_value();
+         },
+         true},
         {"invalidate", [](Rig& rig) { return rig.repo.invalidate_pipeline_cache("org").has_value(); }, true},
     };
     for (auto const& row : cases) {

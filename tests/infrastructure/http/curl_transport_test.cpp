@@ -90,10 +90,15 @@ public:
                 return sink.write(chunk.data(), chunk.size());
             });
         });
-        server_.Get("/slow", [this](httplib::Request const&, httplib::Response& response) {
+        auto const slow = [this](httplib::Request const&, httplib::Response& response) {
             std::unique_lock lock(mutex_);
             released_.wait_for(lock, 20s, [this] { return release_; });
             response.set_content("late", "text/plain");
+        };
+        server_.Get("/slow", slow);
+        server_.Post("/slow", slow);
+        server_.Post("/moved", [](httplib::Request const&, httplib::Response& response) {
+            response.set_redirect("/echo", 307);
         });
 
         port_ = server_.bind_to_any_port("127.0.0.1");
@@ -386,6 +391,44 @@ TEST_F(CurlTransportTest, ServerThatNeverAnswersTimesOutAsOffline)
     auto const response = (*impatient)->send(http_request(HttpMethod::get, service.url("/slow"), std::nullopt));
     ASSERT_FALSE(response);
     EXPECT_EQ(response.error().kind(), AppErrorKind::network_offline);
+}
+
+// A write that may have reached the service and was not answered must not read as "never sent".
+TEST_F(CurlTransportTest, AnUnansweredRequestIsOfflineOrUnknownByWhetherItMayBeRepeated)
+{
+    struct Row {
+        char const* name;
+        HttpMethod method;
+        Delivery delivery;
+        bool empty_reply; // else the answer never comes in time
+        AppErrorKind expected;
+    };
+    for (auto const& row : {Row{"read timed out", HttpMethod::get, Delivery::repeatable, false, AppErrorKind::network_offline},
+                            Row{"write timed out", HttpMethod::post, Delivery::at_most_once, false,
+                                AppErrorKind::write_outcome_unknown},
+                            Row{"read with an empty reply", HttpMethod::get, Delivery::repeatable, true, AppErrorKind::internal},
+                            Row{"write with an empty reply", HttpMethod::post, Delivery::at_most_once, true,
+                                AppErrorKind::write_outcome_unknown}}) {
+        SCOPED_TRACE(row.name);
+        auto impatient = CurlTransport::create({.user_agent = "test", .total_timeout = 300ms});
+        ASSERT_TRUE(impatient);
+        RawAnswer closing("");
+        auto request = http_request(row.method, row.empty_reply ? closing.url() : service.url("/slow"), std::nullopt);
+        request.delivery = row.delivery;
+        auto const response = (*impatient)->send(std::move(request));
+        ASSERT_FALSE(response);
+        EXPECT_EQ(response.error().kind(), row.expected);
+    }
+}
+
+TEST_F(CurlTransportTest, AWriteIsNotSentAgainToARedirectsTarget)
+{
+    auto request = http_request(HttpMethod::post, service.url("/moved"), std::nullopt);
+    request.delivery = Delivery::at_most_once;
+    auto const response = transport->send(std::move(request));
+    ASSERT_TRUE(response) << response.error().text();
+    EXPECT_EQ(response->status, 307);
+    EXPECT_EQ(service.requests(), 0);
 }
 
 TEST_F(CurlTransportTest, UnsupportedSchemeIsInternalWithTheClientsDescription)

@@ -13,7 +13,7 @@ struct QuotedText {
     std::string_view korean;
 };
 
-inline constexpr std::array<QuotedText, 82> backend_texts{{
+inline constexpr std::array<QuotedText, 83> backend_texts{{
     {"tray.open",
      "Open main window",
      "메인 윈도우 열기"},
@@ -251,6 +251,9 @@ inline constexpr std::array<QuotedText, 82> backend_texts{{
     {"errors.PR_COMPLETE_UNKNOWN",
      "PR completion could not be confirmed. Refresh the remote status before submitting again.",
      "PR 완료 여부를 확인할 수 없습니다. 다시 요청하기 전에 새로고침하세요."},
+    {"errors.WRITE_OUTCOME_UNKNOWN",
+     "The request's outcome is unknown. Reload to check it before sending it again.",
+     "요청이 반영되었는지 확인할 수 없습니다. 다시 보내기 전에 새로고침해 확인하세요."},
     {"errors.MAPPING_FAILED",
      "The server returned data that could not be read.",
      "서버 응답을 읽을 수 없습니다."},

@@ -7,7 +7,7 @@
 
 namespace brinkel::localization::testing {
 
-inline constexpr std::array<std::string_view, 851> catalog_keys{
+inline constexpr std::array<std::string_view, 852> catalog_keys{
     // pr. (4)
     "pr.create", "pr.unknownRepository", "pr.cardAccessibleName", "pr.approveCount",
     // pr.create. (81)
@@ -30,7 +30,7 @@ inline constexpr std::array<std::string_view, 851> catalog_keys{
     "pr.create.retry", "pr.create.retryWarning", "pr.create.confirmRetry", "pr.create.close", "pr.create.cancel",
     "pr.create.discard", "pr.create.keep", "pr.create.discardQuestion", "pr.create.closePending", "pr.create.web",
     "pr.create.refreshWarning", "pr.create.created", "pr.create.choose", "pr.create.unavailable", "pr.create.error",
-    // errors. (72)
+    // errors. (73)
     "errors.PR_CREATION_INVALID_INPUT", "errors.PR_CREATION_CHECK_FAILED", "errors.PR_CREATION_PREPARATION_EXPIRED",
     "errors.PR_CREATION_BRANCH_CHANGED", "errors.PR_CREATION_SESSION_EXPIRED", "errors.PR_CREATION_IN_PROGRESS",
     "errors.PR_CREATION_SUPERSEDED", "errors.CLIPBOARD_WRITE_FAILED", "errors.URL_NOT_ALLOWED", "errors.retryAfter",
@@ -52,8 +52,8 @@ inline constexpr std::array<std::string_view, 851> catalog_keys{
     "errors.WORK_ITEM_COMMENT_OUTCOME_UNKNOWN", "errors.WORK_ITEM_CONTENT_TOO_LARGE",
     "errors.WORK_ITEM_RELATION_CHANGED", "errors.WORK_ITEM_RELATION_OUT_OF_SCOPE", "errors.PR_COMPLETE_IN_PROGRESS",
     "errors.PR_SOURCE_CHANGED", "errors.PR_COMPLETE_FORBIDDEN", "errors.PR_NOT_FOUND", "errors.PR_POLICY_REJECTED",
-    "errors.PR_MERGE_CONFLICT", "errors.PR_COMPLETE_FAILED", "errors.PR_COMPLETE_UNKNOWN", "errors.MAPPING_FAILED",
-    "errors.INTERNAL", "errors.UNKNOWN",
+    "errors.PR_MERGE_CONFLICT", "errors.PR_COMPLETE_FAILED", "errors.PR_COMPLETE_UNKNOWN", "errors.WRITE_OUTCOME_UNKNOWN",
+    "errors.MAPPING_FAILED", "errors.INTERNAL", "errors.UNKNOWN",
     // repository. (64)
     "repository.title", "repository.retryPins", "repository.staleCount", "repository.search", "repository.pinned",
     "repository.all", "repository.pin", "repository.unpin", "repository.expand", "repository.collapse",

@@ -14,6 +14,9 @@ export interface CommandError {
   hintArgs?: TextArgs;
 }
 
+// A write that was sent and never answered: it may have landed, so the view offers a reload, not a resend.
+export const WRITE_OUTCOME_UNKNOWN = "WRITE_OUTCOME_UNKNOWN";
+
 const localized = new WeakSet<object>();
 
 export function isCommandError(value: unknown): value is CommandError {

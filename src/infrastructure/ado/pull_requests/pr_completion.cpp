@@ -70,7 +70,8 @@ Result<CompletionResult> AdoPrRepository::complete_pull_request(
         case AppErrorKind::ado_not_found: return std::unexpected(AppError(AppErrorKind::pr_not_found));
         case AppErrorKind::vote_conflict: return std::unexpected(AppError(AppErrorKind::pr_source_changed));
         case AppErrorKind::ado_server_error:
-        case AppErrorKind::network_offline: return std::unexpected(AppError(AppErrorKind::pr_complete_unknown));
+        case AppErrorKind::network_offline:
+        case AppErrorKind::write_outcome_unknown: return std::unexpected(AppError(AppErrorKind::pr_complete_unknown));
         case AppErrorKind::ado_bad_request: break;
         default: return std::unexpected(std::move(sent).error());
         }

@@ -70,10 +70,10 @@ Status AdoPrRepository::vote_pull_request(
     std::string const user_id = TRY(fetch_current_user_id(org));
     auto header = TRY(authorizer_->auth_authorization_header(org));
     nlohmann::json body = {{"id", user_id}, {"vote", reviewer_vote_value(vote)}};
-    // A PUT of the same vote lands once however often it is sent, so it may be retried.
-    return name_bad_request(ado_send_with_retry(config_, json_write(http::HttpMethod::put,
-                                                                    pr_reviewer_url(org, repo_id, pr_id, user_id),
-                                                                    std::move(header), std::move(body))),
+    // Sent once, also on 429 and 5xx: a late resend could land after a newer vote.
+    return name_bad_request(ado_send_once(config_, json_write(http::HttpMethod::put,
+                                                              pr_reviewer_url(org, repo_id, pr_id, user_id),
+                                                              std::move(header), std::move(body))),
                             "PR 승인");
 }
 

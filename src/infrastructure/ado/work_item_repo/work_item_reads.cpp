@@ -242,6 +242,7 @@ Result<WorkItemComment> AdoWorkItemRepository::add_work_item_comment(
         case AppErrorKind::ado_not_found: return std::unexpected(AppError(AppErrorKind::work_item_not_found));
         case AppErrorKind::ado_server_error:
         case AppErrorKind::network_offline:
+        case AppErrorKind::write_outcome_unknown:
             return std::unexpected(AppError(AppErrorKind::work_item_comment_outcome_unknown));
         default: return std::unexpected(std::move(sent).error());
         }

@@ -1,5 +1,6 @@
 import { Send } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
+import { toCommandError, WRITE_OUTCOME_UNKNOWN } from "../../api/command-error";
 import { lazyText, translate, type LazyText } from "../../i18n/text";
 import { Button } from "../../ui/button";
 import { cn } from "../../ui/cn";
@@ -13,12 +14,15 @@ export interface CommentBoxProps {
   currentContextKey: () => string;
   pending: boolean;
   errorText: string | null;
+  // The last comment was sent and its answer lost: it may be posted already.
+  outcomeUnknown: boolean;
+  onReload: () => void;
   onSubmit: (content: string) => Promise<void>;
   onAnnounce: (text: LazyText) => void;
 }
 
 // The box for a new top-level comment, with the quick comment presets.
-export function CommentBox({ contextKey, currentContextKey, pending, errorText, onSubmit, onAnnounce }: CommentBoxProps) {
+export function CommentBox({ contextKey, currentContextKey, pending, errorText, outcomeUnknown, onReload, onSubmit, onAnnounce }: CommentBoxProps) {
   const [draft, setDraft] = useState("");
   const [managing, setManaging] = useState(false);
   const sending = useRef(false);
@@ -41,9 +45,10 @@ export function CommentBox({ contextKey, currentContextKey, pending, errorText, 
       if (currentContextKey() !== sentFor) return;
       setDraft("");
       onAnnounce(lazyText("common.message.commentPosted"));
-    } catch {
+    } catch (error) {
       if (currentContextKey() !== sentFor) return;
-      onAnnounce(lazyText("common.message.couldNotPostTheCommentYourDraftIsPreserved"));
+      const unknown = toCommandError(error).code === WRITE_OUTCOME_UNKNOWN;
+      onAnnounce(lazyText(unknown ? "errors.WRITE_OUTCOME_UNKNOWN" : "common.message.couldNotPostTheCommentYourDraftIsPreserved"));
     } finally {
       sending.current = false;
     }
@@ -73,9 +78,14 @@ export function CommentBox({ contextKey, currentContextKey, pending, errorText, 
       <div className="flex items-start gap-2">
         <div className="flex min-w-0 flex-col gap-0.5">
           {errorText !== null && (
-            <p role="alert" className="text-xs text-destructive-text">
-              {errorText}
-            </p>
+            <div role="alert" className="flex flex-wrap items-center gap-2 text-xs text-destructive-text">
+              <p>{errorText}</p>
+              {outcomeUnknown && (
+                <Button variant="outline" size="sm" onClick={onReload}>
+                  {translate("common.message.refreshComments")}
+                </Button>
+              )}
+            </div>
           )}
           {!presets.persisted && <p className="text-xs text-warning-text">{translate("common.message.customPresetsAreKeptOnlyForThisSession")}</p>}
           <p id="pr-comment-help" className="text-xs text-subtle-foreground">

@@ -132,6 +132,32 @@ describe("pull request detail", () => {
     expect(fileRow("/src/app/a.ts").getAttribute("aria-pressed")).toBe("true");
   });
 
+  it.each([
+    { code: "WRITE_OUTCOME_UNKNOWN", offersReload: true, announced: catalogs.en["errors.WRITE_OUTCOME_UNKNOWN"] },
+    { code: "ADO_BAD_REQUEST", offersReload: false, announced: msg("couldNotPostTheCommentYourDraftIsPreserved") },
+  ])("a comment failing with $code offers a reload only when it may have been posted", async ({ code, offersReload, announced }) => {
+    handlers.set("comment_pull_request", async () => {
+      throw { code, message: "refused", retryable: false, hint: null };
+    });
+    const onAnnounce = vi.fn();
+    show({ onAnnounce });
+    await screen.findByRole("heading", { name: "#7 Fix login" });
+    fireEvent.change(screen.getByLabelText(msg("comment")), { target: { value: "Looks good" } });
+    fireEvent.click(screen.getByRole("button", { name: msg("send") }));
+    const alert = await screen.findByRole("alert");
+    await waitFor(() => expect(onAnnounce).toHaveBeenCalled());
+    expect(catalogs.en[(onAnnounce.mock.calls.at(-1)![0] as { key: string }).key]).toBe(announced);
+    const reload = Array.from(alert.querySelectorAll("button")).filter((button) => button.textContent === msg("refreshComments"));
+    expect(reload).toHaveLength(offersReload ? 1 : 0);
+    if (!offersReload) return;
+    const reads = () => invoke.mock.calls.filter(([command]) => command === "list_pr_threads").length;
+    const before = reads();
+    fireEvent.click(reload[0]);
+    await waitFor(() => expect(reads()).toBe(before + 1));
+    await waitFor(() => expect(screen.queryByRole("alert")).toBeNull());
+    expect(invoke.mock.calls.filter(([command]) => command === "comment_pull_request")).toHaveLength(1);
+  });
+
   it("moves through files in the sent order with j and k, and ignores keys typed into the comment box", async () => {
     const { onBack } = show();
     await waitFor(() => expect(fileRow("/src/app/b.ts").getAttribute("aria-current")).toBe("true"));

@@ -2,7 +2,7 @@ import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { ArrowLeft, ExternalLink, GitBranch } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { ApiClient } from "../../api/client";
-import { toCommandError } from "../../api/command-error";
+import { toCommandError, WRITE_OUTCOME_UNKNOWN } from "../../api/command-error";
 import { QueryKeys } from "../../data/query-keys";
 import { useLocale } from "../../i18n/locale-store";
 import { lazyText, resolveText, translate, type LazyText } from "../../i18n/text";
@@ -208,6 +208,11 @@ function LoadedDetail({ place, detail, onBack, onApproved, onCompleted, announce
         currentContextKey={() => contextRef.current}
         pending={comment.isPending}
         errorText={comment.isError ? toCommandError(comment.error).message : null}
+        outcomeUnknown={comment.isError && toCommandError(comment.error).code === WRITE_OUTCOME_UNKNOWN}
+        onReload={() => {
+          comment.reset();
+          void client.invalidateQueries({ queryKey: QueryKeys.prThreads(accountId ?? "", place.org, place.repoId, place.prId) });
+        }}
         onSubmit={async (content) => void (await comment.mutateAsync(content))}
         onAnnounce={onAnnounce}
       />
