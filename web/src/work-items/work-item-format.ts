@@ -46,6 +46,12 @@ export function matchesWorkItemFilters(
 
 // Whole minutes, hours and days, then the date. The catalog's own texts, never the
 // platform's relative wording ("yesterday"), so each count reads the same in both languages.
+// The service dates what has no end yet (a work item's current revision) in year 9999.
+export function isOpenEndedDate(value: string): boolean {
+  const year = Number.parseInt(value.slice(0, 4), 10);
+  return Number.isFinite(year) && year >= 9999;
+}
+
 export function formatChangedAgo(value: string, now: number = Date.now()): string {
   const minutes = Math.max(0, Math.floor((now - Date.parse(value)) / 60_000));
   const ago = (key: string, count: number) => formatText(getLocale(), key, { count });
