@@ -42,11 +42,4 @@ std::optional<UtcInstant> utc_instant_from_calendar(CalendarInstant instant)
     return UtcInstant(std::chrono::nanoseconds(total));
 }
 
-std::int64_t calendar_year(CalendarInstant instant)
-{
-    using namespace std::chrono;
-    auto const day_number = floor_divide(instant.seconds, 86'400);
-    return static_cast<int>(year_month_day(sys_days(days(day_number))).year());
-}
-
 } // namespace brinkel

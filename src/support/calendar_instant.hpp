@@ -40,7 +40,4 @@ CalendarInstant calendar_instant_from_utc(UtcInstant instant);
 // None outside UtcInstant's span.
 std::optional<UtcInstant> utc_instant_from_calendar(CalendarInstant instant);
 
-// The year of the instant in UTC, which may leave 1 to 9999 after an offset was applied.
-std::int64_t calendar_year(CalendarInstant instant);
-
 } // namespace brinkel
