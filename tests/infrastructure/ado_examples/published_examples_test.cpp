@@ -21,6 +21,7 @@
 #include "infrastructure/ado/pull_request_records.hpp"
 #include "infrastructure/ado/pull_requests/pr_mapping.hpp"
 #include "infrastructure/ado/pull_requests/pr_thread_mapping.hpp"
+#include "infrastructure/ado/repositories/pr_creation_answers.hpp"
 #include "infrastructure/ado/repositories/repository_mapping.hpp"
 #include "infrastructure/ado/repository_records.hpp"
 #include "infrastructure/ado/thread_records.hpp"
@@ -122,10 +123,31 @@ std::string branches(BranchList const& list)
 
 std::string read_only(auto const&) { return {}; }
 
+// The creation's answers are read as value trees: the parameters of the example's request
+// are what the program would have sent.
+using TreeReader = std::function<std::string(nlohmann::json const& parameters, nlohmann::json const& body)>;
+
+std::string repository_lookup(nlohmann::json const& parameters, nlohmann::json const& body)
+{
+    (void)parameters;
+    RepositoryScopeDto own = scope;
+    own.project_id = body.at("project").value("id", "");
+    return map_pr_creation_repository(body, own, body.value("id", ""), 1) ? "" : "repository refused";
+}
+
+std::string commit_comparison(nlohmann::json const& parameters, nlohmann::json const& body)
+{
+    // The program names the source as the target version and the target as the base.
+    std::string const source = parameters.value("targetVersion", "");
+    std::string const target = parameters.value("baseVersion", "");
+    return map_pr_creation_ahead_count(body, source, target) ? "" : "no ahead count";
+}
+
 struct Route {
     std::string_view route; // as the program sends it
     std::vector<std::string_view> examples; // under the examples folder
     Reader reader;
+    TreeReader tree_reader = nullptr; // instead of the reader, for answers read as value trees
 };
 
 std::vector<Route> const& routes()
@@ -214,6 +236,11 @@ std::vector<Route> const& routes()
           "wit/7.1/httpExamples/updates/GET__list_of_workitem_updates_paged.json",
           "wit/7.1/httpExamples/updates/GET__list_of_workitem_updates_projectscope.json"},
          reads_as<ValueList<RawUpdate>>(update_messages)},
+        {"GET {org}/{project}/_apis/git/repositories/{id}",
+         {"git/7.1/httpExamples/repositories/GET__git_repositories__repositoryId_.json"}, nullptr, repository_lookup},
+        {"GET .../git/repositories/{id}/diffs/commits",
+         {"git/7.1/httpExamples/commitDiffs/GET__git_repositories__repositoryId__diffs_commits_baseVersionType-_baseVersionType_.json"},
+         nullptr, commit_comparison},
         {"GET .../wit/workItems/{id}/comments",
          {"wit/7.1/httpExamples/comments/GET__wit_workitems__issueId__comments_1.json",
           "wit/7.1/httpExamples/comments/GET__wit_workitems__issueId__comments_2.json",
@@ -225,8 +252,12 @@ std::vector<Route> const& routes()
     return table;
 }
 
-// The body of the example's success answer, as JSON text.
-std::optional<std::string> success_body(fs::path const& file)
+struct Example {
+    nlohmann::json parameters;
+    nlohmann::json body; // of the success answer
+};
+
+std::optional<Example> read_example(fs::path const& file)
 {
     std::ifstream in(file);
     std::stringstream text;
@@ -236,7 +267,7 @@ std::optional<std::string> success_body(fs::path const& file)
         return std::nullopt;
     for (auto const& [status, response] : example["responses"].items()) {
         if (status.starts_with('2') && response.contains("body"))
-            return response["body"].dump();
+            return Example{example.value("parameters", nlohmann::json::object()), response["body"]};
     }
     return std::nullopt;
 }
@@ -254,9 +285,11 @@ TEST(PublishedExamples, EveryAnswerOfACalledRouteReads)
             SCOPED_TRACE(std::string(route.route) + ": " + std::string(example));
             fs::path const file = root / example;
             ASSERT_TRUE(fs::exists(file)) << "the table names an example that is not there";
-            auto const body = success_body(file);
-            ASSERT_TRUE(body) << "no success answer with a body";
-            EXPECT_EQ(route.reader(*body), "");
+            auto const read_back = read_example(file);
+            ASSERT_TRUE(read_back) << "no success answer with a body";
+            EXPECT_EQ(route.tree_reader ? route.tree_reader(read_back->parameters, read_back->body)
+                                        : route.reader(read_back->body.dump()),
+                      "");
             ++read;
         }
     }
