@@ -172,7 +172,7 @@ void append_start_tag(std::string& out, ElementRule const& rule, GumboElement co
     out += '>';
 }
 
-// The tree's pieces of original text point into the parsed markup, which it keeps.
+// The tree's original-text views point into the parsed markup, which it keeps.
 struct GumboDocument {
     explicit GumboDocument(std::string parsed_markup) : markup(std::move(parsed_markup))
     {
