@@ -52,6 +52,10 @@ class NoSnapshots final : public brinkel::BuildSnapshotStore {
 public:
     brinkel::Result<std::vector<brinkel::BuildSnapshot>> load_build_snapshots() override { return std::vector<brinkel::BuildSnapshot>{}; }
     brinkel::Status save_build_snapshot(brinkel::BuildSnapshot const&) override { return {}; }
+    brinkel::Status save_build_snapshots(std::span<brinkel::BuildSnapshot const>, std::span<std::uint32_t const>) override
+    {
+        return {};
+    }
     brinkel::Status forget_build_snapshots(std::span<std::uint32_t const>) override { return {}; }
 };
 

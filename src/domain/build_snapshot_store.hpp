@@ -29,6 +29,8 @@ public:
     virtual Status save_build_snapshot(BuildSnapshot const& snapshot) = 0;
     // The tracker forgets builds beyond the ones it keeps; so does the table.
     virtual Status forget_build_snapshots(std::span<std::uint32_t const> build_ids) = 0;
+    // What one poll cycle changed, written together (one transaction where there is one).
+    virtual Status save_build_snapshots(std::span<BuildSnapshot const> saved, std::span<std::uint32_t const> forgotten) = 0;
 };
 
 } // namespace brinkel

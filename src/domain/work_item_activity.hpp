@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "domain/work_item.hpp"
+#include "support/calendar_instant.hpp"
 #include "support/utc_instant.hpp"
 
 namespace brinkel {
@@ -31,7 +32,7 @@ struct WorkItemCommentPage {
 struct WorkItemUpdate {
     std::uint32_t id = 0; // the update's number
     IdentitySummary revised_by;
-    UtcInstant revised_at{};
+    CalendarInstant revised_at{}; // 9999-01-01, past UtcInstant's span, on the current revision
     std::string message; // one line, at most 512 characters
 
     bool operator==(WorkItemUpdate const&) const = default;

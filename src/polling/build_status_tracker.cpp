@@ -1,5 +1,7 @@
 #include "polling/build_status_tracker.hpp"
 
+#include <algorithm>
+
 #include "domain/build_branches.hpp"
 #include "support/diagnostics.hpp"
 
@@ -54,6 +56,7 @@ void BuildStatusTracker::restore(std::shared_ptr<BuildSnapshotStore> store)
     seeded_ = !snapshots->empty();
     for (auto const& snapshot : *snapshots)
         record(snapshot.build_id, {snapshot.notified, snapshot.status, snapshot.result});
+    write_pending();
 }
 
 void BuildStatusTracker::record(std::uint32_t build_id, TrackedBuildState state)
@@ -61,16 +64,15 @@ void BuildStatusTracker::record(std::uint32_t build_id, TrackedBuildState state)
     auto const [entry, inserted] = states_.insert_or_assign(build_id, state);
     (void)entry;
     if (inserted)
-        order_.push_back(build_id);
-    std::vector<std::uint32_t> evicted;
+        order_.insert(build_id);
+    // Evicting by first sight would drop the newest build of a listing that is newest first.
     while (order_.size() > tracked_build_limit) {
-        evicted.push_back(order_.front());
-        states_.erase(order_.front());
-        order_.pop_front();
+        auto const oldest = order_.begin();
+        states_.erase(*oldest);
+        // Without this the table would keep every build ever seen.
+        pending_forgets_.push_back(*oldest);
+        order_.erase(oldest);
     }
-    // Without this the table would keep every build ever seen.
-    if (!evicted.empty() && store_)
-        (void)store_->forget_build_snapshots(evicted);
 }
 
 std::optional<TrackedBuildState> BuildStatusTracker::state_of(std::uint32_t build_id) const
@@ -89,7 +91,17 @@ void BuildStatusTracker::announce(Build const& build)
 void BuildStatusTracker::save(Build const& build, bool notified)
 {
     if (store_)
-        (void)store_->save_build_snapshot({build.id, build.pipeline_id, build.status, build.result, notified});
+        pending_saves_.push_back({build.id, build.pipeline_id, build.status, build.result, notified});
+}
+
+void BuildStatusTracker::write_pending()
+{
+    // A build saved and then evicted in the same cycle is not written at all.
+    std::erase_if(pending_saves_, [&](BuildSnapshot const& snapshot) { return !states_.contains(snapshot.build_id); });
+    if (store_ && (!pending_saves_.empty() || !pending_forgets_.empty()))
+        (void)store_->save_build_snapshots(pending_saves_, pending_forgets_);
+    pending_saves_.clear();
+    pending_forgets_.clear();
 }
 
 DetectedChanges BuildStatusTracker::detect(std::span<Build const> builds, std::span<WatchTargetPref const> targets)
@@ -98,7 +110,21 @@ DetectedChanges BuildStatusTracker::detect(std::span<Build const> builds, std::s
     for (auto const& build : builds)
         changes.any_unfinished = changes.any_unfinished || build.status != BuildRunStatus::completed;
 
+    // Builds older than the newest 500 listed could only be recorded to be evicted again.
+    std::uint32_t oldest_looked_at = 0;
+    if (builds.size() > tracked_build_limit) {
+        std::vector<std::uint32_t> ids;
+        ids.reserve(builds.size());
+        for (auto const& build : builds)
+            ids.push_back(build.id);
+        auto const cut = ids.end() - static_cast<std::ptrdiff_t>(tracked_build_limit);
+        std::ranges::nth_element(ids, cut);
+        oldest_looked_at = *cut;
+    }
+
     for (auto const& build : builds) {
+        if (build.id < oldest_looked_at)
+            continue;
         auto const found = states_.find(build.id);
         if (found != states_.end()) {
             TrackedBuildState& known = found->second;
@@ -122,6 +148,7 @@ DetectedChanges BuildStatusTracker::detect(std::span<Build const> builds, std::s
         save(build, false);
     }
     seeded_ = true;
+    write_pending();
     return changes;
 }
 

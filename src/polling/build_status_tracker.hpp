@@ -5,9 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -43,8 +43,11 @@ public:
     // Seeds from the stored snapshots (seeded when there are any) and keeps the store for
     // later writes; a failed load leaves the tracker empty and unseeded.
     void restore(std::shared_ptr<BuildSnapshotStore> store);
-    // Ids beyond the newest 500 first seen are forgotten, here and in the store.
+    // Beyond 500 builds the oldest (the lowest id: ids rise in queue order) are forgotten,
+    // here and, at the end of the restore or detection, in the store.
     void record(std::uint32_t build_id, TrackedBuildState state);
+    // Looks at the newest 500 builds of the listing only; what changed is written to the
+    // store in one call.
     DetectedChanges detect(std::span<Build const> builds, std::span<WatchTargetPref const> targets);
 
     bool seeded() const { return seeded_; }
@@ -54,9 +57,12 @@ public:
 private:
     void announce(Build const& build);
     void save(Build const& build, bool notified);
+    void write_pending();
 
     std::unordered_map<std::uint32_t, TrackedBuildState> states_;
-    std::deque<std::uint32_t> order_; // first seen, oldest first
+    std::set<std::uint32_t> order_; // oldest first
+    std::vector<BuildSnapshot> pending_saves_;
+    std::vector<std::uint32_t> pending_forgets_;
     bool seeded_ = false;
     std::shared_ptr<BuildNotifier> notifier_;
     std::shared_ptr<BuildSnapshotStore> store_;

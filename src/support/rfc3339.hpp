@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/calendar_instant.hpp"
 #include "support/utc_instant.hpp"
 
 namespace brinkel {
@@ -12,6 +13,7 @@ namespace brinkel {
 // "2025-03-01T09:05:07.120+00:00": a fraction only when it is not zero, with 3, 6 or 9
 // digits, the fewest of those that hold it exactly.
 std::string format_rfc3339_utc(UtcInstant instant);
+std::string format_rfc3339_utc(CalendarInstant instant);
 std::string format_rfc3339_utc_epoch_millis(std::int64_t epoch_millis);
 
 enum class Rfc3339Error {
@@ -29,5 +31,7 @@ std::string_view rfc3339_error_text(Rfc3339Error error);
 // dropped. A leap second (:60) reads as the first instant of the next minute.
 // Date-times outside UtcInstant's span are out of range.
 std::expected<UtcInstant, Rfc3339Error> parse_rfc3339(std::string_view text);
+// The same reading for the whole calendar of the texts, years 0001 to 9999.
+std::expected<CalendarInstant, Rfc3339Error> parse_rfc3339_calendar(std::string_view text);
 
 } // namespace brinkel

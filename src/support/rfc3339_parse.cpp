@@ -146,23 +146,6 @@ std::expected<DateTimeFields, Rfc3339Error> read_fields(std::string_view text)
     return fields;
 }
 
-// seconds * 10^9 + nanos, or none when it does not fit the instant.
-std::optional<std::int64_t> total_nanos(std::int64_t seconds, std::int64_t nanos)
-{
-    constexpr std::int64_t nanos_per_second = 1'000'000'000;
-    // Below 1970 count from the next second down, since near the lower end
-    // seconds * 10^9 alone overflows while the sum still fits.
-    if (seconds < 0) {
-        seconds += 1;
-        nanos -= nanos_per_second;
-    }
-    std::int64_t scaled = 0;
-    std::int64_t total = 0;
-    if (__builtin_mul_overflow(seconds, nanos_per_second, &scaled) || __builtin_add_overflow(scaled, nanos, &total))
-        return std::nullopt;
-    return total;
-}
-
 } // namespace
 
 std::string_view rfc3339_error_text(Rfc3339Error error)
@@ -180,10 +163,12 @@ std::string_view rfc3339_error_text(Rfc3339Error error)
     return "input contains invalid characters";
 }
 
-std::expected<UtcInstant, Rfc3339Error> parse_rfc3339(std::string_view text)
+std::expected<CalendarInstant, Rfc3339Error> parse_rfc3339_calendar(std::string_view text)
 {
     using namespace std::chrono;
     auto const fields = TRY(read_fields(text));
+    if (fields.year == 0)
+        return std::unexpected(Rfc3339Error::out_of_range);
 
     // Day 31 of a short month, or 29 February outside a leap year, is judged only once the
     // whole text has been read, as the common parsers do.
@@ -195,10 +180,16 @@ std::expected<UtcInstant, Rfc3339Error> parse_rfc3339(std::string_view text)
     // A leap second counts as second 60 of its minute, which is the next minute's first.
     std::int64_t const local_seconds = static_cast<std::int64_t>(sys_days(date).time_since_epoch().count()) * 86'400
                                        + fields.hour * 3600 + fields.minute * 60 + fields.second;
-    auto const nanos = total_nanos(local_seconds - fields.offset_seconds, fields.nanos);
-    if (!nanos)
+    return CalendarInstant{local_seconds - fields.offset_seconds, static_cast<std::uint32_t>(fields.nanos)};
+}
+
+std::expected<UtcInstant, Rfc3339Error> parse_rfc3339(std::string_view text)
+{
+    auto const instant = TRY(parse_rfc3339_calendar(text));
+    auto const within_span = utc_instant_from_calendar(instant);
+    if (!within_span)
         return std::unexpected(Rfc3339Error::out_of_range);
-    return UtcInstant(nanoseconds(*nanos));
+    return *within_span;
 }
 
 } // namespace brinkel

@@ -30,8 +30,9 @@ struct Url {
 
     // One more path segment: every byte a segment cannot hold as it is ("/" and "%" too)
     // is percent-encoded, so the text always stays one segment. A URL with an opaque path
-    // takes none and answers false.
-    bool push_path_segment(std::string_view text);
+    // takes none and answers false, and so does a dot segment (".", "..", "%2e" and the
+    // like), which would address another resource.
+    [[nodiscard]] bool push_path_segment(std::string_view text);
     // "name=value" after the query so far, joined by "&", form-encoded.
     void append_query_pair(std::string_view name, std::string_view value);
 

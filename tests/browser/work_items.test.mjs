@@ -234,6 +234,10 @@ test("work items: scopes, cleaned description, state, comments, history and link
       await history.getByText("State: Active → Resolved").waitFor();
       await history.getByText("Title:  → Login fails on Safari").waitFor();
       await history.getByText("State: New → Active").waitFor();
+      // The service dates the current revision's end 9999-01-01: its entry says who, not when.
+      const whenOf = (message) => history.locator("li", { hasText: message }).locator("p").nth(1).textContent();
+      assert.ok(!(await whenOf("State: Active → Resolved")).includes("·"));
+      assert.ok((await whenOf("State: New → Active")).includes("·"));
 
       // The link without a type is gone; the other keeps its place and previews its item.
       const links = page.getByRole("region", { name: "Links" });

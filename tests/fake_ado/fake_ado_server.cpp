@@ -194,7 +194,12 @@ void FakeAdoServer::profile(httplib::Request const& request, httplib::Response& 
     if (!api_version_ok(request) || !authorized(request, std::nullopt))
         return refuse(response);
     std::lock_guard lock(mutex_);
-    nlohmann::json body{{"id", fixture_.profile.id}, {"displayName", fixture_.profile.display_name}};
+    nlohmann::json body{{"id", fixture_.profile.id},
+                        {"displayName", fixture_.profile.display_name},
+                        {"emailAddress", "fake.user@example.com"},
+                        {"coreRevision", 1647},
+                        {"timeStamp", "2014-05-12T22:23:07.727+00:00"},
+                        {"revision", 1647}};
     if (fixture_.profile.public_alias)
         body["publicAlias"] = *fixture_.profile.public_alias;
     answer_json(response, body);
@@ -210,7 +215,8 @@ void FakeAdoServer::accounts(httplib::Request const& request, httplib::Response&
         return answer_json(response, nlohmann::json{{"value", nlohmann::json::array()}});
     nlohmann::json value = nlohmann::json::array();
     for (auto const& organization : fixture_.organizations) {
-        nlohmann::json entry{{"accountId", organization.id}, {"accountName", organization.name}};
+        nlohmann::json entry{{"accountId", organization.id}, {"accountName", organization.name},
+                             {"properties", nlohmann::json::object()}};
         if (organization.uri)
             entry["accountUri"] = *organization.uri;
         value.push_back(std::move(entry));
@@ -229,7 +235,13 @@ void FakeAdoServer::projects(httplib::Request const& request, httplib::Response&
             continue;
         nlohmann::json value = nlohmann::json::array();
         for (auto const& project : candidate.projects)
-            value.push_back({{"id", project.id}, {"name", project.name}, {"state", "wellFormed"}});
+            value.push_back({{"id", project.id},
+                             {"name", project.name},
+                             {"url", "https://dev.azure.com/" + organization + "/_apis/projects/" + project.id},
+                             {"state", "wellFormed"},
+                             {"revision", 411},
+                             {"visibility", "private"},
+                             {"lastUpdateTime", "2014-05-12T22:23:07.727Z"}});
         return answer_json(response, nlohmann::json{{"count", value.size()}, {"value", value}});
     }
     answer_json(response, nlohmann::json{{"message", "organization not found"}}, 404);

@@ -112,11 +112,16 @@ void FakeAdoServer::repositories(httplib::Request const& request, httplib::Respo
         std::string const web = "https://dev.azure.com/" + org + "/" + project->name + "/_git/" + repository.name;
         value.push_back({{"id", repository.id},
                          {"name", repository.name},
-                         {"project", {{"id", project->id}, {"name", project->name}}},
+                         {"url", "https://dev.azure.com/" + org + "/_apis/git/repositories/" + repository.id},
+                         {"project", {{"id", project->id}, {"name", project->name}, {"state", "wellFormed"},
+                                      {"revision", 411}, {"visibility", "private"}}},
                          {"defaultBranch", repository.default_branch},
+                         {"size", 1024},
                          {"webUrl", web},
                          {"remoteUrl", web},
-                         {"isDisabled", repository.disabled}});
+                         {"sshUrl", "git@ssh.dev.azure.com:v3/" + org + "/" + project->name + "/" + repository.name},
+                         {"isDisabled", repository.disabled},
+                         {"isInMaintenance", false}});
     }
     answer_json(response, nlohmann::json{{"count", value.size()}, {"value", value}});
 }
@@ -154,6 +159,9 @@ void FakeAdoServer::branches(httplib::Request const& request, httplib::Response&
     nlohmann::json value = nlohmann::json::array();
     for (std::uint64_t i = first; i < first + top; ++i)
         value.push_back({{"name", refs[i]}, {"objectId", fake_branch_commit(*repository, refs[i])},
+                         {"creator", {{"displayName", "Normal Paulk"}, {"id", "d6245f20-2af8-44f4-9451-8107cb2767db"}}},
+                         {"url", "https://dev.azure.com/" + org + "/_apis/git/repositories/" + repository->id + "/refs?filter="
+                                     + refs[i].substr(5)},
                          {"isLocked", refs[i] == repository->default_branch}});
     if (first + top < refs.size())
         response.set_header("x-ms-continuationtoken", std::to_string(first + top));

@@ -72,12 +72,20 @@ std::string merge_target_commit(nlohmann::json const& pull_request)
 nlohmann::json served_pull_request(nlohmann::json pull_request, FakeProject const& project,
                                    FakeRepository const& repository)
 {
+    std::string const repository_url = "https://dev.azure.com/fabrikam/_apis/git/repositories/" + repository.id;
     pull_request["repository"] = {{"id", repository.id},
                                   {"name", repository.name},
-                                  {"project", {{"id", project.id}, {"name", project.name}}}};
+                                  {"url", repository_url},
+                                  {"project", {{"id", project.id}, {"name", project.name}, {"state", "wellFormed"}}}};
     if (!pull_request.contains("status"))
         pull_request["status"] = "active";
     pull_request["lastMergeTargetCommit"] = {{"commitId", merge_target_commit(pull_request)}};
+    // What the service's answers carry besides, as its published examples show.
+    if (!pull_request.contains("codeReviewId"))
+        pull_request["codeReviewId"] = pull_request.value("pullRequestId", 0);
+    if (!pull_request.contains("supportsIterations"))
+        pull_request["supportsIterations"] = true;
+    pull_request["url"] = repository_url + "/pullRequests/" + std::to_string(pull_request.value("pullRequestId", 0));
     return pull_request;
 }
 

@@ -31,6 +31,54 @@ nlohmann::json* find_item(nlohmann::json& items, std::uint64_t id)
     return nullptr;
 }
 
+// Shapes of the service's answers, as its published examples show them: links beside the
+// data, the current revision's end dated 9999-01-01, comments named by commentId with a
+// version, and an item the batch cannot return answered as null.
+constexpr char const* open_end = "9999-01-01T00:00:00Z";
+
+std::string item_url(std::uint64_t id) { return "https://dev.azure.com/fabrikam/_apis/wit/workItems/" + std::to_string(id); }
+
+// An update's revisedDate is when its revision ended: the next update's date, and for the
+// last one no end yet. The stored updates carry the time each change was made.
+nlohmann::json served_updates(nlohmann::json const& stored, std::uint64_t item_id)
+{
+    nlohmann::json served = nlohmann::json::array();
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        nlohmann::json update = stored[i];
+        std::string const made = update.value("revisedDate", "");
+        std::string const ended = i + 1 < stored.size() ? stored[i + 1].value("revisedDate", "") : open_end;
+        update["revisedDate"] = ended;
+        update["workItemId"] = item_id;
+        update["rev"] = update.value("rev", i + 1);
+        update["url"] = item_url(item_id) + "/updates/" + std::to_string(update.value("id", i + 1));
+        auto& fields = update["fields"];
+        if (!fields.is_object())
+            fields = nlohmann::json::object();
+        nlohmann::json revised{{"newValue", ended}};
+        if (!made.empty())
+            revised["oldValue"] = made;
+        fields["System.RevisedDate"] = revised;
+        fields["System.Rev"] = {{"newValue", update["rev"]}};
+        served.push_back(std::move(update));
+    }
+    return served;
+}
+
+nlohmann::json served_comment(nlohmann::json comment, std::uint64_t item_id)
+{
+    if (comment.contains("id")) {
+        comment["commentId"] = comment["id"];
+        comment.erase("id");
+    }
+    comment["workItemId"] = item_id;
+    comment["version"] = comment.value("version", 1);
+    comment["isDeleted"] = false;
+    comment["modifiedBy"] = comment.value("createdBy", nlohmann::json::object());
+    comment["modifiedDate"] = comment.value("createdDate", "");
+    comment["url"] = item_url(item_id) + "/comments/" + std::to_string(comment.value("commentId", 0));
+    return comment;
+}
+
 // The item as the service answers it: no test-only keys, relations only when asked.
 nlohmann::json served_item(nlohmann::json item, bool with_relations)
 {
@@ -38,6 +86,14 @@ nlohmann::json served_item(nlohmann::json item, bool with_relations)
     item.erase("updates");
     if (!with_relations)
         item.erase("relations");
+    auto& fields = item["fields"];
+    fields["System.Id"] = item["id"];
+    fields["System.Rev"] = item["rev"];
+    fields["System.RevisedDate"] = open_end;
+    // The service sends an item's empty fields as null or leaves them out.
+    if (!fields.contains("System.AssignedTo"))
+        fields["System.AssignedTo"] = nullptr;
+    item["url"] = item_url(item["id"].get<std::uint64_t>());
     return item;
 }
 
@@ -76,8 +132,16 @@ void FakeAdoServer::add_work_item_routes()
     server_.Get(wit + "/workitemtypes", [serve](httplib::Request const& request, httplib::Response& response) {
         serve(request, response, false, [&](nlohmann::json& data) {
             nlohmann::json value = nlohmann::json::array();
-            for (auto const& type : data["types"])
-                value.push_back({{"name", type["name"]}, {"color", type.value("color", "")}});
+            for (auto const& type : data["types"]) {
+                std::string const name = type["name"];
+                value.push_back({{"name", name},
+                                 {"referenceName", "Microsoft.VSTS.WorkItemTypes." + name},
+                                 {"description", nullptr},
+                                 {"color", type.value("color", "")},
+                                 {"icon", {{"id", "icon_clipboard"}, {"url", "https://dev.azure.com/_apis/wit/workItemIcons/icon_clipboard"}}},
+                                 {"isDisabled", false},
+                                 {"url", "https://dev.azure.com/fabrikam/_apis/wit/workItemTypes/" + name}});
+            }
             answer_json(response, {{"count", value.size()}, {"value", value}});
         });
     });
@@ -85,7 +149,10 @@ void FakeAdoServer::add_work_item_routes()
         serve(request, response, false, [&](nlohmann::json& data) {
             for (auto const& type : data["types"])
                 if (type["name"] == std::string(request.matches[3]))
-                    return answer_json(response, {{"value", type.value("states", nlohmann::json::array())}});
+                {
+                    auto const states = type.value("states", nlohmann::json::array());
+                    return answer_json(response, {{"count", states.size()}, {"value", states}});
+                }
             answer_not_found(response, "work item type");
         });
     });
@@ -112,17 +179,26 @@ void FakeAdoServer::add_work_item_routes()
             });
             nlohmann::json ids = nlohmann::json::array();
             for (auto const* item : found)
-                ids.push_back({{"id", (*item)["id"]}});
-            answer_json(response, {{"workItems", ids}});
+                ids.push_back({{"id", (*item)["id"]}, {"url", item_url((*item)["id"].get<std::uint64_t>())}});
+            answer_json(response, {{"queryType", "flat"},
+                                   {"queryResultType", "workItem"},
+                                   {"asOf", now_text()},
+                                   {"columns", {{{"referenceName", "System.Id"}, {"name", "ID"}}}},
+                                   {"sortColumns", {{{"field", {{"referenceName", "System.ChangedDate"}}}, {"descending", true}}}},
+                                   {"workItems", ids}});
         });
     });
     server_.Post(wit + "/workitemsbatch", [serve](httplib::Request const& request, httplib::Response& response) {
         serve(request, response, false, [&](nlohmann::json& data) {
             auto const body = nlohmann::json::parse(request.body, nullptr, false);
             nlohmann::json value = nlohmann::json::array();
-            for (auto const& id : body.value("ids", nlohmann::json::array()))
+            // Under errorPolicy Omit an item the service cannot return is answered as null.
+            for (auto const& id : body.value("ids", nlohmann::json::array())) {
                 if (auto* item = find_item(data["items"], id.get<std::uint64_t>()))
                     value.push_back(served_item(*item, false));
+                else if (body.value("errorPolicy", "") == "Omit")
+                    value.push_back(nullptr);
+            }
             answer_json(response, {{"count", value.size()}, {"value", value}});
         });
     });
@@ -165,7 +241,7 @@ void FakeAdoServer::add_work_item_routes()
             auto* item = find_item(data["items"], number_at(request, 3));
             if (!item)
                 return answer_not_found(response, "work item");
-            auto const updates = item->value("updates", nlohmann::json::array());
+            auto const updates = served_updates(item->value("updates", nlohmann::json::array()), (*item)["id"].get<std::uint64_t>());
             std::size_t const skip = std::stoul(request.get_param_value("$skip").empty() ? "0" : request.get_param_value("$skip"));
             std::size_t const top = std::stoul(request.get_param_value("$top").empty() ? "200" : request.get_param_value("$top"));
             nlohmann::json value = nlohmann::json::array();
@@ -186,10 +262,13 @@ void FakeAdoServer::add_work_item_routes()
             std::size_t const top = std::stoul(request.get_param_value("$top"));
             nlohmann::json page = nlohmann::json::array();
             for (std::size_t i = start; i < comments.size() && page.size() < top; ++i)
-                page.push_back(comments[i]);
-            nlohmann::json body{{"count", page.size()}, {"comments", page}};
-            if (start + top < comments.size())
+                page.push_back(served_comment(comments[i], (*item)["id"].get<std::uint64_t>()));
+            nlohmann::json body{{"totalCount", comments.size()}, {"count", page.size()}, {"comments", page}};
+            if (start + top < comments.size()) {
                 body["continuationToken"] = std::to_string(start + top);
+                body["nextPage"] = item_url((*item)["id"].get<std::uint64_t>())
+                                   + "/comments?continuationToken=" + std::to_string(start + top);
+            }
             answer_json(response, body);
         });
     });
@@ -209,7 +288,7 @@ void FakeAdoServer::add_work_item_routes()
                                    {"createdBy", {{"displayName", fixture_.profile.display_name}}},
                                    {"createdDate", now_text()}};
             comments.push_back(comment);
-            answer_json(response, comment);
+            answer_json(response, served_comment(comment, (*item)["id"].get<std::uint64_t>()));
         });
     });
     server_.Post("/_fake/work-item-conflicts", [this](httplib::Request const& request, httplib::Response& response) {

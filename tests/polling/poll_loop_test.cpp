@@ -83,6 +83,40 @@ TEST(PollCycle, ChangesInvalidateTheOrganisationsListsAndReachTheWindows)
     EXPECT_EQ(rig.notifier->taken().size(), 1u);
 }
 
+TEST(PollCycle, AListingOfMoreThanFiveHundredKeepsTheNewestAndWritesOnceACycle)
+{
+    Rig rig;
+    auto store = std::make_shared<MemorySnapshotStore>();
+    rig.watcher = new_build_status_tracker(rig.repository, rig.notifier, rig.registry, rig.emitter, store);
+    rig.target();
+    // Newest first, as the service lists them; the newest run moves on each cycle.
+    auto listing = [](BuildRunStatus newest_status, std::optional<BuildResult> newest_result) {
+        std::vector<Build> builds{build_of(501, newest_status, newest_result)};
+        for (std::uint32_t id = 500; id >= 1; --id)
+            builds.push_back(build_of(id, S::completed, BuildResult::succeeded));
+        return builds;
+    };
+    std::vector<std::pair<BuildRunStatus, std::optional<BuildResult>>> const cycles{
+        {S::not_started, std::nullopt}, {S::in_progress, std::nullopt}, {S::completed, BuildResult::succeeded}};
+    std::vector<BuildNotificationKind> announced;
+    for (std::size_t cycle = 0; cycle < cycles.size(); ++cycle) {
+        SCOPED_TRACE(cycle);
+        rig.repository->set_builds(listing(cycles[cycle].first, cycles[cycle].second));
+        (void)run_poll_cycle(*rig.scheduler, *rig.watcher, false);
+        EXPECT_EQ(store->batches, static_cast<int>(cycle) + 1);
+        for (auto const& shown : rig.notifier->taken())
+            announced.push_back(shown.kind);
+    }
+    EXPECT_EQ(announced, (std::vector{BuildNotificationKind::started, BuildNotificationKind::succeeded}));
+    EXPECT_EQ(rig.emitter->ids(), (std::vector<std::uint32_t>{501, 501}));
+    std::lock_guard lock(rig.watcher->tracker_mutex);
+    EXPECT_EQ(rig.watcher->tracker.size(), 500u);
+    EXPECT_FALSE(rig.watcher->tracker.state_of(1));
+    EXPECT_EQ(store->rows.size(), 500u);
+    // 500 first sights, then one change in each later cycle.
+    EXPECT_EQ(store->saves, 502);
+}
+
 TEST(PollLoop, SleepsWithoutListingUntilATargetWakesIt)
 {
     Rig rig;

@@ -79,9 +79,18 @@ public:
         return {};
     }
 
+    Status save_build_snapshots(std::span<BuildSnapshot const> saved, std::span<std::uint32_t const> forgotten) override
+    {
+        ++batches;
+        for (auto const& snapshot : saved)
+            (void)save_build_snapshot(snapshot);
+        return forget_build_snapshots(forgotten);
+    }
+
     std::vector<BuildSnapshot> rows;
     std::optional<AppError> load_failure;
     int saves = 0;
+    int batches = 0; // calls of the one-transaction write
 };
 
 inline Build build_of(std::uint32_t id, BuildRunStatus status, std::optional<BuildResult> result = std::nullopt,

@@ -168,5 +168,44 @@ TEST(Rfc3339Parse, ReadsBackWhatIsWritten)
     }
 }
 
+TEST(Rfc3339Parse, TheWholeCalendarReadsAsACalendarInstant)
+{
+    struct Row {
+        std::string_view text;
+        CalendarInstant expected;
+        std::string_view written;
+    };
+    Row const rows[] = {
+        {"9999-01-01T00:00:00Z", {253'370'764'800, 0}, "9999-01-01T00:00:00+00:00"},
+        {"9999-12-31T23:59:59.999999999Z", {253'402'300'799, 999'999'999}, "9999-12-31T23:59:59.999999999+00:00"},
+        {"0001-01-01T00:00:00Z", {-62'135'596'800, 0}, "0001-01-01T00:00:00+00:00"},
+        {"0001-01-01T00:00:00.5+00:01", {-62'135'596'860, 500'000'000}, "0000-12-31T23:59:00.500+00:00"},
+        {"1969-12-31T23:59:59.999999999Z", {-1, 999'999'999}, "1969-12-31T23:59:59.999999999+00:00"},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.text);
+        auto const parsed = parse_rfc3339_calendar(row.text);
+        ASSERT_TRUE(parsed.has_value()) << rfc3339_error_text(parsed.error());
+        EXPECT_EQ(*parsed, row.expected);
+        EXPECT_EQ(format_rfc3339_utc(*parsed), row.written);
+    }
+    EXPECT_EQ(parse_rfc3339_calendar("0000-01-01T00:00:00Z").error(), Rfc3339Error::out_of_range);
+    EXPECT_EQ(parse_rfc3339_calendar("9999-02-29T00:00:00Z").error(), Rfc3339Error::out_of_range);
+}
+
+TEST(Rfc3339Parse, CalendarInstantsWithinTheSpanConvertBothWays)
+{
+    for (UtcInstant const instant : {UtcInstant(), UtcInstant(-1ns), UtcInstant::max(), UtcInstant::min(),
+                                     UtcInstant(1'700'000'000'123'456'789ns)}) {
+        SCOPED_TRACE(format_rfc3339_utc(instant));
+        EXPECT_EQ(utc_instant_from_calendar(CalendarInstant(instant)), instant);
+    }
+    auto const past_the_end = CalendarInstant(UtcInstant::max());
+    EXPECT_FALSE(utc_instant_from_calendar({past_the_end.seconds + 1, 0}));
+    auto const before_the_start = CalendarInstant(UtcInstant::min());
+    EXPECT_FALSE(utc_instant_from_calendar({before_the_start.seconds, before_the_start.nanos - 1}));
+    EXPECT_LT(CalendarInstant(UtcInstant::max()), (CalendarInstant{253'370'764'800, 0}));
+}
+
 } // namespace
 } // namespace brinkel

@@ -166,8 +166,12 @@ Result<http::HttpResponse> ado_send_with_retry(AdoClientConfig const& config, ht
         if (!is_retryable(response.status) || retry_count >= config.max_retries)
             return ado_map_response_status(std::move(response));
         auto const wait = retry_wait_secs(response.retry_after_secs, retry_count);
-        if (wait > longest_retry_wait_secs)
+        if (wait > longest_retry_wait_secs) {
+            // The cap only ends the retries early: a server error stays a server error.
+            if (response.status != 429)
+                return ado_map_response_status(std::move(response));
             return std::unexpected(AppError::ado_rate_limited(wait));
+        }
         if (wait > 0)
             config.sleeper->sleep(std::chrono::seconds(wait));
     }

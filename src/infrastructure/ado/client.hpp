@@ -15,8 +15,9 @@ namespace brinkel::ado {
 
 inline constexpr std::string_view api_version = "7.1";
 
-// A single retry wait longer than one request may take is not slept: the caller hears
-// ADO_RATE_LIMITED with the seconds at once instead of a command hanging for minutes.
+// A single retry wait longer than one request may take is not slept, so that a command
+// does not hang for minutes: a 429 is answered at once as ADO_RATE_LIMITED with the
+// seconds, a 5xx as the server error it is.
 inline constexpr std::uint64_t longest_retry_wait_secs = 30;
 
 // One per repository, shared by all its requests.

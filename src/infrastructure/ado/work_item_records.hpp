@@ -12,6 +12,7 @@
 #include "support/json/instant_reader.hpp"
 #include "support/json/record.hpp"
 #include "support/json/text_source.hpp"
+#include "support/calendar_instant.hpp"
 #include "support/utc_instant.hpp"
 
 namespace brinkel::ado {
@@ -53,15 +54,17 @@ using ChangeMap = std::map<std::string, RawFieldChange>;
 struct RawUpdate {
     std::uint32_t id = 0;
     RawIdentity revised_by;
-    UtcInstant revised_date;
+    CalendarInstant revised_date; // 9999-01-01 on the current revision
     ChangeMap fields;
 };
 
 struct RawComment {
-    std::uint32_t id = 0;
-    std::string text; // HTML as sent
+    // The service's own examples name the id commentId; either is taken.
+    std::optional<std::uint32_t> id;
+    std::optional<std::string> text; // HTML as sent; the service may leave it out or send null
     RawIdentity created_by;
     UtcInstant created_date;
+    std::optional<std::uint32_t> comment_id;
 };
 
 // One page of a work item's comments.
@@ -156,10 +159,11 @@ template <>
 struct RecordTraits<ado::RawComment> {
     static constexpr std::string_view name = "RawComment";
     static constexpr auto fields = std::tuple{
-        field<&ado::RawComment::id>("id", Presence::required),
-        field<&ado::RawComment::text>("text", Presence::required),
+        field<&ado::RawComment::id>("id", Presence::defaulted),
+        field<&ado::RawComment::text>("text", Presence::defaulted),
         field<&ado::RawComment::created_by>("createdBy", Presence::required),
         field<&ado::RawComment::created_date>("createdDate", Presence::required),
+        field<&ado::RawComment::comment_id>("commentId", Presence::defaulted),
     };
 };
 

@@ -26,4 +26,13 @@ Status CacheBuildSnapshotStore::forget_build_snapshots(std::span<std::uint32_t c
     return delete_build_snapshots(*db, build_ids);
 }
 
+Status CacheBuildSnapshotStore::save_build_snapshots(std::span<BuildSnapshot const> saved,
+                                                     std::span<std::uint32_t const> forgotten)
+{
+    auto db = cache_->connection();
+    if (!db)
+        return {};
+    return write_build_snapshots(*db, saved, forgotten);
+}
+
 } // namespace brinkel::cache

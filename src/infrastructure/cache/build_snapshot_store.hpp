@@ -22,6 +22,7 @@ public:
     Result<std::vector<BuildSnapshot>> load_build_snapshots() override;
     Status save_build_snapshot(BuildSnapshot const& snapshot) override;
     Status forget_build_snapshots(std::span<std::uint32_t const> build_ids) override;
+    Status save_build_snapshots(std::span<BuildSnapshot const> saved, std::span<std::uint32_t const> forgotten) override;
 
 private:
     std::shared_ptr<CacheManager> cache_;

@@ -26,12 +26,9 @@ BuildRunStatus status_from_word(std::string_view word)
     return status.value_or(BuildRunStatus::completed);
 }
 
-} // namespace
-
-Status upsert_build_snapshot(CacheDb& db, BuildSnapshot const& snapshot)
+Status upsert_row(SqliteConnection& connection, BuildSnapshot const& snapshot, std::int64_t now_secs)
 {
-    auto lock = TRY(lock_cache_db(db));
-    auto statement = TRY(lock.connection().prepare(upsert_build_snapshot_sql));
+    auto statement = TRY(connection.prepare_cached(upsert_build_snapshot_sql));
     TRY(statement.bind_int64(1, snapshot.build_id));
     TRY(statement.bind_int64(2, snapshot.pipeline_id));
     TRY(statement.bind_text(3, word_of(snapshot.status)));
@@ -40,22 +37,61 @@ Status upsert_build_snapshot(CacheDb& db, BuildSnapshot const& snapshot)
     else
         TRY(statement.bind_null(4));
     if (snapshot.notified)
-        TRY(statement.bind_int64(5, unix_seconds_now(db.clock())));
+        TRY(statement.bind_int64(5, now_secs));
     else
         TRY(statement.bind_null(5));
     TRY(statement.step());
     return {};
 }
 
-Status delete_build_snapshots(CacheDb& db, std::span<std::uint32_t const> build_ids)
+Status delete_row(SqliteConnection& connection, std::uint32_t build_id)
 {
+    auto statement = TRY(connection.prepare_cached(delete_build_snapshot_sql));
+    TRY(statement.bind_int64(1, build_id));
+    TRY(statement.step());
+    return {};
+}
+
+Status write_rows(SqliteConnection& connection, std::span<BuildSnapshot const> saved,
+                  std::span<std::uint32_t const> forgotten, std::int64_t now_secs)
+{
+    for (auto const& snapshot : saved)
+        TRY(upsert_row(connection, snapshot, now_secs));
+    for (auto const build_id : forgotten)
+        TRY(delete_row(connection, build_id));
+    return {};
+}
+
+} // namespace
+
+Status write_build_snapshots(CacheDb& db, std::span<BuildSnapshot const> saved, std::span<std::uint32_t const> forgotten)
+{
+    if (saved.empty() && forgotten.empty())
+        return {};
     auto lock = TRY(lock_cache_db(db));
-    for (auto const build_id : build_ids) {
-        auto statement = TRY(lock.connection().prepare_cached(delete_build_snapshot_sql));
-        TRY(statement.bind_int64(1, build_id));
-        TRY(statement.step());
+    auto& connection = lock.connection();
+    // One transaction for the lot: a commit per row costs a file sync each.
+    TRY(connection.execute_batch("BEGIN IMMEDIATE"));
+    auto written = write_rows(connection, saved, forgotten, unix_seconds_now(db.clock()));
+    if (!written) {
+        (void)connection.execute_batch("ROLLBACK");
+        return written;
+    }
+    if (auto committed = connection.execute_batch("COMMIT"); !committed) {
+        (void)connection.execute_batch("ROLLBACK");
+        return committed;
     }
     return {};
+}
+
+Status upsert_build_snapshot(CacheDb& db, BuildSnapshot const& snapshot)
+{
+    return write_build_snapshots(db, std::span(&snapshot, 1), {});
+}
+
+Status delete_build_snapshots(CacheDb& db, std::span<std::uint32_t const> build_ids)
+{
+    return write_build_snapshots(db, {}, build_ids);
 }
 
 Result<std::vector<BuildSnapshot>> load_build_snapshots(CacheDb& db)

@@ -18,6 +18,8 @@ namespace brinkel::cache {
 // notified_at becomes now when the snapshot is marked notified, NULL otherwise.
 Status upsert_build_snapshot(CacheDb& db, BuildSnapshot const& snapshot);
 Status delete_build_snapshots(CacheDb& db, std::span<std::uint32_t const> build_ids);
+// Upserts and deletes in one transaction: all of them or, on a failure, none.
+Status write_build_snapshots(CacheDb& db, std::span<BuildSnapshot const> saved, std::span<std::uint32_t const> forgotten);
 // In the order SQLite returns the rows; the first row that does not read fails the whole.
 Result<std::vector<BuildSnapshot>> load_build_snapshots(CacheDb& db);
 

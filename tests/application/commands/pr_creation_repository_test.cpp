@@ -120,5 +120,25 @@ TEST(AdoPrCreationRepository, ASignOutBeforeSendingSendsNothing)
     EXPECT_TRUE(transport->requests().empty());
 }
 
+TEST(AdoPrCreationRepository, DotSegmentsOfTheScopeAreRefusedUnsent)
+{
+    for (std::string const dots : {".", "..", "%2e", "%2E%2e"}) {
+        for (bool const in_org : {true, false}) {
+            SCOPED_TRACE(dots + (in_org ? " as organisation" : " as project"));
+            auto transport = std::make_shared<http::ScriptedTransport>();
+            ado::AdoPrCreationRepository repository({transport, std::make_shared<RecordingSleeper>(), 3},
+                                                    std::make_shared<FakeAuthorizer>());
+            RepositoryScopeDto scope = creation_scope();
+            (in_org ? scope.org_name : scope.project_id) = dots;
+            EXPECT_FALSE(repository.load_repository(scope, creation_repo_id()));
+            PrCreationContext context = creation_context();
+            context.scope = scope;
+            auto const outcome = repository.create_pull_request(context, {"refs/heads/feature", "refs/heads/main", "T", ""});
+            EXPECT_TRUE(std::holds_alternative<PrCreationNotSent>(outcome));
+            EXPECT_TRUE(transport->requests().empty());
+        }
+    }
+}
+
 } // namespace
 } // namespace brinkel::testing

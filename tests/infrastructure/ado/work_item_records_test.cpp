@@ -1,6 +1,7 @@
 #include <chrono>
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "infrastructure/ado/work_item_records.hpp"
@@ -79,6 +80,17 @@ TEST(WorkItemRecords, UpdatesReadTheirInstantAndChanges)
     EXPECT_EQ(second.fields.at("System.Title").new_value, "b");
 }
 
+TEST(WorkItemRecords, UpdatesReadDatesOfTheWholeCalendar)
+{
+    auto const update = [](std::string_view date) {
+        return fmt::format(R"({{"id":1,"revisedBy":["D",null],"revisedDate":"{}"}})", date);
+    };
+    // 253,370,764,800 seconds: past the span of a nanosecond count.
+    EXPECT_EQ(read_ok<RawUpdate>(update("9999-01-01T00:00:00Z")).revised_date, (CalendarInstant{253'370'764'800, 0}));
+    EXPECT_EQ(read_ok<RawUpdate>(update("0001-01-01T00:00:00Z")).revised_date, (CalendarInstant{-62'135'596'800, 0}));
+    EXPECT_EQ(outcome<RawUpdate>(update("0000-01-01T00:00:00Z")), "input is out of range at line 1 column 67");
+}
+
 TEST(WorkItemRecords, CommentsTypesAndStates)
 {
     auto page = read_ok<RawComments>(R"({"totalCount":1,"comments":[{"id":1,"text":"<p>x</p>",
@@ -90,6 +102,20 @@ TEST(WorkItemRecords, CommentsTypesAndStates)
     EXPECT_FALSE(read_ok<RawComments>(R"({"comments":[]})").continuation_token);
     EXPECT_FALSE(read_ok<RawComments>(R"({"comments":[],"continuationToken":null})").continuation_token);
     EXPECT_FALSE(read_ok<RawComments>("[[],null]").continuation_token);
+    // The text is optional: without it, or null, the comment still reads.
+    auto const textless = read_ok<RawComments>(R"({"comments":[
+        {"id":2,"createdBy":["D",null],"createdDate":"2025-03-01T00:00:00Z"},
+        {"id":1,"text":null,"createdBy":["D",null],"createdDate":"2025-03-01T00:00:00Z"}]})");
+    ASSERT_EQ(textless.comments.size(), 2u);
+    EXPECT_FALSE(textless.comments[0].text);
+    EXPECT_FALSE(textless.comments[1].text);
+    EXPECT_EQ(page.comments[0].text, "<p>x</p>");
+    EXPECT_EQ(page.comments[0].id, 1u);
+    // The service's published answers name the id commentId.
+    auto const named = read_ok<RawComment>(R"({"workItemId":299,"commentId":45,"version":1,"text":"t",
+        "createdBy":["D",null],"createdDate":"2025-03-01T00:00:00Z"})");
+    EXPECT_FALSE(named.id);
+    EXPECT_EQ(named.comment_id, 45u);
 
     auto types = read_ok<ValueList<TypeEntry>>(R"({"count":3,"value":[{"name":"Bug","color":"CC293D"},{"name":"Task","color":null},["Epic"]]})");
     ASSERT_EQ(types.value.size(), 3u);

@@ -31,6 +31,30 @@ TEST(BuildList, TheBranchBecomesAFullRefOrNoFilterAtAll)
     }
 }
 
+TEST(BuildList, DotSegmentsOfTheScopeAreEncodedWhole)
+{
+    struct Case {
+        std::string_view org;
+        std::string_view project;
+        std::string path; // organisation and project as sent
+    };
+    std::vector<Case> const cases{
+        {".", "..", "%2E/%2E%2E"},
+        {"%2e", "%2E%2e", "%252e/%252E%252e"},
+        {"a.b", "...", "a.b/..."},
+    };
+    for (auto const& row : cases) {
+        SCOPED_TRACE(row.path);
+        BuildRig rig;
+        rig.answer({{"value", json::array()}});
+        rig.answer(build_entry(7, 4));
+        ASSERT_TRUE(rig.repo.list_builds(row.org, row.project, std::nullopt));
+        ASSERT_TRUE(rig.repo.get_build(row.org, row.project, 7));
+        EXPECT_EQ(rig.urls().at(0), org_base() + row.path + "/_apis/build/builds?api-version=7.1");
+        EXPECT_EQ(rig.urls().at(1), org_base() + row.path + "/_apis/build/builds/7?api-version=7.1");
+    }
+}
+
 TEST(BuildList, EntriesMapInAnswerOrderWithTheFallbackAddress)
 {
     BuildRig rig;

@@ -51,6 +51,15 @@ TEST(AdoPrRequestForms, EveryOperationSendsItsAddress)
          },
          {{M::get, api("my%20org/a%2Fb/_apis/git/pullrequests?searchCriteria.status=active")},
           {M::get, api("my%20org/_apis/git/repositories/r%231/pullRequests/7")}}},
+        {"dot segments are encoded whole", {empty_list, empty_list, pr_entry(7, "..")},
+         [](auto& repo) {
+             return repo.list_pull_requests(".", "..", PrListFilter::all).has_value()
+                    && repo.list_pull_requests("%2e", "%2E%2e", PrListFilter::all).has_value()
+                    && repo.get_pull_request(".", "..", 7).has_value();
+         },
+         {{M::get, api("%2E/%2E%2E/_apis/git/pullrequests?searchCriteria.status=active")},
+          {M::get, api("%252e/%252E%252e/_apis/git/pullrequests?searchCriteria.status=active")},
+          {M::get, api("%2E/_apis/git/repositories/%2E%2E/pullRequests/7")}}},
         {"detail and fresh detail send the same", {pr_entry(7), pr_entry(7)},
          [](auto& repo) {
              return repo.get_pull_request("acme", "repo-1", 7).has_value()

@@ -85,6 +85,29 @@ TEST(RepositoryCatalogList, AsksOnceAndMapsEveryEntry)
     EXPECT_EQ(requests[0].authorization, std::optional<std::string>("Bearer token-1"));
 }
 
+TEST(RepositoryCatalogList, DotSegmentsOfTheScopeAreEncodedWhole)
+{
+    struct Row {
+        char const* org;
+        char const* project;
+        char const* path; // organisation and project as sent
+    };
+    Row const rows[] = {
+        {".", "..", "%2E/%2E%2E"},
+        {"%2e", "%2E%2e", "%252e/%252E%252e"},
+        {"a.b", "...", "a.b/..."},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.path);
+        Rig rig;
+        rig.answer({{"value", nlohmann::json::array()}});
+        ASSERT_TRUE(rig.catalog->list_repositories({"acct", "org-1", row.org, row.project}));
+        EXPECT_EQ(rig.transport->requests().at(0).url,
+                  http::service_endpoints().organization_base + row.path
+                      + "/_apis/git/repositories?api-version=7.1&includeHidden=false");
+    }
+}
+
 TEST(RepositoryCatalogList, OneBadEntryOrAPagedAnswerFailsTheWholeListing)
 {
     struct Row {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "infrastructure/ado/work_item_repo/html_cleaning.hpp"
+#include "infrastructure/ado/work_item_repo/html_nesting.hpp"
 #include "support/ascii_case.hpp"
 
 namespace brinkel::ado {
@@ -129,6 +130,58 @@ TEST(Cleaning, DeepNestingNeedsNoDeepStack)
         deep += "<em>";
     auto const cleaned = sanitize_work_item_html(deep + "x");
     EXPECT_NE(cleaned.html.find('x'), std::string::npos);
+}
+
+TEST(Cleaning, DeepNestingIsUnwrappedToTextPastTheDepthLimit)
+{
+    std::string deep;
+    for (int i = 0; i < 20'000; ++i)
+        deep += "<em id=" + std::to_string(i) + ">";
+    auto const cleaned = sanitize_work_item_html(deep + "x");
+    std::size_t opened = 0;
+    for (std::size_t at = cleaned.html.find("<em>"); at != std::string::npos; at = cleaned.html.find("<em>", at + 1))
+        ++opened;
+    EXPECT_EQ(opened, work_item_html_depth_limit);
+    std::string closing;
+    for (std::size_t i = 0; i < work_item_html_depth_limit; ++i)
+        closing += "</em>";
+    EXPECT_TRUE(cleaned.html.ends_with("x" + closing));
+}
+
+struct NestingCase {
+    char const* what;
+    char const* input;
+    char const* expected;
+};
+
+TEST(HtmlNesting, TagsPastTheLimitGoAndTheirTextStays)
+{
+    NestingCase const cases[] = {
+        {"within the limit", "<b><i>x</i></b><p>y</p>", "<b><i>x</i></b><p>y</p>"},
+        {"a third level", "<b><i><u>x</u></i></b>", "<b><i>x</i></b>"},
+        {"back out of the deep part", "<b><i><u>x</u></i>y<s>z</s></b>", "<b><i>x</i>y<s>z</s></b>"},
+        {"attributes with a > in quotes", "<b><i><u title=\"a>b\" x='>'>x</u></i></b>", "<b><i>x</i></b>"},
+        {"a < of the deep text", "<b><i><u>a < b</u></i></b>", "<b><i>a &lt; b</i></b>"},
+        {"no tag forms where one went", "<b><i><<u>script>x", "<b><i>&lt;script>x"},
+        {"script and style go with their content", "<b><i><script>a()</script><style>p{}</style>t</i></b>",
+         "<b><i>t</i></b>"},
+        {"a deep textarea keeps its text", "<b><i><textarea><u>x</textarea>y", "<b><i>&lt;u>xy"},
+        {"a deep comment goes", "<b><i><!-- c <u> -->t</i></b>", "<b><i>t</i></b>"},
+        {"void elements do not nest", "<br><img src=x><hr><b>x</b>", "<br><img src=x><hr><b>x</b>"},
+        {"items close their siblings", "<ul><li>a<li>b<li>c</ul>", "<ul><li>a<li>b<li>c</ul>"},
+        {"raw text is not read as markup", "<b><script><i><u></script>", "<b><script><i><u></script>"},
+        {"an end tag of nothing open", "<b></u><i></u><u>x</i></b>", "<b></u><i>x</i></b>"},
+        {"self-closing in svg", "<svg><g/><g/><g/></svg>", "<svg><g/><g/><g/></svg>"},
+        {"plaintext in the deep part", "<b><i><plaintext><u>x", "<b><i>&lt;u>x"},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(bound_html_nesting(c.input, 2), c.expected) << c.what;
+
+    // Many tags, none deeper than the limit: nothing changes.
+    std::string flat;
+    for (int i = 0; i < 2'000; ++i)
+        flat += "<p>a <b>b</b> &amp; <!-- c --></p><br>";
+    EXPECT_EQ(bound_html_nesting(flat), flat);
 }
 
 struct TextCase {
@@ -256,6 +309,10 @@ TEST(CleaningFuzz, RandomAndMutatedInputsStayInert)
             return;
         // Cleaning twice changes nothing that cleaning once let through.
         expect_inert(sanitize_work_item_html(cleaned.html).html, cleaned.html);
+        if (HasFatalFailure())
+            return;
+        // Taking the tags out of a deep part makes no new ones.
+        expect_inert(sanitize_work_item_html(bound_html_nesting(input, 2)).html, input);
         if (HasFatalFailure())
             return;
         if (corpus.size() < 512)

@@ -1,8 +1,12 @@
 #include <algorithm>
+#include <functional>
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
 #include "infrastructure/ado/work_item_repo/work_item_mapping.hpp"
+#include "support/rfc3339.hpp"
 #include "tests/infrastructure/ado_work_items/work_item_rig.hpp"
 
 namespace brinkel::ado::testing {
@@ -125,6 +129,34 @@ TEST(WorkItemUpdates, PagesOfTwentyFiveLearnTheNextFromATwentySixth)
     EXPECT_EQ(rig.url(1), project_api("workItems/5/updates?api-version=7.1&%24top=26&%24skip=25"));
 }
 
+TEST(WorkItemUpdates, ThePageWithTheCurrentRevisionReads)
+{
+    // The service dates the current revision's end 9999-01-01, past the years 1677 to 2262
+    // that a nanosecond count holds; the dates of the calendar's ends read as well.
+    struct Case {
+        char const* revised_date;
+        char const* written;
+    };
+    Case const cases[] = {
+        {"9999-01-01T00:00:00Z", "9999-01-01T00:00:00+00:00"},
+        {"9999-12-31T23:59:59.9999999Z", "9999-12-31T23:59:59.999999900+00:00"},
+        {"0001-01-01T00:00:00Z", "0001-01-01T00:00:00+00:00"},
+        {"2017-09-04T02:43:24.21Z", "2017-09-04T02:43:24.210+00:00"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.revised_date);
+        WorkItemRig rig;
+        auto current = update_entry(13, {{"System.State", {{"oldValue", "New"}, {"newValue", "Active"}}}});
+        current["revisedDate"] = c.revised_date;
+        rig.answer({{"count", 2}, {"value", {update_entry(12), current}}});
+        auto const page = rig.repo.list_work_item_updates(rig.scope, 5, 0);
+        ASSERT_TRUE(page) << app_error_message(page.error());
+        ASSERT_EQ(page->updates.size(), 2u);
+        EXPECT_EQ(page->updates[1].message, "State: New → Active");
+        EXPECT_EQ(format_rfc3339_utc(page->updates[1].revised_at), c.written);
+    }
+}
+
 TEST(WorkItemUpdates, MessageShowsTheFirstShownChange)
 {
     auto change = [](nlohmann::json old_value, nlohmann::json new_value) {
@@ -181,6 +213,37 @@ TEST(WorkItemComments, PagesFollowTheContinuationToken)
     EXPECT_EQ(rig.url(1), project_api("workItems/5/comments?api-version=7.1-preview.4&%24top=25&order=desc"
                                       "&continuationToken=a%2Bb%3Dc"));
     EXPECT_EQ(second->continuation_token, std::nullopt);
+}
+
+TEST(WorkItemComments, ACommentWithoutTextComesBackEmpty)
+{
+    WorkItemRig rig;
+    auto missing = comment_entry(3, "");
+    missing.erase("text");
+    auto null_text = comment_entry(2, "");
+    null_text["text"] = nullptr;
+    rig.answer({{"totalCount", 3}, {"comments", {missing, null_text, comment_entry(1, "<p>a</p>")}}});
+    auto const page = rig.repo.list_work_item_comments(rig.scope, 5, std::nullopt);
+    ASSERT_TRUE(page) << app_error_message(page.error());
+    ASSERT_EQ(page->comments.size(), 3u);
+    EXPECT_EQ(page->comments[0].text_html, "");
+    EXPECT_EQ(page->comments[1].text_html, "");
+    EXPECT_EQ(page->comments[1].author.display_name, "Kim");
+    EXPECT_EQ(page->comments[2].text_html, "<p>a</p>");
+
+    // Named as the published answers name it, the id reads too; without any, the page fails.
+    auto named = comment_entry(7, "x");
+    named.erase("id");
+    named["commentId"] = 7;
+    rig.answer({{"comments", {named}}});
+    auto const renamed = rig.repo.list_work_item_comments(rig.scope, 5, std::nullopt);
+    ASSERT_TRUE(renamed) << app_error_message(renamed.error());
+    EXPECT_EQ(renamed->comments.at(0).id, 7u);
+    named.erase("commentId");
+    rig.answer({{"comments", {named}}});
+    auto const nameless = rig.repo.list_work_item_comments(rig.scope, 5, std::nullopt);
+    ASSERT_FALSE(nameless);
+    EXPECT_EQ(nameless.error(), AppError::mapping_failed("id"));
 }
 
 TEST(WorkItemComments, BadTokensAreRefusedBeforeSending)
@@ -252,6 +315,20 @@ TEST(WorkItemList, QueriesOpenStatesAndReadsOneBatch)
     EXPECT_EQ(list->items[0].type_color, "#f6c760");
     EXPECT_EQ(list->items[0].web_url, org_base() + "MyOrg/Web/_workitems/edit/3");
     EXPECT_EQ(list->state_options.size(), 3u);
+}
+
+TEST(WorkItemList, AnItemTheServiceOmitsAsNullIsLeftOut)
+{
+    WorkItemRig rig;
+    rig.answer_metadata();
+    rig.answer({{"workItems", {{{"id", 1}}, {{"id", 2}}, {{"id", 3}}}}});
+    rig.answer({{"count", 3}, {"value", {work_item_json(1, 1), nullptr, work_item_json(3, 1)}}});
+    auto const list = rig.repo.list_work_items(rig.scope, WorkItemAssignmentScope::all);
+    ASSERT_TRUE(list) << app_error_message(list.error());
+    EXPECT_EQ(rig.body(3)["errorPolicy"], "Omit");
+    ASSERT_EQ(list->items.size(), 2u);
+    EXPECT_EQ(list->items[0].id, 3u);
+    EXPECT_EQ(list->items[1].id, 1u);
 }
 
 TEST(WorkItemList, SignOutAfterTheQueryStopsBeforeTheBatch)
@@ -335,15 +412,17 @@ TEST(WorkItemLinks, RelationAddressComesFromTheServiceAndMustBeTrusted)
     EXPECT_EQ(kind_of(rig.repo.list_work_item_links(rig.scope, {"p-1", "Web"}, 0, 3, 0)), AppErrorKind::ado_bad_request);
 }
 
+nlohmann::json related_link(std::uint32_t id)
+{
+    return {{"rel", "System.LinkTypes.Related"},
+            {"url", "https://dev.azure.com/MyOrg/_apis/wit/workItems/" + std::to_string(id)}};
+}
+
 TEST(WorkItemLinks, PageReadsEachTargetOnce)
 {
     WorkItemRig rig;
     auto item = work_item_json(5, 3);
-    auto link = [](std::uint32_t id) {
-        return nlohmann::json{{"rel", "System.LinkTypes.Related"},
-                              {"url", "https://dev.azure.com/MyOrg/_apis/wit/workItems/" + std::to_string(id)}};
-    };
-    item["relations"] = {link(7), link(3), link(7), link(7), link(9)};
+    item["relations"] = {related_link(7), related_link(3), related_link(7), related_link(7), related_link(9)};
     rig.answer(item);
     auto other = work_item_json(9, 1);
     other["fields"]["System.TeamProject"] = "Other";
@@ -358,6 +437,52 @@ TEST(WorkItemLinks, PageReadsEachTargetOnce)
     EXPECT_EQ(page->rows[1].summary->type_color, "#f6c760");
     EXPECT_EQ(page->rows[4].status, WorkItemLinkStatus::different_project);
     EXPECT_EQ(page->next_offset, std::nullopt);
+}
+
+TEST(WorkItemLinks, ATargetTheServiceOmitsAsNullIsUnavailable)
+{
+    WorkItemRig rig;
+    auto item = work_item_json(5, 3);
+    item["relations"] = {related_link(3), related_link(4)};
+    rig.answer(item);
+    rig.answer({{"count", 2}, {"value", {work_item_json(3, 1), nullptr}}});
+    rig.answer_metadata();
+    auto const page = rig.repo.list_work_item_links(rig.scope, {"p-1", "Web"}, 5, 3, 0);
+    ASSERT_TRUE(page) << app_error_message(page.error());
+    ASSERT_EQ(page->rows.size(), 2u);
+    EXPECT_EQ(page->rows[0].status, WorkItemLinkStatus::ready);
+    EXPECT_EQ(page->rows[1].status, WorkItemLinkStatus::unavailable);
+    EXPECT_FALSE(page->rows[1].summary);
+}
+
+TEST(WorkItemAddresses, DotSegmentsInTheScopeAreRefusedUnsent)
+{
+    using Call = std::function<AppErrorKind(AdoWorkItemRepository&, RepositoryScopeDto const&)>;
+    auto failure = [](auto const& result) { return result ? AppErrorKind::internal : result.error().kind(); };
+    std::vector<std::pair<char const*, Call>> const operations{
+        {"list", [&](auto& repo, auto const& scope) { return failure(repo.list_work_items(scope, WorkItemAssignmentScope::all)); }},
+        {"detail", [&](auto& repo, auto const& scope) { return failure(repo.get_raw_work_item(scope, 5, true)); }},
+        {"updates", [&](auto& repo, auto const& scope) { return failure(repo.list_work_item_updates(scope, 5, 0)); }},
+        {"comments", [&](auto& repo, auto const& scope) { return failure(repo.list_work_item_comments(scope, 5, std::nullopt)); }},
+        {"add comment", [&](auto& repo, auto const& scope) { return failure(repo.add_work_item_comment(scope, 5, "hi")); }},
+    };
+    for (std::string_view const dots : {".", "..", "%2e", "%2E%2e", ".%2E"}) {
+        for (bool const in_org : {true, false}) {
+            RepositoryScopeDto scope = work_item_scope();
+            (in_org ? scope.org_name : scope.project_id) = std::string(dots);
+            for (auto const& [name, call] : operations) {
+                SCOPED_TRACE(fmt::format("{} as {} in {}", dots, in_org ? "organisation" : "project", name));
+                WorkItemRig rig;
+                EXPECT_EQ(call(rig.repo, scope), AppErrorKind::mapping_failed);
+                EXPECT_TRUE(rig.requests().empty());
+            }
+            EXPECT_FALSE(work_item_web_url(scope, 5));
+        }
+    }
+    // A dot inside a longer name is an ordinary segment.
+    RepositoryScopeDto dotted = work_item_scope();
+    dotted.project_id = "a.b";
+    EXPECT_EQ(work_item_web_url(dotted, 5), org_base() + "MyOrg/a.b/_workitems/edit/5");
 }
 
 } // namespace

@@ -257,10 +257,17 @@ TEST(AdoSendWithRetry, RetriesThrottlingAndServerErrorsWithBackOff)
          failure(AppError::internal("reset"))},
         {"a wait of exactly 30 seconds is slept", 3, {status(503, 30), status(200)}, 2, {30s}, status(200)},
         {"a longer wait is answered at once", 3, {status(429, 31)}, 1, {}, failure(AppError::ado_rate_limited(31))},
-        {"a longer wait on a server error too", 3, {status(503, 3600)}, 1, {}, failure(AppError::ado_rate_limited(3600))},
+        {"a longer wait on a server error stays a server error", 3, {status(503, 3600)}, 1, {},
+         failure(AppError::ado_server_error(503))},
+        {"503 with Retry-After 60", 3, {status(503, 60)}, 1, {}, failure(AppError::ado_server_error(503))},
+        {"a long wait after a slept one", 3, {status(502, 5), status(500, 31)}, 2, {5s},
+         failure(AppError::ado_server_error(500))},
         {"the largest wait does not overflow", 3, {status(429, max)}, 1, {}, failure(AppError::ado_rate_limited(max))},
         {"back-off past 30 seconds stops", 6,
          {status(500), status(500), status(500), status(500), status(500), status(500)}, 6, {1s, 2s, 4s, 8s, 16s},
+         failure(AppError::ado_server_error(500))},
+        {"back-off past 30 seconds on 429 stays rate limited", 6,
+         {status(429), status(429), status(429), status(429), status(429), status(429)}, 6, {1s, 2s, 4s, 8s, 16s},
          failure(AppError::ado_rate_limited(32))},
     };
     for (auto const& row : rows) {

@@ -244,6 +244,25 @@ TEST(AdoAccountProjects, EncodesTheOrganisationAndRetriesServerErrors)
     EXPECT_EQ(rig.sleeper->requests(), (std::vector<std::chrono::milliseconds>{1s}));
 }
 
+TEST(AdoAccountProjects, DotSegmentsOfTheOrganisationAreEncodedWhole)
+{
+    struct Row {
+        char const* organization;
+        char const* sent;
+    };
+    Row const rows[] = {{".", "%2E"}, {"..", "%2E%2E"}, {"%2e", "%252e"}, {"%2E%2e", "%252E%252e"}, {"a.b", "a.b"}};
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.organization);
+        RepositoryRig rig;
+        ASSERT_TRUE(rig.session.manager->auth_complete_entra_sign_in("organizations", testing::tokens_expiring_in(1h))
+                        .has_value());
+        rig.script().push_response(200, R"({"value":[]})");
+        ASSERT_TRUE(rig.repository->list_projects(row.organization).has_value());
+        EXPECT_EQ(rig.script().requests().at(0).url,
+                  http::service_endpoints().organization_base + row.sent + "/_apis/projects?api-version=7.1");
+    }
+}
+
 TEST(AdoAccountPkce, OneBrowserSignInAtATime)
 {
     RepositoryRig rig;

@@ -13,7 +13,7 @@ import { cn } from "../ui/cn";
 import type { RelationRefDto, WorkItemCommentDto, WorkItemDetailDto, WorkItemLinkRowDto } from "./types";
 import { WorkItemHtml } from "./WorkItemHtml";
 import { earlierResultLine, WorkItemLinkPreview } from "./WorkItemLinkPreview";
-import { formatChangedAgo, relationKey, workItemColors } from "./work-item-format";
+import { formatChangedAgo, isOpenEndedDate, relationKey, workItemColors } from "./work-item-format";
 import { workItemCommentsQuery, workItemDetailQuery, workItemLinksQuery, workItemUpdatesQuery } from "./work-item-queries";
 import { ColorLabel } from "../ui/color-label";
 
@@ -483,7 +483,8 @@ function Activity({
                 <li key={entry.id} data-update-id={entry.id} className="text-sm">
                   <p>{entry.message}</p>
                   <p className="text-xs text-subtle-foreground">
-                    {entry.revisedBy.displayName} · {formatChangedAgo(entry.revisedAt)}
+                    {entry.revisedBy.displayName}
+                    {!isOpenEndedDate(entry.revisedAt) && <> · {formatChangedAgo(entry.revisedAt)}</>}
                   </p>
                 </li>
               ))}

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { formatDateTime } from "../i18n/formatters";
 import { getLocale, setLocale } from "../i18n/locale-store";
-import { formatChangedAgo, matchesWorkItemFilters, severityLevel, workItemColors } from "./work-item-format";
+import { formatChangedAgo, isOpenEndedDate, matchesWorkItemFilters, severityLevel, workItemColors } from "./work-item-format";
 
 describe("work item list rules", () => {
   it("falls back to the type name's colour for a colour that is no six-digit hex", () => {
@@ -68,5 +68,16 @@ describe("work item list rules", () => {
     } finally {
       setLocale(before);
     }
+  });
+
+  it("knows the service's open-ended date of year 9999", () => {
+    const cases: [string, boolean][] = [
+      ["9999-01-01T00:00:00+00:00", true],
+      ["9999-12-31T23:59:59Z", true],
+      ["2262-04-12T00:00:00+00:00", false],
+      ["2024-05-01T10:00:00+00:00", false],
+      ["0001-01-01T00:00:00+00:00", false],
+    ];
+    for (const [value, expected] of cases) expect(isOpenEndedDate(value), value).toBe(expected);
   });
 });

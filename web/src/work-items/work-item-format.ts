@@ -44,6 +44,12 @@ export function matchesWorkItemFilters(
   return needle === "" || `${item.id} ${item.title}`.toLowerCase().includes(needle);
 }
 
+// The service dates what has no end yet (a work item's current revision) in year 9999.
+export function isOpenEndedDate(value: string): boolean {
+  const year = Number.parseInt(value.slice(0, 4), 10);
+  return Number.isFinite(year) && year >= 9999;
+}
+
 // Whole minutes, hours and days in the catalog's plural forms, then the date. The catalog's own
 // texts, never the platform's relative wording ("yesterday"), so each count reads the same in
 // both languages. A time that does not read shows as "-", like every other date.

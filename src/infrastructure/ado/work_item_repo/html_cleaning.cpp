@@ -9,6 +9,7 @@
 #include <gumbo.h>
 
 #include "domain/white_space.hpp"
+#include "infrastructure/ado/work_item_repo/html_nesting.hpp"
 #include "support/ascii_case.hpp"
 #include "support/url.hpp"
 
@@ -171,21 +172,27 @@ void append_start_tag(std::string& out, ElementRule const& rule, GumboElement co
     out += '>';
 }
 
+// The tree's original-text views point into the parsed markup, which it keeps.
 struct GumboDocument {
-    explicit GumboDocument(GumboOutput* parsed) : output(parsed) { }
+    explicit GumboDocument(std::string parsed_markup) : markup(std::move(parsed_markup))
+    {
+        GumboOptions options = kGumboDefaultOptions;
+        options.fragment_context = GUMBO_TAG_DIV;
+        options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+        options.max_errors = 0; // the errors are not read
+        output = gumbo_parse_with_options(&options, markup.data(), markup.size());
+    }
     GumboDocument(GumboDocument const&) = delete;
     GumboDocument& operator=(GumboDocument const&) = delete;
     ~GumboDocument() { gumbo_destroy_output(&kGumboDefaultOptions, output); }
-    GumboOutput* output;
+    std::string markup;
+    GumboOutput* output = nullptr;
 };
 
-std::unique_ptr<GumboDocument> parse_fragment(std::string_view html)
+std::unique_ptr<GumboDocument> parse_fragment(std::string_view markup)
 {
-    GumboOptions options = kGumboDefaultOptions;
-    options.fragment_context = GUMBO_TAG_DIV;
-    options.fragment_namespace = GUMBO_NAMESPACE_HTML;
-    options.max_errors = 0; // the errors are not read
-    return std::make_unique<GumboDocument>(gumbo_parse_with_options(&options, html.data(), html.size()));
+    // The parser's own work grows with the square of the nesting depth.
+    return std::make_unique<GumboDocument>(bound_html_nesting(markup));
 }
 
 enum class Output : bool { html, text };

@@ -23,10 +23,13 @@ Result<std::string> work_item_api_url(RepositoryScopeDto const& scope, std::init
         return std::unexpected(AppError::mapping_failed("url"));
     if (!url->path.empty() && url->path.back().empty())
         url->path.pop_back();
-    url->push_path_segment(scope.org_name);
-    url->push_path_segment(scope.project_id);
-    for (std::string_view const segment : segments)
-        url->push_path_segment(segment);
+    // A refused segment (a dot segment) would send the request outside the scope's project.
+    if (!url->push_path_segment(scope.org_name) || !url->push_path_segment(scope.project_id))
+        return std::unexpected(AppError::mapping_failed("url"));
+    for (std::string_view const segment : segments) {
+        if (!url->push_path_segment(segment))
+            return std::unexpected(AppError::mapping_failed("url"));
+    }
     url->append_query_pair("api-version", version);
     for (auto const& [name, value] : query)
         url->append_query_pair(name, value);
@@ -170,9 +173,16 @@ Result<std::vector<RawWorkItem>> AdoWorkItemRepository::read_batch(RepositorySco
     nlohmann::json body = {{"errorPolicy", "Omit"}, {"fields", fields}, {"ids", ids}};
     auto request = http::http_request_set_json_body(
         work_item_request(http::HttpMethod::post, url, authorized.header), std::move(body));
-    auto items = TRY(send_and_read<ValueList<RawWorkItem>>(config_, std::move(request), SendMode::retry));
+    // Under errorPolicy Omit the service answers an item it cannot return as null.
+    auto answer = TRY(send_and_read<ValueList<std::optional<RawWorkItem>>>(config_, std::move(request), SendMode::retry));
     TRY(authorizer_->auth_check_session_generation(authorized.generation));
-    return std::move(items.value);
+    std::vector<RawWorkItem> items;
+    items.reserve(answer.value.size());
+    for (auto& item : answer.value) {
+        if (item)
+            items.push_back(std::move(*item));
+    }
+    return items;
 }
 
 } // namespace brinkel::ado

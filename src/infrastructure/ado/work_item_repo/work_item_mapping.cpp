@@ -6,6 +6,7 @@
 #include <map>
 
 #include "domain/white_space.hpp"
+#include "infrastructure/ado/work_item_repo/html_cleaning.hpp"
 #include "infrastructure/http/service_endpoints.hpp"
 #include "support/ascii_case.hpp"
 #include "support/rfc3339.hpp"
@@ -113,17 +114,30 @@ std::optional<IdentitySummary> identity_summary_from_value(nlohmann::json const*
     return out;
 }
 
-std::string work_item_web_url(RepositoryScopeDto const& scope, std::uint32_t id)
+Result<std::string> work_item_web_url(RepositoryScopeDto const& scope, std::uint32_t id)
 {
     // The base is a constant of the program; it always parses.
     auto url = parse_url(http::service_endpoints().organization_base).value();
     if (!url.path.empty() && url.path.back().empty())
         url.path.pop_back();
+    std::string const id_text = std::to_string(id);
     for (std::string_view const segment : {std::string_view(scope.org_name), std::string_view(scope.project_id),
-                                           std::string_view("_workitems"), std::string_view("edit")})
-        url.push_path_segment(segment);
-    url.push_path_segment(std::to_string(id));
+                                           std::string_view("_workitems"), std::string_view("edit"),
+                                           std::string_view(id_text)}) {
+        if (!url.push_path_segment(segment))
+            return std::unexpected(AppError::mapping_failed("url"));
+    }
     return url.href();
+}
+
+Result<WorkItemComment> work_item_comment_from_raw(RawComment raw)
+{
+    auto const id = raw.id ? raw.id : raw.comment_id;
+    if (!id)
+        return std::unexpected(AppError::mapping_failed("id"));
+    return WorkItemComment{*id, sanitize_work_item_html(std::move(raw.text)).html,
+                           {std::move(raw.created_by.display_name), std::move(raw.created_by.unique_name)},
+                           raw.created_date};
 }
 
 Result<WorkItemSummary> work_item_summary_from_raw(
@@ -170,7 +184,7 @@ Result<WorkItemSummary> work_item_summary_from_raw(
     if (!changed)
         return std::unexpected(AppError::mapping_failed("System.ChangedDate"));
     out.changed_at = *changed;
-    out.web_url = work_item_web_url(scope, raw.id);
+    out.web_url = TRY(work_item_web_url(scope, raw.id));
     out.id = raw.id;
     out.rev = raw.rev;
     return out;

@@ -12,6 +12,7 @@
 
 #include "domain/repository_scope_dto.hpp"
 #include "domain/work_item.hpp"
+#include "domain/work_item_activity.hpp"
 #include "domain/work_item_enums.hpp"
 #include "domain/work_item_relation.hpp"
 #include "infrastructure/ado/work_item_records.hpp"
@@ -31,7 +32,11 @@ nlohmann::json const* work_item_field(json::ValueMap const& fields, std::string_
 std::optional<UtcInstant> work_item_field_instant(json::ValueMap const& fields, std::string_view name);
 
 // {ado}/{org}/{project}/_workitems/edit/{id}, each part one encoded segment.
-std::string work_item_web_url(RepositoryScopeDto const& scope, std::uint32_t id);
+// A dot segment in the scope is refused: MAPPING_FAILED "url".
+Result<std::string> work_item_web_url(RepositoryScopeDto const& scope, std::uint32_t id);
+
+// The text cleaned (empty without one); MAPPING_FAILED "id" when the comment names no id.
+Result<WorkItemComment> work_item_comment_from_raw(RawComment raw);
 
 Result<WorkItemSummary> work_item_summary_from_raw(
     RawWorkItem const& raw, std::span<WorkItemTypeState const> rows, RepositoryScopeDto const& scope);

@@ -34,12 +34,6 @@ bool holds_control_character(std::string_view text)
     return false;
 }
 
-WorkItemComment comment_from_raw(RawComment&& raw)
-{
-    return {raw.id, sanitize_work_item_html(std::move(raw.text)).html,
-            {std::move(raw.created_by.display_name), std::move(raw.created_by.unique_name)}, raw.created_date};
-}
-
 } // namespace
 
 Result<WorkItemList> AdoWorkItemRepository::list_work_items(
@@ -221,7 +215,7 @@ Result<WorkItemCommentPage> AdoWorkItemRepository::list_work_item_comments(
     TRY(authorizer_->auth_check_session_generation(authorized.generation));
     WorkItemCommentPage page;
     for (auto& raw : answer.comments)
-        page.comments.push_back(comment_from_raw(std::move(raw)));
+        page.comments.push_back(TRY(work_item_comment_from_raw(std::move(raw))));
     page.continuation_token = std::move(answer.continuation_token);
     return page;
 }
@@ -249,7 +243,7 @@ Result<WorkItemComment> AdoWorkItemRepository::add_work_item_comment(
     }
     auto raw = TRY(json::parse_response_body<RawComment>(sent->body));
     TRY(authorizer_->auth_check_session_generation(authorized.generation));
-    return comment_from_raw(std::move(raw));
+    return work_item_comment_from_raw(std::move(raw));
 }
 
 } // namespace brinkel::ado
