@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <shared_mutex>
@@ -36,6 +37,7 @@ private:
     Result<Account> list_accounts_for_member(AuthMethod auth_method);
     Status run_pkce_login(std::optional<std::string> const& tenant, auth::CancelReceiver const& cancel);
     Account store_signed_in_account(Account account);
+    Result<Account> store_account_of_generation(Account account, std::uint64_t generation);
 
     ado::AdoClientConfig client_;
     std::shared_ptr<AuthSessionManager> auth_;
