@@ -97,11 +97,17 @@ std::shared_ptr<UpdateService> update_service(std::shared_ptr<http::HttpTranspor
 {
     std::shared_ptr<http::HttpDownloader> downloader = lazy_module_service(&ServicesModuleTable::make_downloader,
         http::CurlTransportOptions{http::brinkel_user_agent(product_version), http_total_timeout});
-    std::string manifest_url = http::service_endpoints().update_manifest;
     auto policy = DownloadAddressPolicy::https_only;
 #ifdef BRINKEL_TEST_HOOKS
+    std::string manifest_url = http::service_endpoints().update_manifest;
     // Only a test build pointed at a fake may fetch packages over plain http on the loopback.
     if (manifest_url != http::public_service_endpoints().update_manifest)
+        policy = DownloadAddressPolicy::also_loopback_http;
+#else
+    std::string manifest_url(update::release_manifest_address());
+    // A packager who named a manifest on this machine's loopback (a trial of the release) lets
+    // its packages come from there too; no setting or variable can choose this.
+    if (manifest_url.starts_with("http://127.0.0.1:") || manifest_url.starts_with("http://127.0.0.1/"))
         policy = DownloadAddressPolicy::also_loopback_http;
 #endif
     UpdaterFactory make_updater = [transport = std::move(transport), downloader = std::move(downloader),
@@ -109,9 +115,9 @@ std::shared_ptr<UpdateService> update_service(std::shared_ptr<http::HttpTranspor
         -> UpdaterResult<std::shared_ptr<Updater>> {
         auto program = TRY(update::running_program_path());
         return update::make_release_updater({transport, downloader, manifest_url, std::string(update::update_public_key()),
-                                             std::string(product_version), std::move(program), timeout});
+                                             std::string(running_version()), std::move(program), timeout});
     };
-    return std::make_shared<UpdateService>(std::move(make_updater), std::string(product_version), policy,
+    return std::make_shared<UpdateService>(std::move(make_updater), std::string(running_version()), policy,
                                            &generate_random_id);
 }
 
