@@ -15,9 +15,16 @@ if(BRINKEL_SANITIZE)
   target_compile_options(brinkel_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(brinkel_options INTERFACE -fsanitize=address,undefined)
 endif()
-if(BRINKEL_TEST_HOOKS)
-  target_compile_definitions(brinkel_options INTERFACE BRINKEL_TEST_HOOKS=1)
-endif()
+
+# brinkel_test_hook_sources(<sources>...), called where their target is declared.
+# Only the few sources that read a test build's hooks see the definition: every other object
+# compiles alike with and without the hooks, so that one build's objects serve the other's
+# from the compiler cache.
+function(brinkel_test_hook_sources)
+  if(BRINKEL_TEST_HOOKS)
+    set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_DEFINITIONS BRINKEL_TEST_HOOKS=1)
+  endif()
+endfunction()
 
 # brinkel_export_headers(<name> <dir relative to src> <recurse>)
 # A library offers only its own directory's headers, under their paths from src/, through a
@@ -77,6 +84,9 @@ function(brinkel_test name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE brinkel_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(BRINKEL_TEST_HOOKS)
+    target_compile_definitions(${name} PRIVATE BRINKEL_TEST_HOOKS=1)
+  endif()
   # A test that hangs fails after two minutes instead of holding up the whole run.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
     PROPERTIES TIMEOUT 120)

@@ -65,14 +65,15 @@ ado::AdoClientConfig ado_client(std::shared_ptr<http::HttpTransport> const& tran
     return ado::AdoClientConfig{transport, std::make_shared<ThreadSleeper>(), ado_max_retries};
 }
 
-// The sign-in's browser opener, offered to the link commands.
-class BrowserLinkOpener final : public LinkOpener {
+// The desktop's opener, the one every command that opens an address uses (a test build's
+// may write the addresses down instead).
+class DesktopLinkOpener final : public LinkOpener {
 public:
-    explicit BrowserLinkOpener(std::shared_ptr<auth::UrlOpener> opener) : opener_(std::move(opener)) { }
-    Status open_link(std::string_view url) override { return opener_->open_url(url); }
+    explicit DesktopLinkOpener(AppHandle& app) : app_(app) { }
+    Status open_link(std::string_view url) override { return app_.open_url(url); }
 
 private:
-    std::shared_ptr<auth::UrlOpener> opener_;
+    AppHandle& app_;
 };
 
 void start_desktop_tray(ShellAppHandle& desktop, BackEnd& back_end)
@@ -96,11 +97,17 @@ std::shared_ptr<UpdateService> update_service(std::shared_ptr<http::HttpTranspor
 {
     std::shared_ptr<http::HttpDownloader> downloader = lazy_module_service(&ServicesModuleTable::make_downloader,
         http::CurlTransportOptions{http::brinkel_user_agent(product_version), http_total_timeout});
-    std::string manifest_url = http::service_endpoints().update_manifest;
     auto policy = DownloadAddressPolicy::https_only;
 #ifdef BRINKEL_TEST_HOOKS
+    std::string manifest_url = http::service_endpoints().update_manifest;
     // Only a test build pointed at a fake may fetch packages over plain http on the loopback.
     if (manifest_url != http::public_service_endpoints().update_manifest)
+        policy = DownloadAddressPolicy::also_loopback_http;
+#else
+    std::string manifest_url(update::release_manifest_address());
+    // A packager who named a manifest on this machine's loopback (a trial of the release) lets
+    // its packages come from there too; no setting or variable can choose this.
+    if (manifest_url.starts_with("http://127.0.0.1:") || manifest_url.starts_with("http://127.0.0.1/"))
         policy = DownloadAddressPolicy::also_loopback_http;
 #endif
     UpdaterFactory make_updater = [transport = std::move(transport), downloader = std::move(downloader),
@@ -108,9 +115,9 @@ std::shared_ptr<UpdateService> update_service(std::shared_ptr<http::HttpTranspor
         -> UpdaterResult<std::shared_ptr<Updater>> {
         auto program = TRY(update::running_program_path());
         return update::make_release_updater({transport, downloader, manifest_url, std::string(update::update_public_key()),
-                                             std::string(product_version), std::move(program), timeout});
+                                             std::string(running_version()), std::move(program), timeout});
     };
-    return std::make_shared<UpdateService>(std::move(make_updater), std::string(product_version), policy,
+    return std::make_shared<UpdateService>(std::move(make_updater), std::string(running_version()), policy,
                                            &generate_random_id);
 }
 
@@ -139,7 +146,7 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
 
     auto url_opener = lazy_module_service(&ServicesModuleTable::make_url_opener);
     auto session = session::new_auth_session_manager(back_end->transport, back_end->secrets, url_opener);
-    back_end->link_opener = std::make_shared<BrowserLinkOpener>(url_opener);
+    back_end->link_opener = std::make_shared<DesktopLinkOpener>(app);
 
     auto const clock = std::make_shared<SystemWallClock>();
     back_end->preferences = cache::JsonPreferencesStore::load(data_dir, inputs.environment);
@@ -182,7 +189,7 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
     // Assembled on the signed-out placeholder; the cache-backed repository takes its place
     // before any command can reach the service.
     state.work_item = std::make_shared<WorkItemService>(accounts, std::make_shared<SignedOutWorkItemRepository>(),
-        back_end->cache, [url_opener](std::string_view url) { return url_opener->open_url(url); });
+        back_end->cache, [opener = back_end->link_opener](std::string_view url) { return opener->open_link(url); });
     state.work_item->replace_repository(work_items);
     state.tray = new_tray_use_case(pull_requests, builds, accounts);
 

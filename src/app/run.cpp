@@ -1,10 +1,12 @@
 #include "app/run.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -15,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "app/app_setup.hpp"
@@ -113,12 +116,28 @@ std::filesystem::path program_file()
     return std::filesystem::read_symlink("/proc/self/exe", ignored);
 }
 
+void mark_descriptors_close_on_exec()
+{
+    std::error_code ignored;
+    for (auto const& entry : std::filesystem::directory_iterator("/proc/self/fd", ignored)) {
+        int descriptor = -1;
+        auto const name = entry.path().filename().string();
+        auto const parsed = std::from_chars(name.data(), name.data() + name.size(), descriptor);
+        if (parsed.ec == std::errc() && descriptor > 2)
+            (void)::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+    }
+}
+
 // Runs the program file again in this process, with the same arguments and environment. Only
 // returns when that fails, and then the program simply ends.
 void restart_in_place(std::filesystem::path const& program, char** argv)
 {
     if (program.empty())
         return;
+    // The teardown may not have run (a task still waits on the network): nothing this
+    // process holds, the loopback listener above all, may pass to the new program.
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+        mark_descriptors_close_on_exec();
     ::execv(program.c_str(), argv);
     diag_warn(setup_target, "restart after the update failed", {{"error", std::strerror(errno)}});
 }
@@ -219,7 +238,11 @@ int run(int argc, char** argv)
     }
     if (instance.first)
         instance.first->release();
-    deadline.arm(quit_limit, exit_code);
+    // An installed update restarts even when a task outlives the teardown's time.
+    std::function<void()> restart;
+    if (app.restart_requested())
+        restart = [program, argv] { restart_in_place(program, argv); };
+    deadline.arm(quit_limit, exit_code, std::move(restart));
     // Tasks still running finish before the shell and the back end they use go away, unless
     // the deadline cuts them short.
     (*back_end)->poll_loop.reset();
@@ -228,8 +251,10 @@ int run(int argc, char** argv)
     shell.reset();
     // Everything that holds a port, a socket or the single-instance claim is closed by now,
     // so the new program starts as the first instance.
-    if (app.restart_requested())
+    if (app.restart_requested()) {
+        deadline.disarm();
         restart_in_place(program, argv);
+    }
     return exit_code;
 }
 

@@ -74,19 +74,23 @@ StopSignals::~StopSignals()
     close(read_fd_);
 }
 
-void QuitDeadline::arm(std::chrono::milliseconds limit, int exit_status)
+void QuitDeadline::arm(std::chrono::milliseconds limit, int exit_status, std::function<void()> instead_of_exit)
 {
     std::lock_guard lock(mutex_);
     if (timer_.joinable() || finished_)
         return;
-    timer_ = std::thread([this, limit, exit_status] {
+    timer_ = std::thread([this, limit, exit_status, instead_of_exit = std::move(instead_of_exit)] {
         std::unique_lock wait(mutex_);
-        if (!done_.wait_for(wait, limit, [this] { return finished_; }))
-            std::_Exit(exit_status);
+        if (done_.wait_for(wait, limit, [this] { return finished_; }))
+            return;
+        // Still holding the lock, so that disarm cannot let the main thread do the same.
+        if (instead_of_exit)
+            instead_of_exit();
+        std::_Exit(exit_status);
     });
 }
 
-QuitDeadline::~QuitDeadline()
+void QuitDeadline::disarm()
 {
     {
         std::lock_guard lock(mutex_);
@@ -96,5 +100,7 @@ QuitDeadline::~QuitDeadline()
     if (timer_.joinable())
         timer_.join();
 }
+
+QuitDeadline::~QuitDeadline() { disarm(); }
 
 } // namespace brinkel

@@ -34,8 +34,11 @@ public:
     QuitDeadline(QuitDeadline const&) = delete;
     QuitDeadline& operator=(QuitDeadline const&) = delete;
 
-    // The first call counts; later ones change nothing.
-    void arm(std::chrono::milliseconds limit, int exit_status);
+    // The first call counts; later ones change nothing. When the time is up, `instead_of_exit`
+    // runs first (to hand the process over to another program); the process ends if it returns.
+    void arm(std::chrono::milliseconds limit, int exit_status, std::function<void()> instead_of_exit = {});
+    // The teardown finished in time: the deadline never fires after this returns.
+    void disarm();
 
 private:
     std::mutex mutex_;

@@ -1,5 +1,6 @@
 #include "polling/poll_loop.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "support/diagnostics.hpp"
@@ -59,8 +60,10 @@ bool run_poll_cycle(PollScheduler& scheduler, BuildWatcher& watcher, bool busy)
 
 seconds choose_poll_wait(PollScheduler const& scheduler, bool busy)
 {
-    if (auto const override_secs = scheduler.interval_override_secs.load(std::memory_order_relaxed))
-        return seconds(override_secs);
+    if (auto const override_secs = scheduler.interval_override_secs.load(std::memory_order_relaxed)) {
+        constexpr auto longest = std::chrono::duration_cast<seconds>(longest_wait).count();
+        return seconds(std::min<std::uint64_t>(override_secs, longest));
+    }
     if (scheduler.focus_flag.load(std::memory_order_relaxed) != 0)
         return focused_wait;
     return busy ? busy_wait : idle_wait;

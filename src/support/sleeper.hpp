@@ -6,6 +6,10 @@
 
 namespace brinkel {
 
+// No wait is longer: a hand-edited interval of billions of seconds would otherwise overflow the
+// arithmetic of a deadline and land it in the past.
+inline constexpr std::chrono::milliseconds longest_wait = std::chrono::hours(24 * 366);
+
 // Waiting, injected so that back-offs and poll intervals run instantly under test.
 class Sleeper {
 public:

@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -14,6 +16,9 @@
 #include "app/startup_failure.hpp"
 #include "application/usecase/comment_preset_service.hpp"
 #include "application/usecase/settings_service.hpp"
+#include "application/usecase/work_item_service.hpp"
+#include "domain/link_opener.hpp"
+#include "infrastructure/auth/entra_pkce/url_opener.hpp"
 #include "tests/app/recording_shell.hpp"
 #include "tests/support/doubles/in_memory_secret_store.hpp"
 #include "tests/tools/temp_dir.hpp"
@@ -116,6 +121,28 @@ TEST_F(SetupTest, BuildsTheSettingsOverTheDataDirectoryAndAppliesTheStoredTheme)
     EXPECT_EQ(polling.scheduler->interval_override_secs.load(), 60u);
     EXPECT_EQ(polling.scheduler->focus_flag.load(), 1u);
     EXPECT_EQ(polling.scheduler->target, std::nullopt);
+}
+
+class RecordingUrlOpener final : public auth::UrlOpener {
+public:
+    Status open_url(std::string_view url) override
+    {
+        opened.emplace_back(url);
+        return {};
+    }
+    std::vector<std::string> opened;
+};
+
+TEST_F(SetupTest, EveryCommandThatOpensAnAddressUsesTheDesktopsOpener)
+{
+    // The desktop's opener is the one a test build can point at a log.
+    auto const opener = std::make_shared<RecordingUrlOpener>();
+    ShellAppHandle desktop{shell, opener};
+    auto back_end = setup(inputs, desktop);
+    ASSERT_TRUE(back_end.has_value()) << back_end.error();
+    ASSERT_TRUE((*back_end)->state.work_item->open_confirmed_address("https://example.com/work-item"));
+    ASSERT_TRUE((*back_end)->link_opener->open_link("https://example.com/external"));
+    EXPECT_EQ(opener->opened, (std::vector<std::string>{"https://example.com/work-item", "https://example.com/external"}));
 }
 
 TEST_F(SetupTest, AFreshDataDirectoryGivesTheDefaults)

@@ -126,7 +126,13 @@ test("a pull request is created once, an unconfirmed one is inspected, an existi
       assert.equal(await page.getByRole("button", { name: t("pr.create.cancel"), exact: true }).first().isDisabled(), true);
       assert.equal(await page.locator("#workspace-sidebar").evaluate((nav) => nav.inert), true);
       await page.getByRole("button", { name: t("pr.create.inspect") }).click();
-      await expectCreatedByMe(page, "Speed up search");
+      // Found by the inspection: named as the active pull request of these branches, with a way to it.
+      await page.getByText(t("pr.create.existing")).first().waitFor();
+      const found = page.getByRole("button", { name: new RegExp(`^${t("pr.create.open", { id: "\\d+" })}$`) });
+      await found.waitFor();
+      const foundId = /\d+/.exec(await found.textContent())[0];
+      await found.click();
+      await page.locator(`[data-pr-detail-id="${foundId}"]`).first().waitFor();
       posts = await creationPosts(fake);
       assert.equal(posts.filter((post) => post.body.title === "Speed up search").length, 1);
       assert.equal(posts.length, 2);

@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync } from "node:fs";
+import { setTimeout as delay } from "node:timers/promises";
 import { basename, dirname, join } from "node:path";
 import { test } from "node:test";
 import { startBrinkel } from "./lib/brinkel.mjs";
@@ -34,12 +35,13 @@ function exited(child) {
   return new Promise((resolve) => child.once("exit", (code, signal) => resolve(code ?? signal)));
 }
 
-async function withCopiedProgram(body) {
+async function withCopiedProgram(body, { pkg } = {}) {
   const home = makeHome("brinkel-update-");
-  const updates = await startFakeUpdates({ version: "0.2.0" });
+  const bin = join(home.dir, "bin");
+  const updates = await startFakeUpdates({ version: "0.2.0", ...(pkg ? { pkg: pkg(bin) } : {}) });
   const runs = [];
   try {
-    const program = copyProgram(join(home.dir, "bin"));
+    const program = copyProgram(bin);
     const endpoints = {
       organization_base: `${updates.base}/`,
       profile_base: updates.base,
@@ -104,4 +106,54 @@ test("a good package replaces the program, which restarts as the new version", a
     // ... and so does the next start.
     assert.equal(execFileSync(program, { encoding: "utf8" }).trim(), "BRINKEL_VERSION=0.2.0");
   });
+});
+
+// Resolves once `found` answers something, polling; fails after `limitMs`.
+async function until(found, limitMs, what) {
+  const end = Date.now() + limitMs;
+  for (;;) {
+    const value = found();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`${what}: not within ${limitMs} ms`);
+    await delay(50);
+  }
+}
+
+async function ipcAt(url, cmd, args = {}) {
+  const address = new URL(url);
+  const token = new URLSearchParams(address.hash.slice(1)).get("token");
+  const response = await fetch(`${address.origin}/ipc`, {
+    method: "POST",
+    headers: { Authorization: `Bearer ${token}`, "Content-Type": "application/json", Origin: address.origin },
+    body: JSON.stringify({ cmd, args, window: "main" }),
+  });
+  return response.json();
+}
+
+test("an update installed while a command waits on a stalled server still restarts into the new version", async () => {
+  // The new version is this same program started as 0.2.0, from a file of its own beside it.
+  const newVersion = (bin) => Buffer.from(`#!/bin/sh\nBRINKEL_TEST_VERSION=0.2.0 exec "${join(bin, "brinkel-0.2.0")}" "$@"\n`);
+  await withCopiedProgram(
+    async ({ program, updates, start }) => {
+      copyFileSync(program, join(dirname(program), "brinkel-0.2.0"));
+      const brinkel = await start();
+      const updateId = await checkedUpdateId(brinkel);
+      updates.stallProfile();
+      const waiting = brinkel.ipc("login_with_pat", { org: "contoso", pat: "not-a-secret" }).catch(() => null);
+      await until(() => updates.served().some((line) => line.startsWith("GET /_apis/profile/profiles/me")), 10_000, "the stalled sign-in");
+      await brinkel.ipc("install_update", { updateId }).catch(() => null);
+      // The same process runs the new program in its place, which announces itself again.
+      const announced = await until(
+        () => [...brinkel.stdout().matchAll(/^BRINKEL_LOOPBACK_URL=(.*)$/gm)][1]?.[1],
+        15_000,
+        "the restart into the new version",
+      );
+      assert.equal(brinkel.child.exitCode, null);
+      const info = await ipcAt(announced, "app_info");
+      assert.equal(info.ok?.version, "0.2.0", JSON.stringify(info));
+      assert.deepEqual(readFileSync(program), updates.pkg);
+      void waiting;
+    },
+    { pkg: newVersion },
+  );
 });

@@ -54,6 +54,11 @@ TEST(PollCycle, TheNextWaitFollowsFocusOverrideAndBusyness)
         {"unfocused_running", std::vector<Build>{build_of(1, S::canceling)}, false, 0, 120s},
         {"unfocused_all_done", std::vector<Build>{build_of(1, S::completed)}, false, 0, 300s},
         {"override_wins", std::vector<Build>{build_of(1, S::in_progress)}, false, 60, 60s},
+        // Beyond what a wait can hold, from a hand-edited file: as long as a wait can be.
+        {"override_beyond_the_longest_wait", std::vector<Build>{}, false, UINT64_MAX,
+         std::chrono::duration_cast<std::chrono::seconds>(longest_wait)},
+        {"override_past_the_clocks_range", std::vector<Build>{}, false, 10'000'000'000u,
+         std::chrono::duration_cast<std::chrono::seconds>(longest_wait)},
     };
     for (auto const& row : cases) {
         Rig rig;
@@ -164,6 +169,17 @@ TEST(PollLoop, AFocusOrIntervalChangeReplansTheWaitFromWhenItBegan)
     record_window_focus(*rig.scheduler, true);
     ASSERT_TRUE(rig.sleeper->wait_for_sleeps(6));
     EXPECT_EQ(rig.repository->count("list_builds"), 2u);
+}
+
+TEST(PollLoop, AHugeStoredIntervalSleepsInsteadOfListingAgainAndAgain)
+{
+    Rig rig;
+    rig.scheduler = new_poll_scheduler(UINT64_MAX);
+    rig.target();
+    auto const loop = rig.start();
+    ASSERT_TRUE(rig.sleeper->wait_for_sleeps(1));
+    EXPECT_EQ(rig.sleeper->requests().front(), longest_wait);
+    EXPECT_EQ(rig.repository->count("list_builds"), 1u);
 }
 
 TEST(PollLoop, StopsPromptlyWhileAsleep)

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,26 @@ TEST(Sleeper, ThreadSleeperWaitsAtLeastTheRequest)
     auto const before = clock.now();
     sleeper.sleep(2ms);
     EXPECT_GE(clock.now() - before, 2ms);
+}
+
+TEST(Sleeper, AWaitTooLongForTheClockStillWaitsUntilWoken)
+{
+    // Billions of seconds, as a hand-edited poll interval can ask: the deadline must not
+    // overflow into the past and end the wait at once.
+    for (auto const duration : {std::chrono::milliseconds::max(), std::chrono::milliseconds(9'300'000'000'000'000)}) {
+        ThreadSleeper sleeper;
+        WakeSignal wake;
+        std::thread waker([&] {
+            std::this_thread::sleep_for(50ms);
+            wake.raise(WakeReason::targets);
+        });
+        SteadyMonotonicClock clock;
+        auto const before = clock.now();
+        WakeReasons const woken = sleeper.sleep_until_woken(duration, wake);
+        waker.join();
+        EXPECT_TRUE(has_reason(woken, WakeReason::targets)) << duration.count();
+        EXPECT_GE(clock.now() - before, 50ms) << duration.count();
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "application/commands/args/common_command_args.hpp"
+#include "application/usecase/opener_failure.hpp"
 #include "domain/link_opener.hpp"
 #include "support/url.hpp"
 
@@ -45,12 +46,8 @@ CommandOutcome open_external_command(CommandCall const& call)
     LinkOpener* opener = call.context.link_opener;
     if (opener == nullptr)
         return std::unexpected(CommandFailure::refusal("no link opener in this program"));
-    if (auto opened = opener->open_link(url->href()); !opened) {
-        std::string cause(opened.error().text());
-        if (cause.empty())
-            cause = app_error_message(opened.error());
-        return std::unexpected(command_error_new("INTERNAL", "내부 오류: " + cause, true));
-    }
+    if (auto opened = opener->open_link(url->href()); !opened)
+        return std::unexpected(command_error_new("INTERNAL", "내부 오류: " + opener_failure_cause(opened.error()), true));
     return std::string("null");
 }
 

@@ -19,7 +19,7 @@ constexpr std::string_view architecture = "domain-core";
 // Fixed when the program is built: it reads no state, so it answers even before setup.
 CommandOutcome app_info_command(CommandCall const&)
 {
-    commands::AppInfoDto const info{std::string(product_name), std::string(product_version), std::string(build_number),
+    commands::AppInfoDto const info{std::string(product_name), std::string(running_version()), std::string(build_number),
                                     std::string(release_channel), std::string(architecture)};
     return json::write_json(info);
 }

@@ -1,6 +1,6 @@
 #include "application/usecase/effective_locale.hpp"
 
-#include "infrastructure/localization/effective_locale.hpp"
+#include "domain/effective_locale.hpp"
 
 namespace brinkel {
 
@@ -10,7 +10,7 @@ std::string effective_locale_from_prefs(PreferencesStore const& preferences)
     std::optional<std::string_view> system_view;
     if (system_locale)
         system_view = *system_locale;
-    return std::string(localization::resolve_effective_locale(preferences.personalization().locale, system_view));
+    return std::string(resolve_effective_locale(preferences.personalization().locale, system_view));
 }
 
 } // namespace brinkel

@@ -228,13 +228,10 @@ PrCreationResult<PrCreationAttemptState> PrCreationUseCase::inspect_pr_creation_
         checked = PrCreationUnknownState{
             attempt_id, std::chrono::time_point_cast<std::chrono::nanoseconds>(wall_->now()), true};
     } else {
-        bool const refreshed = invalidate(scope);
-        // None was active for the pair just before the request was sent, so a single one now
-        // is the one this attempt created, unless a newer attempt has taken its place.
-        if (prs.size() == 1 && !copy.superseded)
-            checked = PrCreationCreatedState{attempt_id, std::move(prs.front()), !refreshed};
-        else
-            checked = PrCreationExistingState{attempt_id, std::move(prs)};
+        // Whether this attempt made it or someone else did, the pull request is there: the
+        // form leads to it, and a retry answers it instead of refusing.
+        (void)invalidate(scope);
+        checked = PrCreationExistingState{attempt_id, std::move(prs)};
     }
     std::lock_guard lock(sessions_.mutex);
     auto const found = sessions_.maps.attempts.find(attempt_id);

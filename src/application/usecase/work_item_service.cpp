@@ -1,4 +1,5 @@
 #include "application/usecase/work_item_service.hpp"
+#include "application/usecase/opener_failure.hpp"
 
 #include "domain/text_length.hpp"
 #include "domain/white_space.hpp"
@@ -205,13 +206,16 @@ Status WorkItemService::open_confirmed_address(std::string const& address)
 {
     if (!open_url_)
         return std::unexpected(AppError::internal("no browser opener"));
-    return open_url_(address);
+    auto opened = open_url_(address);
+    if (!opened)
+        return std::unexpected(AppError::internal(opener_failure_cause(opened.error())));
+    return {};
 }
 
 std::optional<std::string> confirmed_work_item_link(std::string_view url)
 {
     auto const parsed = parse_url(url);
-    if (!parsed || parsed->scheme != "https" || !parsed->host || parsed->host->empty() || !parsed->username.empty() ||
+    if (!parsed || (parsed->scheme != "https" && parsed->scheme != "http") || !parsed->host || parsed->host->empty() || !parsed->username.empty() ||
         !parsed->password.empty() || parsed->port)
         return std::nullopt;
     return parsed->href();

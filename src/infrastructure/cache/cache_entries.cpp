@@ -12,7 +12,7 @@ namespace brinkel::cache {
 namespace {
 
 struct StoredRow {
-    SealedCachePayload payload;
+    Result<SealedCachePayload> payload; // a failure here is the row's, not the database's
     std::int64_t fetched_at = 0;
     std::int64_t ttl_seconds = 0;
 };
@@ -26,7 +26,7 @@ Result<std::optional<StoredRow>> select_row(CacheDb& db, std::string_view key)
         return std::optional<StoredRow>{};
     StoredRow row;
     auto const stored = TRY(statement.column_blob(0));
-    row.payload = TRY(split_sealed_cache_payload(stored));
+    row.payload = split_sealed_cache_payload(stored);
     row.fetched_at = TRY(statement.column_int64(1));
     row.ttl_seconds = TRY(statement.column_int64(2));
     return std::optional<StoredRow>{std::move(row)};
@@ -55,19 +55,31 @@ bool cache_row_expired(std::int64_t fetched_at, std::int64_t ttl_seconds, std::i
     return age >= ttl;
 }
 
-Result<std::optional<CachedEntry>> get_cache_entry(CacheDb& db, std::string_view key)
+Result<CacheRowRead> read_cache_row(CacheDb& db, std::string_view key)
 {
     auto row = TRY(select_row(db, key));
     if (!row)
+        return CacheRowRead{};
+    auto entry = [&]() -> Result<CachedEntry> {
+        // Decrypted outside the lock, so one caller's cryptography never delays another's statement.
+        auto sealed = TRY(std::move(row->payload));
+        auto payload = TRY(open_sealed_cache_payload(db.cipher(), key, std::move(sealed)));
+        auto const now = std::chrono::floor<std::chrono::seconds>(db.clock().now().time_since_epoch()).count();
+        CachedEntry opened;
+        opened.payload = std::move(payload);
+        opened.fetched_at = static_cast<std::uint64_t>(std::max<std::int64_t>(row->fetched_at, 0));
+        opened.expired = cache_row_expired(row->fetched_at, row->ttl_seconds, static_cast<std::int64_t>(now));
+        return opened;
+    }();
+    return CacheRowRead{std::move(entry)};
+}
+
+Result<std::optional<CachedEntry>> get_cache_entry(CacheDb& db, std::string_view key)
+{
+    auto read = TRY(read_cache_row(db, key));
+    if (!read)
         return std::optional<CachedEntry>{};
-    // Decrypted outside the lock, so one caller's cryptography never delays another's statement.
-    auto payload = TRY(open_sealed_cache_payload(db.cipher(), key, std::move(row->payload)));
-    auto const now = std::chrono::floor<std::chrono::seconds>(db.clock().now().time_since_epoch()).count();
-    CachedEntry entry;
-    entry.payload = std::move(payload);
-    entry.fetched_at = static_cast<std::uint64_t>(std::max<std::int64_t>(row->fetched_at, 0));
-    entry.expired = cache_row_expired(row->fetched_at, row->ttl_seconds, static_cast<std::int64_t>(now));
-    return std::optional<CachedEntry>{std::move(entry)};
+    return std::optional<CachedEntry>{TRY(std::move(*read))};
 }
 
 Status put_cache_entry(CacheDb& db, std::string_view key, std::string payload, std::int64_t ttl_seconds,

@@ -27,6 +27,10 @@ inline constexpr std::int64_t never_expires_ttl = INT64_MAX;
 // A payload that does not decrypt is an error here, not a miss: reacting to it is the
 // cache manager's business.
 Result<std::optional<CachedEntry>> get_cache_entry(CacheDb& db, std::string_view key);
+// The same read with the two failures apart: the outer one is the database's, the inner one
+// a row that is there but does not open (damaged bytes, a payload moved from another key).
+using CacheRowRead = std::optional<Result<CachedEntry>>;
+Result<CacheRowRead> read_cache_row(CacheDb& db, std::string_view key);
 Status put_cache_entry(CacheDb& db, std::string_view key, std::string payload, std::int64_t ttl_seconds,
                        std::string_view org_name);
 

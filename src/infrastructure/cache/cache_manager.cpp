@@ -4,7 +4,6 @@
 #include <mutex>
 #include <string>
 #include <utility>
-#include <thread>
 
 #include <unistd.h>
 
@@ -56,7 +55,9 @@ SharedCacheDb CacheManager::open_database()
         std::unique_lock lock(connection_mutex_);
         if (connection_)
             return connection_;
-        if (degraded_.load())
+        // Checked again under the lock: a switch-off that removed the files while this opener
+        // waited for the lock must not see them created again.
+        if (degraded_.load() || !preferences_->cache_enabled())
             return SharedCacheDb{};
         auto loaded = load_cache_cipher(*secrets_);
         // Without a keyring to keep the key, the cache lives for this run in memory: a file
@@ -67,8 +68,20 @@ SharedCacheDb CacheManager::open_database()
             loaded = session_cache_cipher();
         }
         auto cipher = TRY(std::move(loaded));
-        connection_ = db_path_ && !for_this_run ? TRY(open_cache_db_file(*db_path_, std::move(cipher), clock_))
-                                                : TRY(open_cache_db_in_memory(std::move(cipher), clock_));
+        auto database = db_path_ && !for_this_run ? TRY(open_cache_db_file(*db_path_, std::move(cipher), clock_))
+                                                  : TRY(open_cache_db_in_memory(std::move(cipher), clock_));
+        auto release = std::make_shared<ConnectionRelease>();
+        // Handed out wrapped, so that the removal can wait for the close instead of polling.
+        CacheDb* const raw_database = database.get();
+        connection_ = SharedCacheDb(raw_database, [database = std::move(database), release](CacheDb*) mutable {
+            database.reset();
+            {
+                std::lock_guard closed_lock(release->mutex);
+                release->closed = true;
+            }
+            release->closed_signal.notify_all();
+        });
+        connection_release_ = std::move(release);
         return connection_;
     }();
     if (!opened) {
@@ -99,7 +112,20 @@ Result<std::optional<CachedEntry>> CacheManager::get_or_unavailable(std::string_
     auto db = connection();
     if (!db)
         return std::unexpected(AppError::cache_unavailable("Persistent storage unavailable"));
-    return get_cache_entry(*db, key);
+    auto read = TRY(read_cache_row(*db, key));
+    if (!read)
+        return std::optional<CachedEntry>{};
+    if (*read)
+        return std::optional<CachedEntry>{std::move(**read)};
+    // A row that will never open would otherwise block its store for good: it is set aside,
+    // and the store goes on as if it had never been written.
+    if (diag_enabled()) {
+        auto const error_text = app_error_message(read->error());
+        diag_warn(cache_manager_target, "읽을 수 없는 저장 행을 버립니다", {{"error", error_text}, {"key", key}});
+    }
+    if (auto deleted = delete_cache_key(*db, key); !deleted)
+        return std::unexpected(std::move(deleted).error());
+    return std::optional<CachedEntry>{};
 }
 
 void CacheManager::put(std::string_view key, std::string_view org_name, std::int64_t ttl_seconds,
@@ -186,12 +212,13 @@ Status CacheManager::remove_cache_files()
     // Kept for the whole removal, so that nobody opens a new database between the close
     // and the unlink.
     std::unique_lock lock(connection_mutex_);
-    std::weak_ptr<CacheDb> closing = connection_;
     connection_.reset();
     // An unlinked file that is still open lives on, so wait until the operations in flight
     // have dropped their references: each holds one only for a statement or two.
-    while (!closing.expired())
-        std::this_thread::yield();
+    if (auto const release = std::exchange(connection_release_, nullptr)) {
+        std::unique_lock closed_lock(release->mutex);
+        release->closed_signal.wait(closed_lock, [&] { return release->closed; });
+    }
 
     if (!db_path_)
         return {};

@@ -10,9 +10,11 @@
 // before calling anything that removes the files.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string_view>
@@ -41,7 +43,8 @@ public:
 
     // A failed read is a miss, and its row is deleted.
     std::optional<CachedEntry> get(std::string_view key);
-    // For callers that must tell a missing record from an unreadable one.
+    // For callers that must tell a missing record from an unavailable store. A row that is
+    // there but cannot be opened is deleted, with a warning, and reads as missing.
     Result<std::optional<CachedEntry>> get_or_unavailable(std::string_view key);
     void put(std::string_view key, std::string_view org_name, std::int64_t ttl_seconds, std::string payload);
     // Writes a row that never expires; true when it reads back.
@@ -66,6 +69,13 @@ public:
     Status clear(std::optional<std::string_view> org_name) override;
 
 private:
+    // Raised once the last reference to one opened database is gone and the database closed.
+    struct ConnectionRelease {
+        std::mutex mutex;
+        std::condition_variable closed_signal;
+        bool closed = false;
+    };
+
     SharedCacheDb open_database();
     void warn_cache_for_this_run(AppError const& cause);
     void change_prefix(std::string_view prefix, Status (*change)(CacheDb&, std::string_view));
@@ -77,6 +87,7 @@ private:
 
     std::shared_mutex connection_mutex_;
     SharedCacheDb connection_;
+    std::shared_ptr<ConnectionRelease> connection_release_;
     std::atomic<bool> degraded_{false};
     std::atomic<bool> stale_{false};
     std::atomic<bool> warned_for_this_run_{false};

@@ -48,7 +48,8 @@ RepositoryPins CacheRepositoryPinStore::load_repository_pins(RepositoryScopeDto 
     }
     if (!entry->has_value())
         return RepositoryPins{{}, true, std::nullopt};
-    // A damaged row stays where it is until the next save replaces it.
+    // A row that opens but does not read as pins stays where it is until the next save
+    // replaces it.
     auto document = RepositoryPinsFamily::decode((*entry)->payload);
     if (!document || document->schema_version != 1)
         return {};

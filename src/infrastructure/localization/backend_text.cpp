@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "infrastructure/localization/effective_locale.hpp"
+#include "domain/effective_locale.hpp"
 #include "infrastructure/localization/system_locale.hpp"
 #include "infrastructure/localization/text_lookup.hpp"
 

@@ -144,6 +144,9 @@ Result<std::optional<Account>> AdoAccountRepository::get_account()
     }
     if (remembered)
         return marked(std::move(*remembered));
+    // Taken before anything is read, so that an account built under a sign-in that ends
+    // meanwhile is never remembered.
+    std::uint64_t const generation = auth_->session_generation();
     auto const method = TRY(auth_->auth_current_method());
     if (!method)
         return std::nullopt;
@@ -156,20 +159,31 @@ Result<std::optional<Account>> AdoAccountRepository::get_account()
         listed.reserve(organizations.size());
         for (auto const& name : organizations)
             listed.push_back(organization_from_name(name));
-        return store_signed_in_account(account_of_profile(profile, AuthMethod::pat, std::move(listed)));
+        return TRY(store_account_of_generation(account_of_profile(profile, AuthMethod::pat, std::move(listed)), generation));
     }
     auto account = TRY(list_accounts_for_member(*method));
-    return store_signed_in_account(std::move(account));
+    return TRY(store_account_of_generation(std::move(account), generation));
+}
+
+Result<Account> AdoAccountRepository::store_account_of_generation(Account account, std::uint64_t generation)
+{
+    // Checked under the account's lock: a sign-out raises the generation before it clears the
+    // account under the same lock, so either it clears this account or this check refuses it.
+    {
+        std::unique_lock lock(account_mutex_);
+        TRY(auth_->auth_check_session_generation(generation));
+        signed_in_account_ = account;
+    }
+    return marked(std::move(account));
 }
 
 Status AdoAccountRepository::logout(std::optional<std::string_view> org)
 {
     TRY(auth_->auth_sign_out(org));
-    auto const remaining = TRY(auth_->auth_current_method());
-    if (!remaining) {
-        std::unique_lock lock(account_mutex_);
-        signed_in_account_.reset();
-    }
+    // Also when a sign-in remains: the account names the organisation just left, or only the
+    // one signed in last, so the next read builds it again from the sign-ins that remain.
+    std::unique_lock lock(account_mutex_);
+    signed_in_account_.reset();
     return {};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <shared_mutex>
@@ -38,6 +39,7 @@ private:
     Account store_signed_in_account(Account account);
     // Where the sign-in is held is asked anew on every answer: a later sign-in may change it.
     Account marked(Account account) const;
+    Result<Account> store_account_of_generation(Account account, std::uint64_t generation);
 
     ado::AdoClientConfig client_;
     std::shared_ptr<AuthSessionManager> auth_;

@@ -2,6 +2,8 @@
 
 #ifdef BRINKEL_TEST_HOOKS
 #include "infrastructure/update/update_test_key.hpp"
+#else
+#include "infrastructure/update/update_release_config.hpp"
 #endif
 
 namespace brinkel::update {
@@ -11,9 +13,16 @@ std::string_view update_public_key()
 #ifdef BRINKEL_TEST_HOOKS
     return update_test_public_key;
 #else
-    // No release signing key has been issued yet: until its public half is written here, a
-    // release build answers that updates are not configured rather than trust any key.
+    return update_release_public_key;
+#endif
+}
+
+std::string_view release_manifest_address()
+{
+#ifdef BRINKEL_TEST_HOOKS
     return {};
+#else
+    return update_release_manifest_address;
 #endif
 }
 

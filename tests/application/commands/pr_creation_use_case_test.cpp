@@ -33,7 +33,7 @@ void expect_refusal(PrCreationResult<T> const& result, PrCreationRefusal refusal
     EXPECT_EQ(*got, refusal);
 }
 
-TEST(PrCreationAttempts, LostAnswerStaysUnknownUntilInspectionFindsTheCreatedPullRequest)
+TEST(PrCreationAttempts, LostAnswerStaysUnknownUntilInspectionFindsThePullRequest)
 {
     PrCreationRig rig;
     rig.transport->post_answer = PostAnswer::lost_after_creating;
@@ -46,17 +46,25 @@ TEST(PrCreationAttempts, LostAnswerStaysUnknownUntilInspectionFindsTheCreatedPul
     EXPECT_EQ(rig.transport->posts(), 1);
     EXPECT_EQ(rig.transport->active_pull_requests(), 1U);
 
-    auto const created = expect_state<PrCreationCreatedState>(
+    // The one active pull request of the branches is named as existing, whoever made it.
+    auto const found = expect_state<PrCreationExistingState>(
         rig.use_case->inspect_pr_creation_session(creation_scope(), PrCreationLookupBy::readiness, readiness));
-    EXPECT_EQ(created.attempt_id, unknown.attempt_id);
-    EXPECT_EQ(created.pr.pr_id, 100U);
-    EXPECT_EQ(created.pr.repo_id, creation_repo_id());
+    EXPECT_EQ(found.attempt_id, unknown.attempt_id);
+    ASSERT_EQ(found.prs.size(), 1U);
+    EXPECT_EQ(found.prs.front().pr_id, 100U);
+    EXPECT_EQ(found.prs.front().repo_id, creation_repo_id());
 
-    // Settled now: asked again, it answers without a request, and a resubmit sends nothing.
+    // Settled now: asked again, it answers without a request, a resubmit sends nothing, and a
+    // retry of the attempt leads to that pull request instead of refusing.
     int const requests = rig.transport->requests();
-    expect_state<PrCreationCreatedState>(
+    expect_state<PrCreationExistingState>(
         rig.use_case->inspect_pr_creation_session(creation_scope(), PrCreationLookupBy::attempt, unknown.attempt_id));
-    expect_state<PrCreationCreatedState>(rig.submit(readiness));
+    expect_state<PrCreationExistingState>(rig.submit(readiness));
+    auto const retried = rig.use_case->retry_preparation(creation_scope(), unknown.attempt_id);
+    ASSERT_TRUE(retried.has_value());
+    auto const* existing = std::get_if<PrCreationExisting>(&*retried);
+    ASSERT_NE(existing, nullptr);
+    EXPECT_EQ(existing->prs, found.prs);
     EXPECT_EQ(rig.transport->requests(), requests);
     EXPECT_EQ(rig.transport->posts(), 1);
 }

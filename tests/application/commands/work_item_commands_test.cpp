@@ -33,6 +33,8 @@ struct WorkItemCommandRig {
         state.work_item = std::make_shared<WorkItemService>(accounts, repository, cache.manager,
                                                             [this](std::string_view url) -> Status {
                                                                 opened.emplace_back(url);
+                                                                if (opener_failure)
+                                                                    return std::unexpected(*opener_failure);
                                                                 return {};
                                                             });
     }
@@ -59,6 +61,7 @@ struct WorkItemCommandRig {
         cache.manager);
     std::shared_ptr<FakeAccounts> accounts = std::make_shared<FakeAccounts>();
     std::vector<std::string> opened;
+    std::optional<AppError> opener_failure; // what the desktop's opener answers, when it fails
     AppState state;
 };
 
@@ -242,7 +245,10 @@ TEST(WorkItemCommands, ConfirmedLinksOpenTheCheckedAddressOnly)
         {"https://example.com/a b", "https://example.com/a%20b"},
         {"HTTPS://Example.COM:443/x", "https://example.com/x"},
         {"  https://example.com/\t", "https://example.com/"},
-        {"http://example.com/", nullptr},
+        {"http://example.com/", "http://example.com/"},
+        {"HTTP://Example.com:80/x", "http://example.com/x"},
+        {"http://example.com:8080/", nullptr},
+        {"ftp://example.com/", nullptr},
         {"https://example.com:8443/", nullptr},
         {"https://me@example.com/", nullptr},
         {"https://me:pw@example.com/", nullptr},
@@ -289,6 +295,40 @@ TEST(WorkItemCommands, RelationOpensTheServiceAddressAfterEveryCheck)
                                    {{"scope", scope()},
                                     {"relation", {{"sourceId", 5}, {"sourceRevision", 3}, {"relationIndex", 0}}}})),
               "WORK_ITEM_RELATION_OUT_OF_SCOPE");
+}
+
+TEST(WorkItemCommands, AFailingOpenerIsAnInternalErrorNamingItsReason)
+{
+    auto item = work_item_json(5, 3);
+    item["relations"] = {{{"rel", "ArtifactLink"}, {"url", "https://dev.azure.com/MyOrg/Web/_git/repo"}}};
+    enum class Reads { nothing, the_source, the_detail };
+    struct Case {
+        char const* command;
+        nlohmann::json args;
+        Reads reads;
+    };
+    Case const cases[] = {
+        {"open_confirmed_work_item_link", {{"url", "https://example.com/"}}, Reads::nothing},
+        {"open_work_item_relation",
+         {{"scope", scope()}, {"relation", {{"sourceId", 5}, {"sourceRevision", 3}, {"relationIndex", 0}}}},
+         Reads::the_source},
+        {"open_work_item_web", {{"scope", scope()}, {"id", 5}}, Reads::the_detail},
+    };
+    for (auto const& row : cases) {
+        WorkItemCommandRig rig;
+        rig.opener_failure = AppError(AppErrorKind::auth_browser_open_failed);
+        if (row.reads == Reads::the_detail)
+            rig.answer_metadata();
+        if (row.reads != Reads::nothing)
+            rig.answer(item);
+        auto const outcome = rig.run(row.command, row.args);
+        EXPECT_EQ(outcome_code(outcome), "INTERNAL") << row.command;
+        EXPECT_EQ(message_of(outcome), "내부 오류: 기본 브라우저를 열 수 없습니다") << row.command;
+        ASSERT_FALSE(outcome);
+        ASSERT_NE(outcome.error().error(), nullptr);
+        EXPECT_TRUE(outcome.error().error()->retryable) << row.command;
+        EXPECT_EQ(rig.opened.size(), 1u) << row.command;
+    }
 }
 
 } // namespace

@@ -16,12 +16,14 @@ export function versionScript(version) {
   return Buffer.from(`#!/bin/sh\necho "BRINKEL_VERSION=${version}"\n`);
 }
 
-export async function startFakeUpdates({ version = "0.2.0", notes = "Faster lists", pubDate = "2026-12-01T10:00:00Z" } = {}) {
-  const pkg = versionScript(version);
+export async function startFakeUpdates({ version = "0.2.0", notes = "Faster lists", pubDate = "2026-12-01T10:00:00Z", pkg = versionScript(version) } = {}) {
   let variant = "good";
+  let profileStalled = false;
   const served = [];
   const server = createServer((request, response) => {
     served.push(`${request.method} ${request.url}`);
+    // A profile request that never gets its answer: a command left waiting on the network.
+    if (profileStalled && request.url.startsWith("/_apis/profile/profiles/me")) return;
     const base = `http://127.0.0.1:${server.address().port}`;
     if (request.url === MANIFEST_PATH) {
       const key = keyOf(variant === "bad-signature" ? "other_update_key.pem" : "test_update_key.pem");
@@ -54,6 +56,13 @@ export async function startFakeUpdates({ version = "0.2.0", notes = "Faster list
       variant = next;
     },
     served: () => [...served],
-    stop: () => new Promise((resolve) => server.close(resolve)),
+    stallProfile: () => {
+      profileStalled = true;
+    },
+    stop: () =>
+      new Promise((resolve) => {
+        server.close(resolve);
+        server.closeAllConnections();
+      }),
   };
 }

@@ -1,5 +1,8 @@
 #include <atomic>
+#include <ctime>
 #include <filesystem>
+#include <functional>
+#include <utility>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -189,12 +192,19 @@ TEST(CacheManager, ARowSealedForAnotherKeyIsAMissAndIsDeleted)
     EXPECT_EQ(*misses[0].field("key"), "pr:detail:acme:r:2");
     EXPECT_NE(misses[0].field("error")->find("캐시 복호화 실패"), std::string::npos);
 
-    // get_or_unavailable reports the same failure without deleting anything.
+    // get_or_unavailable sets such a row aside as well, with a warning: it reads as missing,
+    // so that the store it belongs to goes on from empty instead of failing for good.
     raw.set_payload("pr:detail:acme:r:1", std::vector<std::uint8_t>(5, 0));
     auto unreadable = rig.manager->get_or_unavailable("pr:detail:acme:r:1");
-    ASSERT_FALSE(unreadable);
-    EXPECT_EQ(unreadable.error(), AppError::cache_unavailable("캐시 레코드가 손상되었습니다"));
-    EXPECT_EQ(raw.keys(), std::vector<std::string>{"pr:detail:acme:r:1"});
+    ASSERT_TRUE(unreadable);
+    EXPECT_FALSE(unreadable->has_value());
+    EXPECT_TRUE(raw.keys().empty());
+    EXPECT_FALSE(rig.manager->degraded());
+    auto const set_aside = sink->events_with_message("읽을 수 없는 저장 행을 버립니다");
+    ASSERT_EQ(set_aside.size(), 1u);
+    EXPECT_EQ(set_aside[0].level, DiagLevel::warn);
+    EXPECT_EQ(*set_aside[0].field("key"), "pr:detail:acme:r:1");
+    EXPECT_NE(set_aside[0].field("error")->find("캐시 레코드가 손상되었습니다"), std::string::npos);
 }
 
 TEST(CacheManager, PersistentRowsNeverExpire)
@@ -329,6 +339,76 @@ TEST(CacheManager, RemovalWaitsForAnOperationInFlight)
     remover.join();
     EXPECT_TRUE(removed);
     EXPECT_FALSE(file_exists(rig.db_path));
+}
+
+std::chrono::nanoseconds this_thread_cpu_time()
+{
+    timespec spent{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return std::chrono::seconds(spent.tv_sec) + std::chrono::nanoseconds(spent.tv_nsec);
+}
+
+TEST(CacheManager, RemovalWaitsWithoutSpinning)
+{
+    ManagerRig rig;
+    auto held = rig.manager->connection();
+    ASSERT_TRUE(held);
+    std::chrono::nanoseconds spent{};
+    std::thread remover([&] {
+        auto const before = this_thread_cpu_time();
+        EXPECT_TRUE(rig.manager->remove_cache_files());
+        spent = this_thread_cpu_time() - before;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    held.reset();
+    remover.join();
+    EXPECT_FALSE(file_exists(rig.db_path));
+    // Waiting 300 ms for the reference costs next to nothing; a polling wait burns all of it.
+    EXPECT_LT(spent, std::chrono::milliseconds(60));
+}
+
+// A switch-off that lands after an opener has looked at the switch and before it has taken
+// the lock: the first look is answered as it was, and the switch-off runs just after it.
+class SwitchedOffAfterTheFirstLook final : public PreferencesStore {
+public:
+    std::optional<std::string> system_locale() const override { return std::nullopt; }
+    StoredPersonalization personalization() const override { return {}; }
+    Status set_personalization(StoredPersonalization const&) override { return {}; }
+    bool cache_enabled() const override
+    {
+        bool const enabled = enabled_;
+        if (auto run = std::exchange(switch_off, {}))
+            run();
+        return enabled;
+    }
+    Status set_cache_enabled(bool enabled) override
+    {
+        enabled_ = enabled;
+        return {};
+    }
+    std::optional<std::uint64_t> poll_interval_secs() const override { return std::nullopt; }
+    Status set_poll_interval_secs(std::optional<std::uint64_t>) override { return {}; }
+    std::vector<WatchTargetPref> watch_targets() const override { return {}; }
+    Status set_watch_targets(std::vector<WatchTargetPref> const&) override { return {}; }
+
+    mutable std::function<void()> switch_off;
+
+private:
+    bool enabled_ = true;
+};
+
+TEST(CacheManager, ASwitchOffWhileAFirstOpenWaitsLeavesNoDatabase)
+{
+    TempDir dir;
+    auto const db_path = dir.path() / "cache.sqlite3";
+    auto preferences = std::make_shared<SwitchedOffAfterTheFirstLook>();
+    auto manager = std::make_shared<CacheManager>(db_path, std::make_shared<InMemorySecretStore>(), preferences,
+                                                  testing::make_test_clock());
+    preferences->switch_off = [&] { ASSERT_TRUE(manager->set_enabled(false)); };
+    EXPECT_EQ(manager->connection(), nullptr);
+    manager->put("k", "acme", 60, "v");
+    EXPECT_FALSE(file_exists(db_path));
+    EXPECT_FALSE(manager->status().enabled);
 }
 
 TEST(CacheManager, InMemoryWithoutAPath)

@@ -159,6 +159,25 @@ TEST(RepositoryPinStore, ADamagedRowReadsAsNothingAndStays)
     }
 }
 
+TEST(RepositoryPinStore, ARowThatNoLongerDecryptsIsSetAsideAndTheStoreGoesOn)
+{
+    testing::ManagerRig rig;
+    CacheRepositoryPinStore store(rig.manager, rig.clock);
+    ASSERT_TRUE(store.save_repository_pins(scope, {guid('a')}));
+    auto const key = repository_pins_key("acct", "org-id", "proj");
+    {
+        testing::RawDb raw(rig.db_path);
+        auto sealed = raw.entry(key)->payload;
+        sealed[sealed.size() / 2] ^= 0x01;
+        raw.set_payload(key, sealed);
+    }
+    EXPECT_EQ(store.load_repository_pins(scope), (RepositoryPins{{}, true, std::nullopt}));
+    EXPECT_FALSE(testing::RawDb(rig.db_path).entry(key));
+    ASSERT_TRUE(store.save_repository_pins(scope, {guid('b')}));
+    EXPECT_EQ(store.load_repository_pins(scope), (RepositoryPins{{guid('b')}, true, std::nullopt}));
+    EXPECT_FALSE(rig.manager->status().degraded);
+}
+
 TEST(RepositoryPinStore, SignedOutStoreKeepsNothing)
 {
     SignedOutRepositoryPinStore store;

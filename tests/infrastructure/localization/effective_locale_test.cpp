@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "infrastructure/localization/effective_locale.hpp"
+#include "domain/effective_locale.hpp"
 #include "infrastructure/localization/system_locale.hpp"
 
 namespace brinkel::localization {

@@ -1,12 +1,14 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "infrastructure/auth/entra_pkce/pending_login.hpp"
 #include "infrastructure/http/service_endpoints.hpp"
+#include "infrastructure/session/account_requests.hpp"
 #include "infrastructure/session/ado_account_repository.hpp"
 #include "infrastructure/session/auth_headers.hpp"
 #include "support/sleeper.hpp"
@@ -208,22 +210,50 @@ TEST(AdoAccountEntra, AnAnswerWithoutValueHasNoOrganisations)
     EXPECT_TRUE(rig.script().requests()[1].url.find("memberId=user-1&") != std::string::npos);
 }
 
-TEST(AdoAccountLogout, ClearsTheAccountOnlyWhenNoSignInRemains)
+TEST(AdoAccountLogout, APartialSignOutLeavesTheOrganisationsStillSignedIn)
 {
     RepositoryRig rig;
     rig.script().push_response(200, std::string(profile_body));
-    ASSERT_TRUE(rig.repository->login_with_pat("a-org", "pat-a").has_value());
-    ASSERT_TRUE(rig.session.manager->auth_sign_in_with_pat("b-org", "pat-b").has_value());
+    ASSERT_TRUE(rig.repository->login_with_pat("orga", "pat-a").has_value());
+    rig.script().push_response(200, std::string(profile_body));
+    ASSERT_TRUE(rig.repository->login_with_pat("orgb", "pat-b").has_value());
 
-    ASSERT_TRUE(rig.repository->logout("a-org").has_value());
+    ASSERT_TRUE(rig.repository->logout("orgb").has_value());
+    rig.script().push_response(200, std::string(profile_body));
     auto const kept = rig.repository->get_account();
-    ASSERT_TRUE(kept.has_value() && kept->has_value());
-    EXPECT_EQ((*kept)->organizations[0].name, "a-org"); // remembered, not rebuilt
+    ASSERT_TRUE(kept.has_value() && kept->has_value()) << outcome_code(kept);
+    EXPECT_EQ((*kept)->organizations, std::vector<Organization>{session::organization_from_name("orga")});
+    auto const listed = rig.repository->list_organizations();
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_EQ(*listed, (*kept)->organizations);
+    expect_same_secret(rig.script().requests().back().authorization.value_or(""), basic_auth_header("pat-a"));
 
     ASSERT_TRUE(rig.repository->logout(std::nullopt).has_value());
     auto const gone = rig.repository->get_account();
     ASSERT_TRUE(gone.has_value());
     EXPECT_FALSE(gone->has_value());
+    EXPECT_EQ(rig.script().requests().size(), 3u);
+}
+
+TEST(AdoAccountLogout, AnAccountReadInFlightAtSignOutIsDropped)
+{
+    RepositoryRig rig;
+    ASSERT_TRUE(rig.session.manager->auth_sign_in_with_pat("orga", "pat-a").has_value());
+    rig.restart();
+    // The profile answer arrives only after the user has signed out.
+    bool signed_out = false;
+    rig.session.transport->on_send = [&](http::HttpRequest const&) {
+        if (!std::exchange(signed_out, true)) {
+            ASSERT_TRUE(rig.repository->logout(std::nullopt).has_value());
+        }
+    };
+    rig.script().push_response(200, std::string(profile_body));
+    EXPECT_EQ(outcome_code(rig.repository->get_account()), "ADO_UNAUTHORIZED");
+
+    auto const after = rig.repository->get_account();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_FALSE(after->has_value());
+    EXPECT_EQ(outcome_code(rig.repository->list_organizations()), "ADO_UNAUTHORIZED");
     EXPECT_EQ(rig.script().requests().size(), 1u);
 }
 

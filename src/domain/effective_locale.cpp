@@ -1,8 +1,8 @@
-#include "infrastructure/localization/effective_locale.hpp"
+#include "domain/effective_locale.hpp"
 
 #include "support/ascii_case.hpp"
 
-namespace brinkel::localization {
+namespace brinkel {
 
 namespace {
 
@@ -31,4 +31,4 @@ std::string_view resolve_effective_locale(LocalePreference preference, std::opti
     return is_korean_language(system_locale.value_or("en")) ? "ko" : "en";
 }
 
-} // namespace brinkel::localization
+} // namespace brinkel
