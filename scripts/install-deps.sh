@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
+  # the release-update test builds a release whose objects the optimised build then reuses
+  ccache
   libfmt-dev nlohmann-json3-dev libssl-dev libasio-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libmimalloc-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev
   libsecret-1-dev

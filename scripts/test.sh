@@ -7,6 +7,12 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
+# The release-update test builds a release with the optimised build's flags at its depth; the
+# compiler cache hands those objects to the optimised build below instead of compiling twice.
+export CCACHE_BASEDIR="$PWD"
+export CMAKE_CXX_COMPILER_LAUNCHER="${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}"
+export CMAKE_C_COMPILER_LAUNCHER="${CMAKE_C_COMPILER_LAUNCHER:-ccache}"
+
 build=build/test
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \

@@ -32,7 +32,7 @@ test("a comment whose answer is lost says its outcome is unknown, and a reload s
     await waitForSavedSelection(brinkel, "proj-web");
 
     await page.getByRole("tab", { name: new RegExp(`^${msg("assignedToMe")}`) }).click();
-    await page.locator(`li[data-pr-key="${REVIEWED.repository.id}:${REVIEWED.pullRequestId}"]`).click();
+    await page.locator(`[data-pr-key="${REVIEWED.repository.id}:${REVIEWED.pullRequestId}"]`).click();
     await page.getByRole("heading", { name: `#${REVIEWED.pullRequestId} ${REVIEWED.title}`, exact: true }).waitFor();
     const threads = page.getByRole("list", { name: msg("prCommentThreads") });
     await threads.waitFor();

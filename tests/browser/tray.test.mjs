@@ -60,11 +60,14 @@ test("tray popover: the count, the recent pull requests, and one requeue of a fa
       const before = (await fake.writes()).length;
       const ipcOf = (command) => (response) =>
         response.url().endsWith("/ipc") && (response.request().postData() ?? "").includes(`"${command}"`);
-      const requeued = popover.page.waitForResponse(ipcOf("requeue_build"));
+      // The snapshot is asked again after the requeue; no second requeue may follow it. Both
+      // waits start before the click: the snapshot's answer can follow the requeue's at once.
+      let requeueAnswered = false;
+      const requeued = popover.page.waitForResponse((response) => (requeueAnswered ||= ipcOf("requeue_build")(response)));
+      const snapshotAfter = popover.page.waitForResponse((response) => requeueAnswered && ipcOf("get_tray_snapshot")(response));
       await popover.page.getByRole("button", { name: text("en", "common.message.rerunValue", { p0: "api-ci" }) }).click();
       await requeued;
-      // The snapshot is asked again after the requeue; no second requeue may follow it.
-      await popover.page.waitForResponse(ipcOf("get_tray_snapshot"));
+      await snapshotAfter;
       const posts = (await fake.writes()).slice(before).filter((write) => write.method === "POST");
       assert.equal(posts.length, 1, JSON.stringify(posts));
       assert.equal(posts[0].path, `/${ORG}/${PROJECT}/_apis/build/builds`);
