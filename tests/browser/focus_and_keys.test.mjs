@@ -1,11 +1,10 @@
 // Where the focus goes as a keyboard user works through the views, and the approval keys.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { launchBrowser, openPage } from "./lib/browser.mjs";
-import { makeFixture, makePullRequests, ME, ORG, PAT, PROJECT, repositoryOf } from "./lib/pr_fixture.mjs";
+import { launchBrowser } from "./lib/browser.mjs";
+import { makeFixture, makePullRequests, ME, repositoryOf } from "./lib/pr_fixture.mjs";
 import { text } from "./lib/texts.mjs";
-import { chooseWorkspace, submitPat } from "./lib/workspace.mjs";
-import { withWorld } from "./lib/world.mjs";
+import { withSignedInPage as signedInPage } from "./lib/signed_in.mjs";
 
 const pullRequests = makePullRequests().filter((pr) => pr.pullRequestId <= 12);
 // Active, not a draft, waiting for my vote.
@@ -23,20 +22,8 @@ after(async () => {
   await browser?.close();
 });
 
-async function withSignedInPage(size, body) {
-  await withWorld(makeFixture(pullRequests), async ({ fake, start }) => {
-    const brinkel = await start();
-    const opened = await openPage(browser, brinkel.pageUrl());
-    try {
-      await opened.page.setViewportSize(size);
-      await submitPat(opened.page, "en", { org: ORG, pat: PAT });
-      await chooseWorkspace(opened.page, "en", { org: ORG, project: PROJECT });
-      await body({ page: opened.page, fake });
-      assert.deepEqual(opened.problems, [], "the page reported no errors");
-    } finally {
-      await opened.close();
-    }
-  });
+function withSignedInPage(size, body) {
+  return signedInPage(browser, makeFixture(pullRequests), { size, noProblems: true }, body);
 }
 
 const cardName = (pr) => text("en", "pr.cardAccessibleName", { p0: pr.pullRequestId, p1: pr.title, p2: repositoryOf(pr).name });

@@ -5,7 +5,8 @@ import { after, before, test } from "node:test";
 import { launchBrowser, openPage } from "./lib/browser.mjs";
 import { expectedLists, makeFixture, makePullRequests, ORG, PAT, PROJECT, repositoryOf } from "./lib/pr_fixture.mjs";
 import { text } from "./lib/texts.mjs";
-import { chooseWorkspace, organizationSelect, projectSelect, submitPat } from "./lib/workspace.mjs";
+import { organizationSelect, projectSelect, submitPat } from "./lib/workspace.mjs";
+import { withSignedInPage as signedInPage } from "./lib/signed_in.mjs";
 import { withWorld } from "./lib/world.mjs";
 
 let browser;
@@ -25,20 +26,8 @@ function fortyInProject() {
   return all.filter((pr) => shown.has(pr.pullRequestId) || repositoryOf(pr).project !== PROJECT);
 }
 
-async function withSignedInList(pullRequests, body) {
-  await withWorld(makeFixture(pullRequests), async ({ fake, start }) => {
-    const brinkel = await start();
-    const opened = await openPage(browser, brinkel.pageUrl());
-    try {
-      await opened.page.setViewportSize({ width: 1280, height: 800 });
-      await submitPat(opened.page, "en", { org: ORG, pat: PAT });
-      await chooseWorkspace(opened.page, "en", { org: ORG, project: PROJECT });
-      await body({ page: opened.page, fake });
-      assert.deepEqual(opened.problems, [], "the page reported no errors");
-    } finally {
-      await opened.close();
-    }
-  });
+function withSignedInList(pullRequests, body) {
+  return signedInPage(browser, makeFixture(pullRequests), { size: { width: 1280, height: 800 }, noProblems: true }, body);
 }
 
 const cardName = (pr) => text("en", "pr.cardAccessibleName", { p0: pr.pullRequestId, p1: pr.title, p2: repositoryOf(pr).name });

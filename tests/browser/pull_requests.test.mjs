@@ -3,11 +3,10 @@ import { execFileSync } from "node:child_process";
 import { openSync, readdirSync, readSync, closeSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { launchBrowser, openPage } from "./lib/browser.mjs";
-import { expectedLists, makeFixture, makePullRequests, ME, ORG, PAT, PROJECT, repositoryOf } from "./lib/pr_fixture.mjs";
+import { launchBrowser } from "./lib/browser.mjs";
+import { expectedLists, makeFixture, makePullRequests, ME, repositoryOf } from "./lib/pr_fixture.mjs";
 import { text } from "./lib/texts.mjs";
-import { chooseWorkspace, submitPat } from "./lib/workspace.mjs";
-import { withWorld } from "./lib/world.mjs";
+import { withSignedInPage as signedInPage } from "./lib/signed_in.mjs";
 
 const TABS = [
   { filter: "assigned_to_me", key: "common.message.assignedToMe" },
@@ -26,18 +25,8 @@ after(async () => {
 });
 
 // A signed-in page on the test workspace, with its own home, fake service and program.
-async function withSignedInList(pullRequests, body) {
-  await withWorld(makeFixture(pullRequests), async ({ home, fake, start }) => {
-    const brinkel = await start();
-    const opened = await openPage(browser, brinkel.pageUrl());
-    try {
-      await submitPat(opened.page, "en", { org: ORG, pat: PAT });
-      await chooseWorkspace(opened.page, "en", { org: ORG, project: PROJECT });
-      await body({ page: opened.page, fake, home });
-    } finally {
-      await opened.close();
-    }
-  });
+function withSignedInList(pullRequests, body) {
+  return signedInPage(browser, makeFixture(pullRequests), {}, body);
 }
 
 function tabName(tab, count) {
