@@ -732,8 +732,10 @@ bool TextSource::parse_str(std::string_view& out)
 
 bool TextSource::read_string_after_plain_run(std::string& out, std::size_t plain_end)
 {
-    // Written straight into `out`: a string with escapes is decoded once, not through the scratch.
-    out.assign(input_.data() + index_ + 1, plain_end - index_ - 1);
+    // Decoded into the scratch, which keeps its room from string to string, then copied once:
+    // `out` does not regrow at every escape.
+    std::string& decoded = scratch_;
+    decoded.assign(input_.data() + index_ + 1, plain_end - index_ - 1);
     index_ = plain_end;
     std::size_t start = index_;
     bool non_ascii = false;
@@ -743,17 +745,18 @@ bool TextSource::read_string_after_plain_run(std::string& out, std::size_t plain
             return error("EOF while parsing a string");
         auto const c = static_cast<unsigned char>(input_[index_]);
         if (c == '"' || c == '\\')
-            out.append(input_.data() + start, index_ - start);
+            decoded.append(input_.data() + start, index_ - start);
         if (c == '"') {
             eat();
-            if (non_ascii && !valid_utf8(out))
+            if (non_ascii && !valid_utf8(decoded))
                 return error("invalid unicode code point");
+            out.assign(decoded);
             return true;
         }
         eat();
         if (c != '\\')
             return error("control character (\\u0000-\\u001F) found while parsing a string");
-        if (!parse_escape(out))
+        if (!parse_escape(decoded))
             return false;
         start = index_;
     }
