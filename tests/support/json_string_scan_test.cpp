@@ -90,6 +90,80 @@ TEST(JsonKeyMatch, InPlaceMatchingAgreesWithReadingTheKey)
     }
 }
 
+// "ok" and two members of each record read, or the failure.
+template <class Record, auto First, auto Second>
+std::string list_outcome(std::string_view input)
+{
+    auto read = read_json<std::vector<Record>>(input);
+    if (!read)
+        return read.error().display();
+    std::string summary = "ok";
+    for (auto const& record : *read)
+        summary += " " + record.*First + "/" + record.*Second;
+    return summary;
+}
+
+// A record type remembers the order its keys came in last time and matches the next key as
+// bytes; whatever order, spelling or fault the next object has must read as if nothing were
+// remembered. Each input is read twice, the second time with what the first taught.
+TEST(JsonKeyMatch, RememberedKeyOrderAgreesWithReadingTheKey)
+{
+    constexpr auto profiles = &list_outcome<testing::Profile, &testing::Profile::id, &testing::Profile::display_name>;
+    constexpr auto presets = &list_outcome<testing::Preset, &testing::Preset::alias, &testing::Preset::name>;
+    struct Row {
+        char const* input;
+        char const* expected;
+        std::string (*read)(std::string_view);
+    };
+    Row const rows[] = {
+        {R"([{"junk":1,"displayName":"A","id":"x"},{"junk":[2],"displayName":"B","id":"y"}])", "ok x/A y/B", profiles},
+        {R"([{"displayName":"A","id":"x"},{"id":"y","displayName":"B"}])", "ok x/A y/B", profiles},
+        // Both orders taught, then a third member the remembered order predicts.
+        {R"([{"id":"x","displayName":"A"},{"displayName":"B","id":"y"},{"displayName":"C","id":"z","displayName":"D"}])",
+         "duplicate field `displayName` at line 1 column 100", profiles},
+        {R"([{"id":"x","displayName":"A"},{"id":"y","display\u004eame":"B"}])", "ok x/A y/B", profiles},
+        {R"([{"id":"x","displayName":"A"},{ "id" : "y" , "displayName" : "B" }])", "ok x/A y/B", profiles},
+        {R"([{"id":"x","displayName":"A"},{"id":"y","displayNameX":"B"}])", "ok x/A y/", profiles},
+        {R"([{"id":"x","displayName":"A"},{"id":"y","displayName":)", "EOF while parsing a value at line 1 column 54", profiles},
+        {R"([{"id":"x"},{"displayName":"B"}])", "missing field `id` at line 1 column 31", profiles},
+        {R"([{"id":"x","junk":1,"junk":2},{"id":"y","junk":3,"junk":4}])", "ok x/ y/", profiles},
+        {R"([{"alias":"a","name":"n","body":"b"},{"alias":"a","x":1,"name":"n","body":"b"}])",
+         "unknown field `x`, expected one of `alias`, `name`, `body` at line 1 column 53", presets},
+        {R"([{"alias":"a","name":"n","body":"b"},{"alias":"c","name":"m","body":"d"}])", "ok a/n c/m", presets},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (auto const& row : rows) {
+            SCOPED_TRACE(row.input);
+            EXPECT_EQ(row.read(row.input), row.expected);
+        }
+    }
+}
+
+// Long strings are scanned in wider blocks, the last one ending at the input's end: the byte
+// that ends or breaks a run must be found at every offset across several of them.
+TEST(JsonStringScan, LongStringsFindTheirEndAtEveryOffset)
+{
+    for (std::size_t length = 0; length < 200; ++length) {
+        for (char const* lead : {"", "\xc3\xa9"}) {
+            SCOPED_TRACE(std::to_string(length) + (*lead != 0 ? " after a two-byte character" : ""));
+            std::string const text = lead + std::string(length, 'a');
+            auto alone = read_json<std::string>("\"" + text + "\"");
+            ASSERT_TRUE(alone) << alone.error().display();
+            EXPECT_EQ(*alone, text);
+            auto skipped = read_json<testing::Project>("{\"junk\":[\"" + text + "\"],\"id\":\"" + text + "\\n\"}");
+            ASSERT_TRUE(skipped) << skipped.error().display();
+            EXPECT_EQ(skipped->id, text + "\n");
+            auto cut = read_json<std::string>("\"" + text);
+            ASSERT_FALSE(cut);
+            EXPECT_EQ(cut.error().display(), "EOF while parsing a string at line 1 column " + std::to_string(text.size() + 1));
+            auto broken = read_json<testing::Project>("{\"id\":\"" + text + "\x01\"}");
+            ASSERT_FALSE(broken);
+            EXPECT_EQ(broken.error().display(), "control character (\\u0000-\\u001F) found while parsing a string at line 1 column "
+                                                    + std::to_string(text.size() + 8));
+        }
+    }
+}
+
 // Short integers are read on a quick road, longer ones and any with a fraction or an
 // exponent in full: every length must read the same, whether the number ends the input or not.
 TEST(JsonNumberScan, IntegersOfEveryLengthReadAlike)

@@ -206,6 +206,74 @@ std::size_t read_declared_members(TextSource& source, R& record, bool& failed, s
     return read;
 }
 
+// The keys this thread met in objects of one record type, each with the key that followed it
+// the last time: answers of one kind name their members in one order, so the next key is
+// nearly always the one that followed last time, and it is matched as constant bytes with
+// what it means (a field or a skip) already known. A guess that fails costs one compare.
+struct LearnedKeys {
+    static constexpr std::uint8_t none = 0xff;
+    static constexpr std::size_t capacity = 32;
+    static constexpr std::size_t longest = 40; // of `"key":`
+
+    struct Slot {
+        std::array<char, longest> quoted{};
+        std::uint8_t size = 0;
+        std::int8_t index = -1;
+        std::uint8_t next = none;
+        std::string_view key() const { return {quoted.data() + 1, size - 3u}; }
+    };
+
+    std::array<Slot, capacity> slots{};
+    std::uint8_t first = none;
+    std::uint8_t used = 0;
+
+    std::uint8_t guess(bool at_first, std::uint8_t last) const
+    {
+        return at_first ? first : last == none ? none : slots[last].next;
+    }
+
+    // Notes `key` (a view into the input, so written without escapes) as the member after
+    // `last`, or as the first; answers its slot.
+    std::uint8_t learn(std::string_view key, int index, bool at_first, std::uint8_t last)
+    {
+        if (key.empty() || key.size() + 3 > longest)
+            return none;
+        std::uint8_t found = none;
+        for (std::uint8_t i = 0; i < used; ++i) {
+            if (slots[i].size == key.size() + 3 && std::memcmp(slots[i].quoted.data() + 1, key.data(), key.size()) == 0) {
+                found = i;
+                break;
+            }
+        }
+        if (found == none) {
+            if (used == capacity)
+                return none;
+            found = used++;
+            Slot& slot = slots[found];
+            slot.quoted[0] = '"';
+            std::memcpy(slot.quoted.data() + 1, key.data(), key.size());
+            slot.quoted[key.size() + 1] = '"';
+            slot.quoted[key.size() + 2] = ':';
+            slot.size = static_cast<std::uint8_t>(key.size() + 3);
+            slot.index = static_cast<std::int8_t>(index);
+            slot.next = none;
+        }
+        if (at_first)
+            first = found;
+        else if (last != none)
+            slots[last].next = found;
+        return found;
+    }
+};
+
+template <class R>
+LearnedKeys& learned_keys()
+{
+    static_assert(std::is_trivially_destructible_v<LearnedKeys>);
+    static thread_local constinit LearnedKeys keys{};
+    return keys;
+}
+
 template <class R, class Source>
 bool read_object_members(Source& source, R& record)
 {
@@ -223,31 +291,70 @@ bool read_object_members(Source& source, R& record)
             return false;
         seen = hint == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << hint) - 1;
     }
+    [[maybe_unused]] LearnedKeys* learned = nullptr;
+    std::uint8_t last = LearnedKeys::none;
+    if constexpr (std::is_same_v<Source, TextSource>)
+        learned = &learned_keys<R>();
     for (bool first = hint == 0;; first = false) {
         std::string_view key;
         int index = -1;
-        // Rows the program wrote name their fields in declared order: the expected key and
-        // its colon are matched in place, without reading the key as a string first.
+        // The colon after the key has been seen and is still to be consumed.
         bool expected = false;
-        if constexpr (requires { source.take_plain_member(key, first); })
-            expected = hint < declared_keys.size() && source.take_plain_member(declared_keys[hint], first);
-        if (expected) {
-            key = declared_keys[hint];
-            index = static_cast<int>(hint);
-        } else {
-            int more = source.next_key(key, first);
-            if (more < 0)
-                return false;
-            if (more == 0)
-                break;
-            index = field_index<R>(key, hint);
+        bool guessed = false;
+        if constexpr (std::is_same_v<Source, TextSource>) {
+            std::uint8_t const guess = learned->guess(first, last);
+            if (guess != LearnedKeys::none) {
+                LearnedKeys::Slot const& slot = learned->slots[guess];
+                if (source.take_quoted_member(slot.quoted.data(), slot.size, first)) {
+                    key = slot.key();
+                    index = slot.index;
+                    expected = guessed = true;
+                    last = guess;
+                }
+            }
         }
+        if (!guessed) {
+            if constexpr (std::is_same_v<Source, TextSource>) {
+                if (source.at_object_end())
+                    break;
+            }
+            // Rows the program wrote name their fields in declared order: the expected key and
+            // its colon are matched in place, without reading the key as a string first.
+            if constexpr (requires { source.take_plain_member(key, first); })
+                expected = hint < declared_keys.size() && source.take_plain_member(declared_keys[hint], first);
+            if (expected) {
+                key = declared_keys[hint];
+                index = static_cast<int>(hint);
+            } else {
+                int more = source.next_key(key, first);
+                if (more < 0)
+                    return false;
+                if (more == 0)
+                    break;
+                index = field_index<R>(key, hint);
+            }
+            if constexpr (std::is_same_v<Source, TextSource>) {
+                // Only keys that stand in the input as they are can be matched as bytes.
+                bool const plain = expected || source.views_input(key);
+                last = plain && (index >= 0 || !refuses_unknown_keys<R>()) ? learned->learn(key, index, first, last)
+                                                                           : LearnedKeys::none;
+            }
+        }
+        auto colon = [&] {
+            if constexpr (requires { source.take_seen_colon(); }) {
+                if (expected) {
+                    source.take_seen_colon();
+                    return true;
+                }
+            }
+            return source.member_colon();
+        };
         if (index < 0) {
             if constexpr (refuses_unknown_keys<R>()) {
                 static constexpr auto keys = field_keys<R>();
                 return source.fail_in_object(fmt::format("unknown field `{}`, expected {}", key, one_of(keys)), false);
             } else {
-                if (!source.member_colon() || !source.skip_value())
+                if (!colon() || !source.skip_value())
                     return false;
                 continue;
             }
@@ -257,12 +364,8 @@ bool read_object_members(Source& source, R& record)
             return source.fail_in_object(fmt::format("duplicate field `{}`", key), false);
         seen |= bit;
         hint = static_cast<std::size_t>(index) + 1;
-        if (!expected) {
-            if (!source.member_colon())
-                return false;
-        } else if constexpr (requires { source.take_seen_colon(); }) {
-            source.take_seen_colon();
-        }
+        if (!colon())
+            return false;
         if (!readers[static_cast<std::size_t>(index)](source, record))
             return false;
     }

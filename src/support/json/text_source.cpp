@@ -10,8 +10,8 @@
 
 #include <fmt/format.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace brinkel::json {
@@ -97,17 +97,48 @@ bool valid_utf8(std::string_view text)
     return true;
 }
 
-// The index of the first byte at or after `i` that ends a plain run of string bytes: a
-// quote, a backslash or a control byte (or the end). Eight bytes at a time, since strings
-// are most of what an answer holds. `non_ascii` is set when the run may hold a byte >= 0x80.
-[[gnu::always_inline]] inline std::size_t plain_run_end(std::string_view input, std::size_t i, bool& non_ascii)
+// Whether the processor can scan strings in blocks of 64 bytes; looked up once.
+bool has_wide_blocks()
 {
-    constexpr std::uint64_t ones = 0x0101010101010101ull;
-    constexpr std::uint64_t highs = 0x8080808080808080ull;
-    char const* data = input.data();
-    std::size_t const size = input.size();
+#if defined(__x86_64__)
+    static bool const wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return wide;
+#else
+    return false;
+#endif
+}
+
+// The scans below answer the index of the first byte at or after `i` that stops a run of
+// string bytes (or `size`). `Ascii` runs stop at a quote, a backslash, a control byte or a
+// byte from 0x80 on; the others let bytes from 0x80 on through and set `non_ascii` when
+// the run holds one.
+
+template <bool Ascii>
+[[gnu::always_inline]] inline bool stops_run(unsigned char c)
+{
+    return c == '"' || c == '\\' || c < 0x20 || (Ascii && c >= 0x80);
+}
+
+// A block's stops from its masks of quotes, backslashes and control bytes (`special`) and of
+// bytes from 0x80 on (`high`), noting a byte from 0x80 on before the first stop (or anywhere
+// in the block when there is none).
+template <bool Ascii, class Mask>
+[[gnu::always_inline]] inline Mask block_stops(Mask special, Mask high, bool& non_ascii)
+{
+    if constexpr (Ascii) {
+        return special | high;
+    } else {
+        Mask const before = special == 0 ? static_cast<Mask>(~Mask{0}) : static_cast<Mask>((special & (0 - special)) - 1);
+        if ((high & before) != 0)
+            non_ascii = true;
+        return special;
+    }
+}
+
+template <bool Ascii>
+std::size_t run_end_sse2(char const* data, std::size_t i, std::size_t size, bool& non_ascii)
+{
 #if defined(__SSE2__)
-    // Sixteen bytes at a time where the target has SSE2 (every x86-64).
     __m128i const quotes = _mm_set1_epi8('"');
     __m128i const backslashes = _mm_set1_epi8('\\');
     __m128i const last_control = _mm_set1_epi8(0x1f);
@@ -115,42 +146,96 @@ bool valid_utf8(std::string_view text)
         __m128i const block = _mm_loadu_si128(reinterpret_cast<__m128i const*>(data + i));
         __m128i const control = _mm_cmpeq_epi8(_mm_min_epu8(block, last_control), block);
         __m128i const special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quotes), _mm_cmpeq_epi8(block, backslashes)), control);
-        int const special_mask = _mm_movemask_epi8(special);
-        int const high_mask = _mm_movemask_epi8(block);
-        if (special_mask != 0) {
-            int const at = std::countr_zero(static_cast<unsigned>(special_mask));
-            if ((high_mask & ((1 << at) - 1)) != 0)
-                non_ascii = true;
-            return i + static_cast<std::size_t>(at);
-        }
-        if (high_mask != 0)
-            non_ascii = true;
+        unsigned const stop = block_stops<Ascii>(static_cast<unsigned>(_mm_movemask_epi8(special)),
+                                                 static_cast<unsigned>(_mm_movemask_epi8(block)), non_ascii);
+        if (stop != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(stop));
         i += 16;
     }
 #endif
-    while (i + 8 <= size) {
-        std::uint64_t word;
-        std::memcpy(&word, data + i, 8);
-        std::uint64_t const quote = word ^ (ones * '"');
-        std::uint64_t const backslash = word ^ (ones * '\\');
-        // Each term flags its first matching byte exactly; later flags may be false.
-        std::uint64_t const special = (((quote - ones) & ~quote) | ((backslash - ones) & ~backslash)
-                                       | ((word - ones * 0x20) & ~word))
-            & highs;
-        if (word & highs)
-            non_ascii = true;
-        if (special)
-            return i + (static_cast<std::size_t>(std::countr_zero(special)) >> 3);
-        i += 8;
-    }
     for (; i < size; ++i) {
-        auto c = static_cast<unsigned char>(data[i]);
-        if (c == '"' || c == '\\' || c < 0x20)
+        auto const c = static_cast<unsigned char>(data[i]);
+        if (stops_run<Ascii>(c))
             return i;
         if (c >= 0x80)
             non_ascii = true;
     }
     return size;
+}
+
+#if defined(__x86_64__)
+// The stops of one block of 64 bytes.
+template <bool Ascii>
+[[gnu::target("avx512f,avx512bw")]] [[gnu::always_inline]] inline std::uint64_t stops_avx512(__m512i block, bool& non_ascii)
+{
+    std::uint64_t const special = _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8('"'))
+        | _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8('\\')) | _mm512_cmplt_epu8_mask(block, _mm512_set1_epi8(' '));
+    return block_stops<Ascii>(special, std::uint64_t{_mm512_movepi8_mask(block)}, non_ascii);
+}
+
+template <bool Ascii>
+[[gnu::target("avx512f,avx512bw")]] std::size_t run_end_avx512(char const* data, std::size_t i, std::size_t size,
+                                                                 bool& non_ascii)
+{
+    for (; i + 64 <= size; i += 64) {
+        std::uint64_t const stop = stops_avx512<Ascii>(_mm512_loadu_si512(data + i), non_ascii);
+        if (stop != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(stop));
+    }
+    if (i < size) {
+        // The last block is loaded under a mask, so no byte past the input is touched; the
+        // zeros in its place would read as control bytes.
+        __mmask64 const valid = (__mmask64{1} << (size - i)) - 1;
+        std::uint64_t const stop = stops_avx512<Ascii>(_mm512_maskz_loadu_epi8(valid, data + i), non_ascii) & valid;
+        if (stop != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(stop));
+    }
+    return size;
+}
+#endif
+
+template <bool Ascii>
+std::size_t run_end_wide(char const* data, std::size_t i, std::size_t size, bool& non_ascii)
+{
+#if defined(__x86_64__)
+    if (has_wide_blocks())
+        return run_end_avx512<Ascii>(data, i, size, non_ascii);
+#endif
+    return run_end_sse2<Ascii>(data, i, size, non_ascii);
+}
+
+// The end of a plain run of string bytes that may hold bytes from 0x80 on. Most strings end
+// within the first sixteen bytes, looked at inline; longer ones go on in wider blocks.
+[[gnu::always_inline]] inline std::size_t plain_run_end(std::string_view input, std::size_t i, bool& non_ascii)
+{
+    char const* data = input.data();
+    std::size_t const size = input.size();
+#if defined(__SSE2__)
+    if (i + 16 <= size) {
+        __m128i const block = _mm_loadu_si128(reinterpret_cast<__m128i const*>(data + i));
+        __m128i const control = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1f)), block);
+        __m128i const special = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))), control);
+        auto const stop = static_cast<unsigned>(_mm_movemask_epi8(special));
+        auto const high = static_cast<unsigned>(_mm_movemask_epi8(block));
+        if (stop != 0) {
+            if ((high & ((stop & (0u - stop)) - 1)) != 0)
+                non_ascii = true;
+            return i + static_cast<std::size_t>(std::countr_zero(stop));
+        }
+        if (high != 0)
+            non_ascii = true;
+        return run_end_wide<false>(data, i + 16, size, non_ascii);
+    }
+#endif
+    return run_end_sse2<false>(data, i, size, non_ascii);
+}
+
+// The end of a plain run of a string that is passed over: bytes from 0x80 on need no note.
+[[gnu::always_inline]] inline std::size_t skipped_run_end(std::string_view input, std::size_t i)
+{
+    bool ignored = false;
+    return plain_run_end(input, i, ignored);
 }
 
 std::string describe_number(Number const& number)
@@ -169,6 +254,16 @@ std::string describe_number(Number const& number)
 }
 
 } // namespace
+
+namespace text_source_detail {
+
+std::size_t plain_ascii_run_end_wide(char const* data, std::size_t i, std::size_t size)
+{
+    bool ignored = false;
+    return run_end_wide<true>(data, i, size, ignored);
+}
+
+} // namespace text_source_detail
 
 double Number::as_double() const
 {
@@ -635,6 +730,38 @@ bool TextSource::parse_str(std::string_view& out)
     }
 }
 
+bool TextSource::read_string_after_plain_run(std::string& out, std::size_t plain_end)
+{
+    // Decoded into the scratch, which keeps its room from string to string, then copied once:
+    // `out` does not regrow at every escape.
+    std::string& decoded = scratch_;
+    decoded.assign(input_.data() + index_ + 1, plain_end - index_ - 1);
+    index_ = plain_end;
+    std::size_t start = index_;
+    bool non_ascii = false;
+    while (true) {
+        index_ = plain_run_end(input_, index_, non_ascii);
+        if (index_ >= input_.size())
+            return error("EOF while parsing a string");
+        auto const c = static_cast<unsigned char>(input_[index_]);
+        if (c == '"' || c == '\\')
+            decoded.append(input_.data() + start, index_ - start);
+        if (c == '"') {
+            eat();
+            if (non_ascii && !valid_utf8(decoded))
+                return error("invalid unicode code point");
+            out.assign(decoded);
+            return true;
+        }
+        eat();
+        if (c != '\\')
+            return error("control character (\\u0000-\\u001F) found while parsing a string");
+        if (!parse_escape(decoded))
+            return false;
+        start = index_;
+    }
+}
+
 bool TextSource::ignore_str()
 {
     // Skipped strings are checked for their escapes and control characters only.
@@ -740,8 +867,28 @@ bool TextSource::parse_number_after_peek(Number& out)
     return true;
 }
 
-bool TextSource::skip_value()
+bool TextSource::skip_value_in_full()
 {
+    // From the opening quote: a plain run that ends the string is passed over here, anything
+    // else is left to ignore_str where the run stopped.
+    auto skip_string = [this] {
+        std::size_t const end = skipped_run_end(input_, index_ + 1);
+        if (end < input_.size() && input_[end] == '"') {
+            index_ = end + 1;
+            return true;
+        }
+        index_ = end;
+        return ignore_str();
+    };
+    // null, true or false from its first letter; `rest` is the word without it.
+    auto skip_word = [this](std::string_view rest) {
+        if (input_.size() - index_ > rest.size() && std::memcmp(input_.data() + index_ + 1, rest.data(), rest.size()) == 0) {
+            index_ += rest.size() + 1;
+            return true;
+        }
+        eat();
+        return parse_ident(rest);
+    };
     // Iterative on purpose: an undeclared value may nest without limit, and walking it
     // must cost no stack. The stack holds one byte per open array or object.
     skip_stack_.clear();
@@ -752,23 +899,19 @@ bool TextSource::skip_value()
         case -1:
             return peek_error("EOF while parsing a value");
         case 'n':
-            eat();
-            if (!parse_ident("ull"))
+            if (!skip_word("ull"))
                 return false;
             break;
         case 't':
-            eat();
-            if (!parse_ident("rue"))
+            if (!skip_word("rue"))
                 return false;
             break;
         case 'f':
-            eat();
-            if (!parse_ident("alse"))
+            if (!skip_word("alse"))
                 return false;
             break;
         case '"':
-            eat();
-            if (!ignore_str())
+            if (!skip_string())
                 return false;
             break;
         case '[':
@@ -780,8 +923,9 @@ bool TextSource::skip_value()
         default: {
             if (c != '-' && !is_digit(c))
                 return peek_error("expected value");
+            // read_number takes a short integer inline and leaves the rest to the full reader.
             Number number;
-            if (!parse_number_after_peek(number))
+            if (!read_number(number, {}))
                 return false;
         }
         }
@@ -814,8 +958,7 @@ bool TextSource::skip_value()
             int quote = parse_whitespace();
             if (quote != '"')
                 return peek_error(quote < 0 ? "EOF while parsing an object" : "key must be a string");
-            eat();
-            if (!ignore_str())
+            if (!skip_string())
                 return false;
             int colon = parse_whitespace();
             if (colon != ':')

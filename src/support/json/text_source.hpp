@@ -46,6 +46,24 @@ template <std::size_t N>
     return true;
 }
 
+// Equal bytes over a length of at least 4 known only at run time: overlapping word compares.
+[[gnu::always_inline]] inline bool same_bytes_from_four(char const* a, char const* b, std::size_t size)
+{
+    auto word_at = [](char const* p, std::size_t at, auto width) {
+        decltype(width) word = 0;
+        std::memcpy(&word, p + at, sizeof(word));
+        return word;
+    };
+    if (size < 8)
+        return word_at(a, 0, std::uint32_t{}) == word_at(b, 0, std::uint32_t{})
+            && word_at(a, size - 4, std::uint32_t{}) == word_at(b, size - 4, std::uint32_t{});
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+        if (word_at(a, i, std::uint64_t{}) != word_at(b, i, std::uint64_t{}))
+            return false;
+    }
+    return word_at(a, size - 8, std::uint64_t{}) == word_at(b, size - 8, std::uint64_t{});
+}
+
 // Enumeration words are a few bytes: compared inline rather than through a call.
 [[gnu::always_inline]] inline bool same_short_text(std::string_view a, std::string_view b)
 {
@@ -58,23 +76,25 @@ template <std::size_t N>
     return true;
 }
 
+// plain_ascii_run_end from `i` on, in the widest blocks the processor offers.
+std::size_t plain_ascii_run_end_wide(char const* data, std::size_t i, std::size_t size);
+
 // The index of the first byte at or after `i` that is a quote, a backslash, a control byte
-// or not ASCII (or `size`): the end of what a string may hold as it is.
+// or not ASCII (or `size`): the end of what a string may hold as it is. Most strings end
+// within their first sixteen bytes, looked at here; longer ones go on in wider blocks.
 [[gnu::always_inline]] inline std::size_t plain_ascii_run_end(char const* data, std::size_t i, std::size_t size)
 {
 #if defined(__SSE2__)
-    __m128i const quotes = _mm_set1_epi8('"');
-    __m128i const backslashes = _mm_set1_epi8('\\');
-    __m128i const space = _mm_set1_epi8(' ');
-    while (i + 16 <= size) {
+    if (i + 16 <= size) {
         __m128i const block = _mm_loadu_si128(reinterpret_cast<__m128i const*>(data + i));
         // Compared as signed bytes, control bytes and those from 0x80 on are both below ' '.
-        __m128i const stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quotes), _mm_cmpeq_epi8(block, backslashes)),
-                                          _mm_cmplt_epi8(block, space));
+        __m128i const stop = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))),
+            _mm_cmplt_epi8(block, _mm_set1_epi8(' ')));
         int const mask = _mm_movemask_epi8(stop);
         if (mask != 0)
             return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
-        i += 16;
+        return plain_ascii_run_end_wide(data, i + 16, size);
     }
 #endif
     for (; i < size; ++i) {
@@ -142,8 +162,29 @@ public:
         index_ = at + N;
         return true;
     }
-    // Consumes the ":" that take_plain_member saw right after its key.
+    // When the next member is written compactly as `quoted` (`"key":`, at least 4 bytes, the key
+    // free of quotes, backslashes and control bytes), consumes it up to the key's closing quote
+    // as next_key would and answers true; otherwise consumes nothing.
+    [[gnu::always_inline]] bool take_quoted_member(char const* quoted, std::size_t size, bool first)
+    {
+        std::size_t const at = index_ + (first ? 0 : 1);
+        if (input_.size() < at + size || (!first && input_[index_] != ',')
+            || !text_source_detail::same_bytes_from_four(quoted, input_.data() + at, size))
+            return false;
+        index_ = at + size - 1;
+        return true;
+    }
+    // Whether `text` is a view into the input itself (a string read without escapes).
+    bool views_input(std::string_view text) const
+    {
+        auto const start = reinterpret_cast<std::uintptr_t>(input_.data());
+        auto const at = reinterpret_cast<std::uintptr_t>(text.data());
+        return at >= start && at + text.size() <= start + input_.size();
+    }
+    // Consumes the ":" that take_plain_member or take_quoted_member saw right after its key.
     void take_seen_colon() { ++index_; }
+    // Whether the next byte that is not white space closes the object (as next_key answering 0).
+    bool at_object_end() { return parse_whitespace() == '}'; }
     // Consumes the ":" between a key and its value.
     bool member_colon();
     // Consumes the closing "}" seen by next_key and gives the depth level back.
@@ -180,21 +221,26 @@ public:
     // 1 when the next value is `null` (consumed), 0 when it is something else, -1 failed.
     int take_null()
     {
-        if (parse_whitespace() == 'n' && input_.size() - index_ >= 4 && std::memcmp(input_.data() + index_, "null", 4) == 0) {
+        int const c = parse_whitespace();
+        if (c == 'n' && input_.size() - index_ >= 4 && std::memcmp(input_.data() + index_, "null", 4) == 0) {
             index_ += 4;
             return 1;
         }
-        return take_null_in_full();
+        return c == 'n' ? take_null_in_full() : 0;
     }
     [[gnu::always_inline]] bool read_string(std::string& out, std::string_view expected)
     {
-        std::string_view view;
-        if (take_plain_string(view)) {
-            // Appending to the emptied string copies straight in; assign takes the general
-            // replacement road.
-            out.clear();
-            out.append(view.data(), view.size());
-            return true;
+        if (parse_whitespace() == '"') {
+                std::size_t const end = text_source_detail::plain_ascii_run_end(input_.data(), index_ + 1, input_.size());
+            if (end < input_.size() && input_[end] == '"') {
+                // Appending to the emptied string copies straight in; assign takes the general
+                // replacement road.
+                out.clear();
+                out.append(input_.data() + index_ + 1, end - index_ - 1);
+                index_ = end + 1;
+                return true;
+            }
+            return read_string_after_plain_run(out, end);
         }
         return read_string_in_full(out, expected);
     }
@@ -244,7 +290,11 @@ public:
         return read_number_in_full(out, expected);
     }
     // Walks one well-formed value of any shape and depth without building it.
-    bool skip_value();
+    bool skip_value()
+    {
+        std::string_view ignored;
+        return take_plain_string(ignored) || skip_value_in_full();
+    }
     // Reads one value whole into a tree, under the depth budget.
     bool read_value(nlohmann::json& out);
     // One enumeration word, as a string or as an object with one key and a null value;
@@ -346,6 +396,9 @@ private:
     bool end_array_in_full();
     int take_null_in_full();
     bool read_string_in_full(std::string& out, std::string_view expected);
+    // The rest of a string whose bytes before `plain_end` are plain ASCII, decoded into `out`.
+    bool read_string_after_plain_run(std::string& out, std::size_t plain_end);
+    bool skip_value_in_full();
     bool read_string_view_in_full(std::string_view& out, std::string_view expected);
     bool read_bool_in_full(bool& out, std::string_view expected);
     bool read_number_in_full(Number& out, std::string_view expected);
