@@ -12,6 +12,9 @@
 namespace brinkel::cache {
 namespace {
 
+using namespace std::string_literals;
+using namespace std::string_view_literals;
+
 PullRequest sample_pull_request()
 {
     PullRequest pr;
@@ -52,11 +55,34 @@ constexpr std::string_view sample_row_text =
     R"("project":"Proj","web_url":"https://example.invalid/pr/42","is_draft":false,"source_commit_id":"abc",)"
     R"("merge_status":"succeeded","merge_commit_id":null})";
 
+// A text written for the first time: its mark, its length, its bytes.
+std::string fresh(std::string_view text) { return "\x01"s + static_cast<char>(text.size()) + std::string(text); }
+// The n-th text written before.
+std::string again(int n) { return std::string(1, static_cast<char>(n + 2)); }
+
+// The sample list in the compact layout: header, how many texts, how many records, then each record's fields in order,
+// a repeated text by its number and enumerations by their pinned codes.
+std::string compact_sample_list()
+{
+    std::string const first = "\x2a"s + fresh("Fix the build") + fresh("Longer text") + fresh("Ada") + fresh("feature/x")
+                              + fresh("main") + "\x00"s // active
+                              + "\x02"s + fresh("r1") + fresh("Bo") + "\x00\x01"s + fresh("r2") + fresh("Cy") + "\x02\x00"s
+                              + "\x02"s // succeeded
+                              + "\xf6\xa1\xab\xfe\xf9\x62"s // 1700000000123, zigzag
+                              + fresh("repo-1") + fresh("web") + fresh("Proj") + fresh("https://example.invalid/pr/42")
+                              + "\x00"s + fresh("abc") + "\x03"s + "\x00"s;
+    std::string const second = "\x2a"s + again(0) + again(1) + again(2) + again(3) + again(4) + "\x00"s + "\x02"s + again(5)
+                               + again(6) + "\x00\x01"s + again(7) + again(8) + "\x02\x00"s + "\x02"s
+                               + "\xf6\xa1\xab\xfe\xf9\x62"s + again(9) + again(10) + again(11) + again(12) + "\x00"s
+                               + again(13) + "\x03"s + "\x00"s;
+    return std::string("\xffprl\x01\x0e\x00\x00\x00\x02", 10) + first + second;
+}
+
 TEST(PullRequestCodecs, PayloadsAreTheStoredRowsByteForByte)
 {
     std::vector<PullRequest> const list{sample_pull_request(), sample_pull_request()};
     std::string const row(sample_row_text);
-    EXPECT_EQ(encode_pull_request_list(list), "[" + row + "," + row + "]");
+    EXPECT_EQ(encode_pull_request_list(list), compact_sample_list());
     EXPECT_EQ(encode_pull_request_detail(sample_pull_request()), row);
     auto const stored = read_pull_request_rec(row);
     ASSERT_TRUE(stored.has_value());
@@ -122,6 +148,60 @@ TEST(PullRequestCodecs, APayloadThatDoesNotReadIsNoEntry)
     for (char const* payload : {"", "{}", "[{\"id\":1}]", "[1,2", "null"}) {
         SCOPED_TRACE(payload);
         EXPECT_FALSE(decode_pull_request_list(payload).has_value());
+    }
+}
+
+TEST(PullRequestCodecs, AListInTheOlderJsonFormStillReads)
+{
+    std::string const row(sample_row_text);
+    auto const list = decode_pull_request_list("[" + row + "," + row + "]");
+    ASSERT_TRUE(list.has_value());
+    EXPECT_EQ(*list, (std::vector<PullRequest>{sample_pull_request(), sample_pull_request()}));
+}
+
+// Damaged or foreign compact bytes never make a record: every cut, and each kind of bad field.
+TEST(PullRequestCodecs, ACompactListThatDoesNotReadIsNoEntry)
+{
+    std::string const whole = compact_sample_list();
+    ASSERT_TRUE(decode_pull_request_list(whole).has_value());
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+        SCOPED_TRACE(size);
+        EXPECT_FALSE(decode_pull_request_list(std::string_view(whole).substr(0, size)).has_value());
+    }
+
+    auto changed = [&](std::size_t at, std::string_view bytes) {
+        std::string payload = whole;
+        payload.replace(at, 1, bytes);
+        return payload;
+    };
+    std::size_t const first_status = 10 + 1 + 15 + 13 + 5 + 11 + 6;
+    std::size_t const second_record = whole.size() - 31;
+    ASSERT_EQ(whole[second_record], '\x2a');
+    struct Case {
+        char const* name;
+        std::string payload;
+    };
+    Case const cases[] = {
+        {"a later version", changed(4, "\x02"sv)},
+        {"another layout", changed(1, "q"sv)},
+        {"a byte left over", whole + '\0'},
+        {"more texts than counted", changed(5, "\x0d"sv)},
+        {"fewer texts than counted", changed(5, "\x0f"sv)},
+        {"a text count beyond the bytes", changed(7, "\x01"sv)},
+        {"more records than written", changed(9, "\x03"sv)},
+        {"a count beyond any memory", changed(9, "\xff\xff\xff\xff\xff\xff\xff\xff\x7f"sv)},
+        {"a number past 64 bits", changed(10, "\xff\xff\xff\xff\xff\xff\xff\xff\xff\x02"sv)},
+        {"an id past 32 bits", changed(10, "\x80\x80\x80\x80\x10"sv)},
+        {"an unknown status", changed(first_status, "\x03"sv)},
+        {"a title that is absent", changed(second_record + 1, "\x00"sv)},
+        {"a text not yet written", changed(second_record + 1, again(14))},
+        {"a length past the end", changed(11, "\x01\xff\x01"sv)},
+        {"a flag that is neither", changed(whole.size() - 4, "\x02"sv)},
+        {"an unknown merge status", changed(whole.size() - 2, "\x06"sv)},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(decode_pull_request_list(c.payload).has_value());
     }
 }
 
