@@ -150,6 +150,12 @@ public:
             out = static_cast<std::uint8_t>(*at_++);
             return true;
         }
+        // Two bytes: the later texts of a list and most ids.
+        if (end_ - at_ >= 2 && static_cast<std::uint8_t>(at_[1]) < 0x80) {
+            out = (static_cast<std::uint8_t>(at_[0]) & 0x7fU) | (std::uint64_t{static_cast<std::uint8_t>(at_[1])} << 7);
+            at_ += 2;
+            return true;
+        }
         at_ = read_long_number(at_, end_, out);
         return at_ != nullptr;
     }

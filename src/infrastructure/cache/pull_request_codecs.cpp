@@ -15,6 +15,10 @@ namespace {
 // A row written before the name was known reads back under the repository's id.
 void finish_pull_request(PullRequest& pr)
 {
+    // A name that begins with a visible ASCII character is not blank: most are, and skip the scan.
+    auto const first = pr.repository_name.empty() ? '\0' : pr.repository_name.front();
+    if (first > ' ' && first < '\x7f')
+        return;
     if (trim_white_space(pr.repository_name).empty())
         pr.repository_name = pr.repo_id;
 }
@@ -101,7 +105,7 @@ bool read_pull_request(compact::Reader& in, std::vector<PullRequest>& list)
                    && in.optional_text(merge_commit_id);
     if (!read)
         return false;
-    PullRequest& pr = list.emplace_back(compact::Built{[&] {
+    PullRequest& pr = list.emplace_back(compact::Built{[&]() __attribute__((always_inline)) {
         return PullRequest{.id = static_cast<std::uint32_t>(id),
                            .title = compact::TextOf{title},
                            .description = compact::OptionalTextOf{description},
