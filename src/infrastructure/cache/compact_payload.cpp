@@ -1,81 +1,70 @@
 #include "infrastructure/cache/compact_payload.hpp"
 
-#include <climits>
 #include <cstdint>
 
 namespace brinkel::cache::compact {
 
-Writer::Writer(Header const& header)
+void put_u32(std::string& out, std::uint32_t value)
 {
-    out_.append(header.data(), header.size());
-    out_.append(text_count_size, '\0');
+    char bytes[4];
+    for (std::size_t i = 0; i < sizeof bytes; ++i)
+        bytes[i] = static_cast<char>((value >> (8 * i)) & 0xffU);
+    out.append(bytes, sizeof bytes);
 }
 
-std::optional<std::string> Writer::take()
-{
-    if (seen_.size() > UINT32_MAX)
-        return std::nullopt;
-    auto const texts = static_cast<std::uint32_t>(seen_.size());
-    for (std::size_t i = 0; i < text_count_size; ++i)
-        out_[header_size + i] = static_cast<char>((texts >> (8 * i)) & 0xff);
-    return std::move(out_);
-}
-
-void Writer::number(std::uint64_t value)
-{
-    while (value >= 0x80) {
-        out_.push_back(static_cast<char>((value & 0x7f) | 0x80));
-        value >>= 7;
-    }
-    out_.push_back(static_cast<char>(value));
-}
-
-void Writer::signed_number(std::int64_t value)
+void put_i64(std::string& out, std::int64_t value)
 {
     auto const bits = static_cast<std::uint64_t>(value);
-    number((bits << 1) ^ (value < 0 ? ~std::uint64_t{0} : 0));
+    char bytes[8];
+    for (std::size_t i = 0; i < sizeof bytes; ++i)
+        bytes[i] = static_cast<char>((bits >> (8 * i)) & 0xffU);
+    out.append(bytes, sizeof bytes);
 }
 
-void Writer::text_reference(std::string_view value)
+std::uint32_t TextTable::text(std::string_view value)
 {
-    auto const [place, added] = seen_.try_emplace(value, seen_.size());
-    if (!added) {
-        number(place->second + first_seen_text);
-        return;
+    auto const [place, added] = numbers_.try_emplace(value, static_cast<std::uint32_t>(texts_.size() + 1));
+    if (added)
+        texts_.push_back(value);
+    return place->second;
+}
+
+bool TextTable::append_to(std::string& out) const
+{
+    if (texts_.size() >= UINT32_MAX)
+        return false;
+    for (auto const text : texts_) {
+        if (text.size() > UINT32_MAX)
+            return false;
+        put_u32(out, static_cast<std::uint32_t>(text.size()));
     }
-    number(new_text);
-    number(value.size());
-    out_.append(value);
+    for (auto const text : texts_)
+        out.append(text);
+    return true;
 }
 
-void Writer::text(std::string_view value) { text_reference(value); }
-
-void Writer::optional_text(std::optional<std::string> const& value)
+std::optional<Texts> Texts::read(std::string_view& rest, std::uint32_t count, std::uint64_t bytes)
 {
-    if (value)
-        text_reference(*value);
-    else
-        number(absent_text);
-}
-
-char const* Reader::read_long_number(char const* at, char const* end, std::uint64_t& out)
-{
-    std::uint64_t value = 0;
-    for (unsigned shift = 0; shift < 64; shift += 7) {
-        if (at == end)
-            return nullptr;
-        auto const byte = static_cast<std::uint8_t>(*at++);
-        std::uint64_t const part = byte & 0x7f;
-        // The tenth byte may carry only the top bit.
-        if (shift == 63 && part > 1)
-            return nullptr;
-        value |= part << shift;
-        if ((byte & 0x80) == 0) {
-            out = value;
-            return at;
-        }
+    std::uint64_t const lengths_size = 4 * std::uint64_t{count};
+    if (lengths_size > rest.size() || bytes > rest.size() - lengths_size)
+        return std::nullopt;
+    // At most 2^32 four-byte lengths: the sum cannot overflow.
+    std::uint64_t sum = 0;
+    for (std::uint32_t i = 0; i < count; ++i)
+        sum += load_u32(rest.data() + 4 * std::size_t{i});
+    if (sum != bytes)
+        return std::nullopt;
+    auto texts = std::make_unique_for_overwrite<Text[]>(std::size_t{count} + 1);
+    texts[0] = {nullptr, 0};
+    char const* data = rest.data() + lengths_size;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t const size = load_u32(rest.data() + 4 * std::size_t{i});
+        texts[i + 1].data = data;
+        texts[i + 1].size = size;
+        data += size;
     }
-    return nullptr;
+    rest.remove_prefix(static_cast<std::size_t>(lengths_size + bytes));
+    return Texts(std::move(texts), count);
 }
 
 } // namespace brinkel::cache::compact

@@ -1,12 +1,14 @@
 #pragma once
 
-// A compact binary layout for large cached lists: little-endian base-128 numbers, texts that
-// are written once and referred to by number after that, enumerations by a code pinned to
-// their word. A reader never trusts a length or a reference it has not checked against what
-// is left, so damaged or foreign bytes read as nothing, never as a wrong record.
+// Pieces of the compact binary layout of large cached lists: each distinct text once, in a
+// table of lengths and then bytes; records of fixed width that refer to texts by number and
+// to enumerations by a code pinned to their word; numbers little-endian. Fixed widths let a
+// reader check a whole record at once instead of walking field by field. A reader never
+// trusts a count, a length or a reference it has not checked against what is there, so
+// damaged or foreign bytes read as nothing, never as a wrong record.
 
-#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -30,27 +32,22 @@ constexpr Header header_of(char a, char b, char c, std::uint8_t version)
 {
     return {'\xff', a, b, c, static_cast<char>(version)};
 }
-// A text reference: 0 is an absent text, 1 a new text that follows, n + 2 the n-th text
-// written before.
-inline constexpr std::uint64_t absent_text = 0;
-inline constexpr std::uint64_t new_text = 1;
-inline constexpr std::uint64_t first_seen_text = 2;
-// After the header: how many texts the payload writes, four bytes, least significant first.
-inline constexpr std::size_t text_count_size = 4;
-
 inline bool begins_compact(std::string_view payload) { return !payload.empty() && payload.front() == '\xff'; }
+inline bool begins_with(std::string_view payload, Header const& header)
+{
+    return payload.size() >= header.size() && std::memcmp(payload.data(), header.data(), header.size()) == 0;
+}
 
-// An enumeration's code in a stored layout is the place of its word in `Pinned`, a list that
+// An enumeration's code in a stored layout is the place of its word in `words`, a list that
 // only ever grows: reordering the enumeration does not change what old rows mean, and a new
 // member that is not pinned yet stops the build.
 template <json::DeclaredEnum E, std::size_t N>
 struct PinnedCodes {
-    using Enum = E;
     static constexpr std::size_t count = N;
+    static constexpr std::size_t members = json::EnumTraits<E>::words.size();
     std::array<std::string_view, N> words;
 
-    static constexpr std::size_t members = json::EnumTraits<E>::words.size();
-
+    // N where a member is not pinned: pins_every_member() says so.
     constexpr std::array<std::uint8_t, members> code_of_member() const
     {
         std::array<std::uint8_t, members> codes{};
@@ -58,9 +55,17 @@ struct PinnedCodes {
             std::size_t code = 0;
             while (code < N && words[code] != json::EnumTraits<E>::words[member])
                 ++code;
-            codes[member] = static_cast<std::uint8_t>(code); // N when not pinned: checked below
+            codes[member] = static_cast<std::uint8_t>(code);
         }
         return codes;
+    }
+
+    constexpr std::array<E, N> member_of_code() const
+    {
+        std::array<E, N> members_by_code{};
+        for (std::size_t code = 0; code < N; ++code)
+            members_by_code[code] = find_word<E>(words[code]).value();
+        return members_by_code;
     }
 
     constexpr bool pins_every_member() const
@@ -73,33 +78,64 @@ struct PinnedCodes {
     }
 };
 
-class Writer {
+void put_u32(std::string& out, std::uint32_t value);
+void put_i64(std::string& out, std::int64_t value);
+
+inline std::uint32_t load_u32(char const* at)
+{
+    std::uint32_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    if constexpr (std::endian::native == std::endian::big)
+        value = std::byteswap(value);
+    return value;
+}
+
+inline std::int64_t load_i64(char const* at)
+{
+    std::uint64_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    if constexpr (std::endian::native == std::endian::big)
+        value = std::byteswap(value);
+    return static_cast<std::int64_t>(value);
+}
+
+// The writer's side of the text table: reference 0 is an absent text, n the n-th distinct
+// text. The texts' bytes must outlive the table.
+class TextTable {
 public:
-    explicit Writer(Header const& header);
-
-    void number(std::uint64_t value);
-    void signed_number(std::int64_t value);
-    void flag(bool value) { out_.push_back(value ? '\1' : '\0'); }
-    // The text's bytes must outlive the writer: later copies refer back to them.
-    void text(std::string_view value);
-    void optional_text(std::optional<std::string> const& value);
-
-    template <auto const& Pinned>
-    void code(typename std::remove_cvref_t<decltype(Pinned)>::Enum member)
+    std::uint32_t text(std::string_view value);
+    std::uint32_t optional_text(std::optional<std::string> const& value)
     {
-        static_assert(Pinned.pins_every_member(), "every member needs a pinned code");
-        static constexpr auto codes = Pinned.code_of_member();
-        out_.push_back(static_cast<char>(codes[static_cast<std::size_t>(member)]));
+        return value ? text(std::string_view(*value)) : 0;
     }
 
-    // None when the texts are too many to count in the header.
-    std::optional<std::string> take();
+    std::size_t size() const { return texts_.size(); }
+    // The lengths, then the bytes; none when a count or the bytes do not fit four bytes.
+    bool append_to(std::string& out) const;
 
 private:
-    void text_reference(std::string_view value);
+    std::unordered_map<std::string_view, std::uint32_t> numbers_;
+    std::vector<std::string_view> texts_;
+};
 
-    std::string out_;
-    std::unordered_map<std::string_view, std::uint64_t> seen_;
+// The reader's side: views into the payload by reference number.
+class Texts {
+public:
+    // Reads `count` lengths and then exactly `bytes` bytes of texts from the front of `rest`.
+    static std::optional<Texts> read(std::string_view& rest, std::uint32_t count, std::uint64_t bytes);
+
+    bool holds(std::uint32_t reference) const { return reference <= count_; }
+    std::string_view view(std::uint32_t reference) const { return {texts_[reference].data, texts_[reference].size}; }
+
+private:
+    struct Text {
+        char const* data;
+        std::size_t size;
+    };
+    Texts(std::unique_ptr<Text[]> texts, std::uint32_t count) : texts_(std::move(texts)), count_(count) {}
+
+    std::unique_ptr<Text[]> texts_; // [0] is the absent text, without data
+    std::uint32_t count_;
 };
 
 // A record's texts, made straight in the record's members when it is built.
@@ -124,138 +160,5 @@ struct Built {
 };
 template <class Make>
 Built(Make) -> Built<Make>;
-
-// Wholly inline, so that the read position stays in a register across a list's thousands
-// of fields instead of going through memory at each one.
-class Reader {
-public:
-    // None unless the payload begins with this header and a count of texts it could hold.
-    static std::optional<Reader> open(std::string_view payload, Header const& header)
-    {
-        if (payload.size() < header.size() + text_count_size
-            || std::memcmp(payload.data(), header.data(), header.size()) != 0)
-            return std::nullopt;
-        std::uint32_t texts = 0;
-        for (std::size_t i = 0; i < text_count_size; ++i)
-            texts |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(payload[header.size() + i])) << (8 * i);
-        // Each new text takes at least its mark and its length.
-        if (texts > payload.size() / 2)
-            return std::nullopt;
-        return Reader(payload.data() + header.size() + text_count_size, payload.data() + payload.size(), texts);
-    }
-
-    [[gnu::always_inline]] bool number(std::uint64_t& out)
-    {
-        if (at_ != end_ && static_cast<std::uint8_t>(*at_) < 0x80) {
-            out = static_cast<std::uint8_t>(*at_++);
-            return true;
-        }
-        // Two bytes: the later texts of a list and most ids.
-        if (end_ - at_ >= 2 && static_cast<std::uint8_t>(at_[1]) < 0x80) {
-            out = (static_cast<std::uint8_t>(at_[0]) & 0x7fU) | (std::uint64_t{static_cast<std::uint8_t>(at_[1])} << 7);
-            at_ += 2;
-            return true;
-        }
-        at_ = read_long_number(at_, end_, out);
-        return at_ != nullptr;
-    }
-
-    [[gnu::always_inline]] bool signed_number(std::int64_t& out)
-    {
-        std::uint64_t bits = 0;
-        if (!number(bits))
-            return false;
-        out = static_cast<std::int64_t>((bits >> 1) ^ (~(bits & 1) + 1));
-        return true;
-    }
-
-    [[gnu::always_inline]] bool flag(bool& out)
-    {
-        if (at_ == end_ || static_cast<std::uint8_t>(*at_) > 1)
-            return false;
-        out = *at_++ == '\1';
-        return true;
-    }
-
-    // A text's bytes stay in the payload: they are only copied into the record they end in.
-    [[gnu::always_inline]] bool text(std::string_view& out) { return text_view(out) && out.data() != nullptr; }
-    // An absent text reads as a view without data; a present one, even empty, has data.
-    [[gnu::always_inline]] bool optional_text(std::string_view& out) { return text_view(out); }
-
-    // How many of `count` items could still be there at `smallest` bytes each: a count is
-    // only reserved for once the bytes to back it are there.
-    std::size_t plausible(std::uint64_t count, std::size_t smallest) const
-    {
-        auto const left = static_cast<std::uint64_t>(end_ - at_) / smallest;
-        return static_cast<std::size_t>(std::min(count, left));
-    }
-
-    template <auto const& Pinned>
-    [[gnu::always_inline]] bool code(typename std::remove_cvref_t<decltype(Pinned)>::Enum& out)
-    {
-        using E = typename std::remove_cvref_t<decltype(Pinned)>::Enum;
-        constexpr std::size_t N = std::remove_cvref_t<decltype(Pinned)>::count;
-        static constexpr auto members = [] {
-            std::array<E, N> table{};
-            for (std::size_t c = 0; c < N; ++c)
-                table[c] = find_word<E>(Pinned.words[c]).value();
-            return table;
-        }();
-        if (at_ == end_ || static_cast<std::uint8_t>(*at_) >= N)
-            return false;
-        out = members[static_cast<std::uint8_t>(*at_++)];
-        return true;
-    }
-
-    // Every byte read and every text counted in the header met.
-    bool finished() const { return at_ == end_ && seen_ == text_count_; }
-
-private:
-    Reader(char const* at, char const* end, std::uint32_t texts)
-        : at_(at), end_(end), texts_(std::make_unique_for_overwrite<SeenText[]>(texts)), text_count_(texts)
-    {
-    }
-
-    // The position after the number, or null when it does not read.
-    static char const* read_long_number(char const* at, char const* end, std::uint64_t& out);
-
-    [[gnu::always_inline]] bool text_view(std::string_view& out)
-    {
-        std::uint64_t reference = 0;
-        if (!number(reference))
-            return false;
-        if (reference >= first_seen_text) {
-            if (reference - first_seen_text >= seen_)
-                return false;
-            auto const& seen = texts_[reference - first_seen_text];
-            out = std::string_view(seen.data, seen.size);
-            return true;
-        }
-        if (reference == absent_text) {
-            out = {};
-            return true;
-        }
-        std::uint64_t size = 0;
-        if (seen_ == text_count_ || !number(size) || size > static_cast<std::uint64_t>(end_ - at_))
-            return false;
-        // Stored field by field: a view put together on the stack and copied whole stalls the load.
-        texts_[seen_].data = at_;
-        texts_[seen_].size = static_cast<std::size_t>(size);
-        ++seen_;
-        out = std::string_view(at_, static_cast<std::size_t>(size));
-        at_ += size;
-        return true;
-    }
-
-    char const* at_;
-    char const* end_;
-    struct SeenText {
-        char const* data;
-        std::size_t size;
-    };
-    std::unique_ptr<SeenText[]> texts_;
-    std::uint32_t text_count_;
-    std::uint32_t seen_ = 0;
-};
 
 } // namespace brinkel::cache::compact

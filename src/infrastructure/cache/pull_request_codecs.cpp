@@ -1,5 +1,7 @@
 #include "infrastructure/cache/pull_request_codecs.hpp"
 
+#include <cstdint>
+#include <string>
 #include <utility>
 
 #include "domain/white_space.hpp"
@@ -24,6 +26,8 @@ void finish_pull_request(PullRequest& pr)
 }
 
 // A list is stored in the compact layout; rows written as JSON before it still read.
+// After the header: the counts of texts, records and reviewers (four bytes each), the text
+// table, the records, then every record's reviewers in turn.
 constexpr compact::Header list_header = compact::header_of('p', 'r', 'l', 1);
 
 constexpr compact::PinnedCodes<PrStatus, 3> status_codes{{"active", "completed", "abandoned"}};
@@ -32,118 +36,167 @@ constexpr compact::PinnedCodes<ReviewerVote, 5> vote_codes{
 constexpr compact::PinnedCodes<PrBuildStatus, 4> build_codes{{"none", "in_progress", "succeeded", "failed"}};
 constexpr compact::PinnedCodes<PrMergeStatus, 6> merge_codes{
     {"not_set", "queued", "conflicts", "succeeded", "rejected_by_policy", "failure"}};
+static_assert(status_codes.pins_every_member() && vote_codes.pins_every_member() && build_codes.pins_every_member()
+              && merge_codes.pins_every_member());
+constexpr auto status_of = status_codes.code_of_member();
+constexpr auto vote_of = vote_codes.code_of_member();
+constexpr auto build_of = build_codes.code_of_member();
+constexpr auto merge_of = merge_codes.code_of_member();
+constexpr auto statuses = status_codes.member_of_code();
+constexpr auto votes = vote_codes.member_of_code();
+constexpr auto builds = build_codes.member_of_code();
+constexpr auto merges = merge_codes.member_of_code();
 
-// The fewest bytes a stored pull request and reviewer take, which bounds what a count may reserve.
-constexpr std::size_t smallest_pull_request = 18;
-constexpr std::size_t smallest_reviewer = 4;
+// A record: id, creation time in epoch milliseconds, the text references in this order,
+// status, build status, merge status and draft flag as one byte each, how many reviewers.
+enum TextField : std::size_t {
+    title_text,
+    description_text,
+    author_text,
+    source_branch_text,
+    target_branch_text,
+    repo_id_text,
+    repository_name_text,
+    project_text,
+    web_url_text,
+    source_commit_text,
+    merge_commit_text,
+    text_fields,
+};
+constexpr std::size_t optional_texts[] = {description_text, source_commit_text, merge_commit_text};
+constexpr std::size_t texts_at = 4 + 8;
+constexpr std::size_t codes_at = texts_at + 4 * text_fields;
+constexpr std::size_t reviewer_count_at = codes_at + 4;
+constexpr std::size_t record_size = reviewer_count_at + 4;
+// A reviewer: id and name references, vote code, required flag.
+constexpr std::size_t reviewer_size = 4 + 4 + 1 + 1;
+constexpr std::size_t counts_size = 3 * 4;
 
-void write_pull_request(compact::Writer& out, PullRequest const& pr)
+std::optional<std::string> encode_compact_pull_request_list(std::vector<PullRequest> const& list)
 {
-    out.number(pr.id);
-    out.text(pr.title);
-    out.optional_text(pr.description);
-    out.text(pr.author);
-    out.text(pr.source_branch);
-    out.text(pr.target_branch);
-    out.code<status_codes>(pr.status);
-    out.number(pr.reviewers.size());
-    for (auto const& reviewer : pr.reviewers) {
-        out.text(reviewer.id);
-        out.text(reviewer.display_name);
-        out.code<vote_codes>(reviewer.vote);
-        out.flag(reviewer.is_required);
+    compact::TextTable table;
+    std::string records;
+    std::string reviewers;
+    records.reserve(list.size() * record_size);
+    std::size_t reviewer_count = 0;
+    for (auto const& pr : list) {
+        compact::put_u32(records, pr.id);
+        compact::put_i64(records, epoch_millis_from_utc_instant(pr.created_at));
+        std::uint32_t const texts[text_fields] = {
+            table.text(pr.title),         table.optional_text(pr.description),
+            table.text(pr.author),        table.text(pr.source_branch),
+            table.text(pr.target_branch), table.text(pr.repo_id),
+            table.text(pr.repository_name), table.text(pr.project),
+            table.text(pr.web_url),       table.optional_text(pr.source_commit_id),
+            table.optional_text(pr.merge_commit_id)};
+        for (auto const text : texts)
+            compact::put_u32(records, text);
+        records.push_back(static_cast<char>(status_of[static_cast<std::size_t>(pr.status)]));
+        records.push_back(static_cast<char>(build_of[static_cast<std::size_t>(pr.build_status)]));
+        records.push_back(static_cast<char>(merge_of[static_cast<std::size_t>(pr.merge_status)]));
+        records.push_back(pr.is_draft ? '\1' : '\0');
+        compact::put_u32(records, static_cast<std::uint32_t>(pr.reviewers.size()));
+        for (auto const& reviewer : pr.reviewers) {
+            compact::put_u32(reviewers, table.text(reviewer.id));
+            compact::put_u32(reviewers, table.text(reviewer.display_name));
+            reviewers.push_back(static_cast<char>(vote_of[static_cast<std::size_t>(reviewer.vote)]));
+            reviewers.push_back(reviewer.is_required ? '\1' : '\0');
+        }
+        reviewer_count += pr.reviewers.size();
     }
-    out.code<build_codes>(pr.build_status);
-    out.signed_number(epoch_millis_from_utc_instant(pr.created_at));
-    out.text(pr.repo_id);
-    out.text(pr.repository_name);
-    out.text(pr.project);
-    out.text(pr.web_url);
-    out.flag(pr.is_draft);
-    out.optional_text(pr.source_commit_id);
-    out.code<merge_codes>(pr.merge_status);
-    out.optional_text(pr.merge_commit_id);
-}
-
-bool read_reviewers(compact::Reader& in, std::vector<PrReviewer>& out)
-{
-    std::uint64_t count = 0;
-    if (!in.number(count) || in.plausible(count, smallest_reviewer) != count)
-        return false;
-    out.reserve(static_cast<std::size_t>(count));
-    for (std::uint64_t i = 0; i < count; ++i) {
-        std::string_view id;
-        std::string_view name;
-        ReviewerVote vote{};
-        bool required = false;
-        if (!in.text(id) || !in.text(name) || !in.code<vote_codes>(vote) || !in.flag(required))
-            return false;
-        out.emplace_back(compact::TextOf{id}, compact::TextOf{name}, vote, required);
-    }
-    return true;
-}
-
-// Every field is read before the record is made, so that the record is built once, in the
-// list's own slot, instead of cleared and then filled.
-bool read_pull_request(compact::Reader& in, std::vector<PullRequest>& list)
-{
-    std::uint64_t id = 0;
-    std::string_view title, description, author, source_branch, target_branch;
-    PrStatus status{};
-    std::vector<PrReviewer> reviewers;
-    PrBuildStatus build_status{};
-    std::int64_t created_at_ms = 0;
-    std::string_view repo_id, repository_name, project, web_url, source_commit_id, merge_commit_id;
-    bool is_draft = false;
-    PrMergeStatus merge_status{};
-    bool const read = in.number(id) && id <= UINT32_MAX && in.text(title) && in.optional_text(description)
-                   && in.text(author) && in.text(source_branch) && in.text(target_branch)
-                   && in.code<status_codes>(status) && read_reviewers(in, reviewers)
-                   && in.code<build_codes>(build_status) && in.signed_number(created_at_ms) && in.text(repo_id)
-                   && in.text(repository_name) && in.text(project) && in.text(web_url) && in.flag(is_draft)
-                   && in.optional_text(source_commit_id) && in.code<merge_codes>(merge_status)
-                   && in.optional_text(merge_commit_id);
-    if (!read)
-        return false;
-    PullRequest& pr = list.emplace_back(compact::Built{[&]() __attribute__((always_inline)) {
-        return PullRequest{.id = static_cast<std::uint32_t>(id),
-                           .title = compact::TextOf{title},
-                           .description = compact::OptionalTextOf{description},
-                           .author = compact::TextOf{author},
-                           .source_branch = compact::TextOf{source_branch},
-                           .target_branch = compact::TextOf{target_branch},
-                           .status = status,
-                           .reviewers = std::move(reviewers),
-                           .build_status = build_status,
-                           .created_at = utc_instant_from_epoch_millis(created_at_ms),
-                           .repo_id = compact::TextOf{repo_id},
-                           .repository_name = compact::TextOf{repository_name},
-                           .project = compact::TextOf{project},
-                           .web_url = compact::TextOf{web_url},
-                           .is_draft = is_draft,
-                           .source_commit_id = compact::OptionalTextOf{source_commit_id},
-                           .merge_status = merge_status,
-                           .merge_commit_id = compact::OptionalTextOf{merge_commit_id}};
-    }});
-    finish_pull_request(pr);
-    return true;
+    if (list.size() > UINT32_MAX || reviewer_count > UINT32_MAX || table.size() > UINT32_MAX)
+        return std::nullopt;
+    std::string out(list_header.data(), list_header.size());
+    compact::put_u32(out, static_cast<std::uint32_t>(table.size()));
+    compact::put_u32(out, static_cast<std::uint32_t>(list.size()));
+    compact::put_u32(out, static_cast<std::uint32_t>(reviewer_count));
+    if (!table.append_to(out))
+        return std::nullopt;
+    out.append(records);
+    out.append(reviewers);
+    return out;
 }
 
 std::optional<std::vector<PullRequest>> decode_compact_pull_request_list(std::string_view payload)
 {
-    auto in = compact::Reader::open(payload, list_header);
-    if (!in)
+    if (!compact::begins_with(payload, list_header) || payload.size() < list_header.size() + counts_size)
         return std::nullopt;
-    std::uint64_t count = 0;
-    if (!in->number(count) || in->plausible(count, smallest_pull_request) != count)
+    char const* const counts = payload.data() + list_header.size();
+    std::uint32_t const text_count = compact::load_u32(counts);
+    std::uint32_t const record_count = compact::load_u32(counts + 4);
+    std::uint32_t const reviewer_count = compact::load_u32(counts + 8);
+    std::string_view rest = payload.substr(list_header.size() + counts_size);
+    // Everything but the texts' bytes has a size the counts give.
+    std::uint64_t const fixed =
+        4 * std::uint64_t{text_count} + record_size * std::uint64_t{record_count} + reviewer_size * std::uint64_t{reviewer_count};
+    if (fixed > rest.size())
         return std::nullopt;
+    auto const texts = compact::Texts::read(rest, text_count, rest.size() - fixed);
+    if (!texts)
+        return std::nullopt;
+    char const* record = rest.data();
+    char const* reviewer = record + record_size * std::size_t{record_count};
+    std::uint32_t reviewers_left = reviewer_count;
+
     std::vector<PullRequest> list;
-    list.reserve(static_cast<std::size_t>(count));
-    for (std::uint64_t i = 0; i < count; ++i) {
-        if (!read_pull_request(*in, list))
+    list.reserve(record_count);
+    for (std::uint32_t r = 0; r < record_count; ++r, record += record_size) {
+        std::uint32_t text[text_fields];
+        for (std::size_t i = 0; i < text_fields; ++i)
+            text[i] = compact::load_u32(record + texts_at + 4 * i);
+        auto const* const codes = reinterpret_cast<std::uint8_t const*>(record + codes_at);
+        std::uint32_t const reviewers_here = compact::load_u32(record + reviewer_count_at);
+        // A whole record is checked at once: it reads whole, or the list is nothing.
+        bool bad = codes[0] >= status_codes.count || codes[1] >= build_codes.count || codes[2] >= merge_codes.count
+                   || codes[3] > 1 || reviewers_here > reviewers_left;
+        std::uint32_t present = 0;
+        for (std::size_t i = 0; i < text_fields; ++i) {
+            bad |= !texts->holds(text[i]);
+            present |= std::uint32_t{text[i] != 0} << i;
+        }
+        for (auto const i : optional_texts)
+            present |= 1U << i;
+        bad |= present != (1U << text_fields) - 1;
+        if (bad)
             return std::nullopt;
+        std::vector<PrReviewer> reviewers;
+        reviewers.reserve(reviewers_here);
+        for (std::uint32_t i = 0; i < reviewers_here; ++i, reviewer += reviewer_size) {
+            std::uint32_t const id = compact::load_u32(reviewer);
+            std::uint32_t const name = compact::load_u32(reviewer + 4);
+            auto const vote = static_cast<std::uint8_t>(reviewer[8]);
+            auto const required = static_cast<std::uint8_t>(reviewer[9]);
+            if (id == 0 || !texts->holds(id) || name == 0 || !texts->holds(name) || vote >= vote_codes.count
+                || required > 1)
+                return std::nullopt;
+            reviewers.emplace_back(compact::TextOf{texts->view(id)}, compact::TextOf{texts->view(name)}, votes[vote],
+                                   required == 1);
+        }
+        reviewers_left -= reviewers_here;
+        auto view = [&](TextField field) { return texts->view(text[field]); };
+        PullRequest& pr = list.emplace_back(compact::Built{[&]() __attribute__((always_inline)) {
+            return PullRequest{.id = compact::load_u32(record),
+                               .title = compact::TextOf{view(title_text)},
+                               .description = compact::OptionalTextOf{view(description_text)},
+                               .author = compact::TextOf{view(author_text)},
+                               .source_branch = compact::TextOf{view(source_branch_text)},
+                               .target_branch = compact::TextOf{view(target_branch_text)},
+                               .status = statuses[codes[0]],
+                               .reviewers = std::move(reviewers),
+                               .build_status = builds[codes[1]],
+                               .created_at = utc_instant_from_epoch_millis(compact::load_i64(record + 4)),
+                               .repo_id = compact::TextOf{view(repo_id_text)},
+                               .repository_name = compact::TextOf{view(repository_name_text)},
+                               .project = compact::TextOf{view(project_text)},
+                               .web_url = compact::TextOf{view(web_url_text)},
+                               .is_draft = codes[3] == 1,
+                               .source_commit_id = compact::OptionalTextOf{view(source_commit_text)},
+                               .merge_status = merges[codes[2]],
+                               .merge_commit_id = compact::OptionalTextOf{view(merge_commit_text)}};
+        }});
+        finish_pull_request(pr);
     }
-    if (!in->finished())
+    if (reviewers_left != 0)
         return std::nullopt;
     return list;
 }
@@ -168,11 +221,7 @@ ChangedFileSet changed_file_set_from_rec(ChangedFileSetRec row)
 
 std::optional<std::string> encode_pull_request_list(std::vector<PullRequest> const& pull_requests)
 {
-    compact::Writer out(list_header);
-    out.number(pull_requests.size());
-    for (auto const& pr : pull_requests)
-        write_pull_request(out, pr);
-    return out.take();
+    return encode_compact_pull_request_list(pull_requests);
 }
 
 std::optional<std::vector<PullRequest>> decode_pull_request_list(std::string_view payload)

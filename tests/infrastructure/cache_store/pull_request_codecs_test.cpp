@@ -55,27 +55,42 @@ constexpr std::string_view sample_row_text =
     R"("project":"Proj","web_url":"https://example.invalid/pr/42","is_draft":false,"source_commit_id":"abc",)"
     R"("merge_status":"succeeded","merge_commit_id":null})";
 
-// A text written for the first time: its mark, its length, its bytes.
-std::string fresh(std::string_view text) { return "\x01"s + static_cast<char>(text.size()) + std::string(text); }
-// The n-th text written before.
-std::string again(int n) { return std::string(1, static_cast<char>(n + 2)); }
+std::string le32(std::uint32_t value)
+{
+    std::string bytes(4, '\0');
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[i] = static_cast<char>((value >> (8 * i)) & 0xffU);
+    return bytes;
+}
 
-// The sample list in the compact layout: header, how many texts, how many records, then each record's fields in order,
-// a repeated text by its number and enumerations by their pinned codes.
+std::string le64(std::uint64_t value) { return le32(static_cast<std::uint32_t>(value)) + le32(static_cast<std::uint32_t>(value >> 32)); }
+
+// Where the parts of the sample list below begin.
+constexpr std::size_t sample_lengths_at = 17;
+constexpr std::size_t sample_records_at = sample_lengths_at + 14 * 4 + 93;
+constexpr std::size_t sample_record_size = 64;
+constexpr std::size_t sample_reviewers_at = sample_records_at + 2 * sample_record_size;
+
+// The sample list in the compact layout: header; counts of texts, records and reviewers; the
+// distinct texts' lengths, then their bytes; each record (id, creation time, eleven text
+// references, three codes and the draft flag, reviewer count); then the reviewers.
 std::string compact_sample_list()
 {
-    std::string const first = "\x2a"s + fresh("Fix the build") + fresh("Longer text") + fresh("Ada") + fresh("feature/x")
-                              + fresh("main") + "\x00"s // active
-                              + "\x02"s + fresh("r1") + fresh("Bo") + "\x00\x01"s + fresh("r2") + fresh("Cy") + "\x02\x00"s
-                              + "\x02"s // succeeded
-                              + "\xf6\xa1\xab\xfe\xf9\x62"s // 1700000000123, zigzag
-                              + fresh("repo-1") + fresh("web") + fresh("Proj") + fresh("https://example.invalid/pr/42")
-                              + "\x00"s + fresh("abc") + "\x03"s + "\x00"s;
-    std::string const second = "\x2a"s + again(0) + again(1) + again(2) + again(3) + again(4) + "\x00"s + "\x02"s + again(5)
-                               + again(6) + "\x00\x01"s + again(7) + again(8) + "\x02\x00"s + "\x02"s
-                               + "\xf6\xa1\xab\xfe\xf9\x62"s + again(9) + again(10) + again(11) + again(12) + "\x00"s
-                               + again(13) + "\x03"s + "\x00"s;
-    return std::string("\xffprl\x01\x0e\x00\x00\x00\x02", 10) + first + second;
+    std::string_view const texts[] = {"Fix the build", "Longer text", "Ada", "feature/x", "main", "repo-1", "web",
+                                      "Proj", "https://example.invalid/pr/42", "abc", "r1", "Bo", "r2", "Cy"};
+    std::string out = "\xffprl\x01"s + le32(14) + le32(2) + le32(4);
+    for (auto const text : texts)
+        out += le32(static_cast<std::uint32_t>(text.size()));
+    for (auto const text : texts)
+        out += text;
+    std::string record = le32(42) + le64(1'700'000'000'123);
+    for (std::uint32_t reference = 1; reference <= 10; ++reference)
+        record += le32(reference);
+    record += le32(0);                              // no merge commit
+    record += "\x00\x02\x03\x00"s + le32(2);          // active, succeeded, succeeded, not a draft
+    std::string const reviewers = le32(11) + le32(12) + "\x00\x01"s // approved, required
+                                  + le32(13) + le32(14) + "\x02\x00"s; // no vote
+    return out + record + record + reviewers + reviewers;
 }
 
 TEST(PullRequestCodecs, PayloadsAreTheStoredRowsByteForByte)
@@ -163,6 +178,7 @@ TEST(PullRequestCodecs, AListInTheOlderJsonFormStillReads)
 TEST(PullRequestCodecs, ACompactListThatDoesNotReadIsNoEntry)
 {
     std::string const whole = compact_sample_list();
+    ASSERT_EQ(whole.size(), sample_reviewers_at + 4 * 10);
     ASSERT_TRUE(decode_pull_request_list(whole).has_value());
     for (std::size_t size = 0; size < whole.size(); ++size) {
         SCOPED_TRACE(size);
@@ -171,12 +187,10 @@ TEST(PullRequestCodecs, ACompactListThatDoesNotReadIsNoEntry)
 
     auto changed = [&](std::size_t at, std::string_view bytes) {
         std::string payload = whole;
-        payload.replace(at, 1, bytes);
+        payload.replace(at, bytes.size(), bytes);
         return payload;
     };
-    std::size_t const first_status = 10 + 1 + 15 + 13 + 5 + 11 + 6;
-    std::size_t const second_record = whole.size() - 31;
-    ASSERT_EQ(whole[second_record], '\x2a');
+    std::size_t const second = sample_records_at + sample_record_size;
     struct Case {
         char const* name;
         std::string payload;
@@ -185,24 +199,31 @@ TEST(PullRequestCodecs, ACompactListThatDoesNotReadIsNoEntry)
         {"a later version", changed(4, "\x02"sv)},
         {"another layout", changed(1, "q"sv)},
         {"a byte left over", whole + '\0'},
-        {"more texts than counted", changed(5, "\x0d"sv)},
-        {"fewer texts than counted", changed(5, "\x0f"sv)},
-        {"a text count beyond the bytes", changed(7, "\x01"sv)},
-        {"more records than written", changed(9, "\x03"sv)},
-        {"a count beyond any memory", changed(9, "\xff\xff\xff\xff\xff\xff\xff\xff\x7f"sv)},
-        {"a number past 64 bits", changed(10, "\xff\xff\xff\xff\xff\xff\xff\xff\xff\x02"sv)},
-        {"an id past 32 bits", changed(10, "\x80\x80\x80\x80\x10"sv)},
-        {"an unknown status", changed(first_status, "\x03"sv)},
-        {"a title that is absent", changed(second_record + 1, "\x00"sv)},
-        {"a text not yet written", changed(second_record + 1, again(14))},
-        {"a length past the end", changed(11, "\x01\xff\x01"sv)},
-        {"a flag that is neither", changed(whole.size() - 4, "\x02"sv)},
-        {"an unknown merge status", changed(whole.size() - 2, "\x06"sv)},
+        {"more texts than there are", changed(5, le32(15))},
+        {"more records than there are", changed(9, le32(3))},
+        {"a count beyond any memory", changed(9, le32(0xffffffff))},
+        {"a length that does not add up", changed(sample_lengths_at, le32(14))},
+        {"a reference past the table", changed(sample_records_at + 12, le32(15))},
+        {"a required text absent", changed(second + 12, le32(0))},
+        {"an unknown status", changed(second + 56, "\x03"sv)},
+        {"an unknown merge status", changed(second + 58, "\x06"sv)},
+        {"a flag that is neither", changed(second + 59, "\x02"sv)},
+        {"more reviewers than stored", changed(second + 60, le32(3))},
+        {"reviewers left over", changed(second + 60, le32(1))},
+        {"an unknown vote", changed(sample_reviewers_at + 8, "\x05"sv)},
+        {"a reviewer without a name", changed(sample_reviewers_at + 4, le32(0))},
+        {"a required flag that is neither", changed(sample_reviewers_at + 9, "\x02"sv)},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(decode_pull_request_list(c.payload).has_value());
     }
+
+    // The texts that may be absent read as absent.
+    auto const without_description = decode_pull_request_list(changed(second + 16, le32(0)));
+    ASSERT_TRUE(without_description.has_value());
+    EXPECT_FALSE(without_description->at(1).description.has_value());
+    EXPECT_EQ(without_description->at(0), sample_pull_request());
 }
 
 } // namespace
