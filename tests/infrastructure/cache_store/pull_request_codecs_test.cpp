@@ -44,6 +44,20 @@ TEST(PullRequestCodecs, AListReadsBackUnchangedToTheMillisecond)
     auto decoded = decode_pull_request_list(*payload);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(*decoded, list);
+
+    PullRequest sparse = sample_pull_request();
+    sparse.title.clear();
+    sparse.description.reset();
+    sparse.source_commit_id.reset();
+    sparse.merge_commit_id = "def";
+    sparse.reviewers.clear();
+    sparse.is_draft = true;
+    sparse.created_at = utc_instant_from_epoch_millis(-1);
+    for (std::vector<PullRequest> const& other : {std::vector<PullRequest>{}, std::vector<PullRequest>{sparse, list[0]}}) {
+        auto const again = encode_pull_request_list(other);
+        ASSERT_TRUE(again.has_value());
+        EXPECT_EQ(decode_pull_request_list(*again), other);
+    }
 }
 
 // The sample as the row the cache stores.
