@@ -53,7 +53,8 @@ CachePayloadCipher::CachePayloadCipher(evp_cipher_st* algorithm, std::span<std::
 
 EVP_CIPHER_CTX* CachePayloadCipher::take_decryption_context() const
 {
-    {
+    // A moved-from cipher keeps nothing, and its fresh contexts fail for want of an algorithm.
+    if (spare_) {
         std::lock_guard lock(spare_->mutex);
         if (!spare_->contexts.empty()) {
             auto* const context = spare_->contexts.back();
@@ -69,7 +70,7 @@ EVP_CIPHER_CTX* CachePayloadCipher::take_decryption_context() const
 
 void CachePayloadCipher::give_back_decryption_context(EVP_CIPHER_CTX* context) const
 {
-    {
+    if (spare_) {
         std::lock_guard lock(spare_->mutex);
         if (spare_->contexts.size() < SpareContexts::kept) {
             spare_->contexts.push_back(context);
