@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces of the compact binary layout of large cached lists: each distinct text once, in a
+// The compact binary layout of large cached lists: each distinct text once, in a
 // table of lengths and then bytes; records of fixed width that refer to texts by number and
 // to enumerations by a code pinned to their word; numbers little-endian. Fixed widths let a
 // reader check a whole record at once instead of walking field by field. A reader never
