@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -29,10 +31,53 @@ bool fits_int(std::size_t size) { return size <= static_cast<std::size_t>(INT_MA
 
 } // namespace
 
+struct CachePayloadCipher::SpareContexts {
+    // Enough for the threads that read at once; more are made and freed as needed.
+    static constexpr std::size_t kept = 8;
+
+    std::mutex mutex;
+    std::vector<EVP_CIPHER_CTX*> contexts;
+
+    ~SpareContexts()
+    {
+        for (auto* const context : contexts)
+            EVP_CIPHER_CTX_free(context);
+    }
+};
+
 CachePayloadCipher::CachePayloadCipher(evp_cipher_st* algorithm, std::span<std::uint8_t const, cache_key_size> key)
-    : algorithm_(algorithm)
+    : algorithm_(algorithm), spare_(std::make_unique<SpareContexts>())
 {
     std::copy(key.begin(), key.end(), key_.begin());
+}
+
+EVP_CIPHER_CTX* CachePayloadCipher::take_decryption_context() const
+{
+    // A moved-from cipher keeps nothing, and its fresh contexts fail for want of an algorithm.
+    if (spare_) {
+        std::lock_guard lock(spare_->mutex);
+        if (!spare_->contexts.empty()) {
+            auto* const context = spare_->contexts.back();
+            spare_->contexts.pop_back();
+            return context;
+        }
+    }
+    Context context(EVP_CIPHER_CTX_new());
+    if (!context || EVP_DecryptInit_ex2(context.get(), algorithm_, key_.data(), nullptr, nullptr) != 1)
+        return nullptr;
+    return context.release();
+}
+
+void CachePayloadCipher::give_back_decryption_context(EVP_CIPHER_CTX* context) const
+{
+    if (spare_) {
+        std::lock_guard lock(spare_->mutex);
+        if (spare_->contexts.size() < SpareContexts::kept) {
+            spare_->contexts.push_back(context);
+            return;
+        }
+    }
+    EVP_CIPHER_CTX_free(context);
 }
 
 Result<CachePayloadCipher> CachePayloadCipher::create(std::span<std::uint8_t const, cache_key_size> key)
@@ -45,7 +90,7 @@ Result<CachePayloadCipher> CachePayloadCipher::create(std::span<std::uint8_t con
 }
 
 CachePayloadCipher::CachePayloadCipher(CachePayloadCipher&& other) noexcept
-    : algorithm_(std::exchange(other.algorithm_, nullptr)), key_(other.key_)
+    : algorithm_(std::exchange(other.algorithm_, nullptr)), key_(other.key_), spare_(std::move(other.spare_))
 {
     OPENSSL_cleanse(other.key_.data(), other.key_.size());
 }
@@ -56,6 +101,7 @@ CachePayloadCipher& CachePayloadCipher::operator=(CachePayloadCipher&& other) no
         EVP_CIPHER_free(algorithm_);
         algorithm_ = std::exchange(other.algorithm_, nullptr);
         key_ = other.key_;
+        spare_ = std::move(other.spare_);
         OPENSSL_cleanse(other.key_.data(), other.key_.size());
     }
     return *this;
@@ -159,22 +205,23 @@ Result<std::string> open_sealed_cache_payload(CachePayloadCipher const& cipher, 
     // GCM decrypts in place: the ciphertext buffer becomes the plain text.
     auto* const text = reinterpret_cast<std::uint8_t*>(sealed.body.data());
     int const size = static_cast<int>(sealed.body.size());
-    Context context(EVP_CIPHER_CTX_new());
+    Context context(cipher.take_decryption_context());
     int written = 0;
     int finished = 0;
     bool const opened =
         context
-        && EVP_DecryptInit_ex2(context.get(), cipher.algorithm(), cipher.key().data(), sealed.nonce.data(), nullptr) == 1
+        && EVP_DecryptInit_ex2(context.get(), nullptr, nullptr, sealed.nonce.data(), nullptr) == 1
         && EVP_DecryptUpdate(context.get(), nullptr, &written, reinterpret_cast<std::uint8_t const*>(cache_key.data()),
                              static_cast<int>(cache_key.size())) == 1
         && EVP_DecryptUpdate(context.get(), text, &written, text, size) == 1
         && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(cache_tag_size), sealed.tag.data()) == 1
         && EVP_DecryptFinal_ex(context.get(), text + written, &finished) == 1 && written + finished == size;
     if (!opened) {
-        // Nothing unauthenticated is left behind.
+        // Nothing unauthenticated is left behind, and a context that failed is not used again.
         OPENSSL_cleanse(sealed.body.data(), sealed.body.size());
         return std::unexpected(decryption_failed());
     }
+    cipher.give_back_decryption_context(context.release());
     return std::move(sealed.body);
 }
 

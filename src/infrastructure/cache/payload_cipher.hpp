@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "support/result.hpp"
 
 struct evp_cipher_st;
+struct evp_cipher_ctx_st;
 
 namespace brinkel::cache {
 
@@ -24,7 +26,8 @@ inline constexpr std::size_t cache_nonce_size = 12;
 inline constexpr std::size_t cache_tag_size = 16;
 inline constexpr std::size_t cache_key_size = 32;
 
-// Immutable once made; safe to use from any thread at once.
+// Immutable once made; safe to use from any thread at once. Keeps a few decryption contexts
+// with the key already expanded, so that a read sets only its nonce.
 class CachePayloadCipher {
 public:
     static Result<CachePayloadCipher> create(std::span<std::uint8_t const, cache_key_size> key);
@@ -38,11 +41,18 @@ public:
     evp_cipher_st const* algorithm() const { return algorithm_; }
     std::span<std::uint8_t const, cache_key_size> key() const { return key_; }
 
+    // A context keyed for decryption, or null when none can be made; give it back when done.
+    evp_cipher_ctx_st* take_decryption_context() const;
+    void give_back_decryption_context(evp_cipher_ctx_st* context) const;
+
 private:
+    struct SpareContexts;
+
     CachePayloadCipher(evp_cipher_st* algorithm, std::span<std::uint8_t const, cache_key_size> key);
 
     evp_cipher_st* algorithm_ = nullptr;
     std::array<std::uint8_t, cache_key_size> key_{};
+    std::unique_ptr<SpareContexts> spare_;
 };
 
 // Reads the key under "@cache", or makes one and stores it there on first use. A stored

@@ -1,9 +1,12 @@
 #include "infrastructure/cache/pull_request_codecs.hpp"
 
+#include <cstdint>
+#include <string>
 #include <utility>
 
 #include "domain/white_space.hpp"
 #include "infrastructure/cache/cached_record_codecs.hpp"
+#include "infrastructure/cache/compact_payload.hpp"
 #include "infrastructure/cache/pull_request_domain_rows.hpp"
 #include "support/utc_instant.hpp"
 
@@ -14,8 +17,188 @@ namespace {
 // A row written before the name was known reads back under the repository's id.
 void finish_pull_request(PullRequest& pr)
 {
+    // A name that begins with a visible ASCII character is not blank: most are, and skip the scan.
+    auto const first = pr.repository_name.empty() ? '\0' : pr.repository_name.front();
+    if (first > ' ' && first < '\x7f')
+        return;
     if (trim_white_space(pr.repository_name).empty())
         pr.repository_name = pr.repo_id;
+}
+
+// A list is stored in the compact layout; rows written as JSON before it still read.
+// After the header: the counts of texts, records and reviewers (four bytes each), the text
+// table, the records, then every record's reviewers in turn.
+constexpr compact::Header list_header = compact::header_of('p', 'r', 'l', 1);
+
+constexpr compact::PinnedCodes<PrStatus, 3> status_codes{{"active", "completed", "abandoned"}};
+constexpr compact::PinnedCodes<ReviewerVote, 5> vote_codes{
+    {"approved", "approved_with_suggestions", "no_vote", "waiting_for_author", "rejected"}};
+constexpr compact::PinnedCodes<PrBuildStatus, 4> build_codes{{"none", "in_progress", "succeeded", "failed"}};
+constexpr compact::PinnedCodes<PrMergeStatus, 6> merge_codes{
+    {"not_set", "queued", "conflicts", "succeeded", "rejected_by_policy", "failure"}};
+static_assert(status_codes.pins_every_member() && vote_codes.pins_every_member() && build_codes.pins_every_member()
+              && merge_codes.pins_every_member());
+constexpr auto status_of = status_codes.code_of_member();
+constexpr auto vote_of = vote_codes.code_of_member();
+constexpr auto build_of = build_codes.code_of_member();
+constexpr auto merge_of = merge_codes.code_of_member();
+constexpr auto statuses = status_codes.member_of_code();
+constexpr auto votes = vote_codes.member_of_code();
+constexpr auto builds = build_codes.member_of_code();
+constexpr auto merges = merge_codes.member_of_code();
+
+// A record: id, creation time in epoch milliseconds, the text references in this order,
+// status, build status, merge status and draft flag as one byte each, how many reviewers.
+enum TextField : std::size_t {
+    title_text,
+    description_text,
+    author_text,
+    source_branch_text,
+    target_branch_text,
+    repo_id_text,
+    repository_name_text,
+    project_text,
+    web_url_text,
+    source_commit_text,
+    merge_commit_text,
+    text_fields,
+};
+constexpr std::size_t optional_texts[] = {description_text, source_commit_text, merge_commit_text};
+constexpr std::size_t texts_at = 4 + 8;
+constexpr std::size_t codes_at = texts_at + 4 * text_fields;
+constexpr std::size_t reviewer_count_at = codes_at + 4;
+constexpr std::size_t record_size = reviewer_count_at + 4;
+// A reviewer: id and name references, vote code, required flag.
+constexpr std::size_t reviewer_size = 4 + 4 + 1 + 1;
+constexpr std::size_t counts_size = 3 * 4;
+
+std::optional<std::string> encode_compact_pull_request_list(std::vector<PullRequest> const& list)
+{
+    compact::TextTable table;
+    std::string records;
+    std::string reviewers;
+    records.reserve(list.size() * record_size);
+    std::size_t reviewer_count = 0;
+    for (auto const& pr : list) {
+        compact::put_u32(records, pr.id);
+        compact::put_i64(records, epoch_millis_from_utc_instant(pr.created_at));
+        std::uint32_t const texts[text_fields] = {
+            table.text(pr.title),         table.optional_text(pr.description),
+            table.text(pr.author),        table.text(pr.source_branch),
+            table.text(pr.target_branch), table.text(pr.repo_id),
+            table.text(pr.repository_name), table.text(pr.project),
+            table.text(pr.web_url),       table.optional_text(pr.source_commit_id),
+            table.optional_text(pr.merge_commit_id)};
+        for (auto const text : texts)
+            compact::put_u32(records, text);
+        records.push_back(static_cast<char>(status_of[static_cast<std::size_t>(pr.status)]));
+        records.push_back(static_cast<char>(build_of[static_cast<std::size_t>(pr.build_status)]));
+        records.push_back(static_cast<char>(merge_of[static_cast<std::size_t>(pr.merge_status)]));
+        records.push_back(pr.is_draft ? '\1' : '\0');
+        compact::put_u32(records, static_cast<std::uint32_t>(pr.reviewers.size()));
+        for (auto const& reviewer : pr.reviewers) {
+            compact::put_u32(reviewers, table.text(reviewer.id));
+            compact::put_u32(reviewers, table.text(reviewer.display_name));
+            reviewers.push_back(static_cast<char>(vote_of[static_cast<std::size_t>(reviewer.vote)]));
+            reviewers.push_back(reviewer.is_required ? '\1' : '\0');
+        }
+        reviewer_count += pr.reviewers.size();
+    }
+    if (list.size() > UINT32_MAX || reviewer_count > UINT32_MAX || table.size() > UINT32_MAX)
+        return std::nullopt;
+    std::string out(list_header.data(), list_header.size());
+    compact::put_u32(out, static_cast<std::uint32_t>(table.size()));
+    compact::put_u32(out, static_cast<std::uint32_t>(list.size()));
+    compact::put_u32(out, static_cast<std::uint32_t>(reviewer_count));
+    if (!table.append_to(out))
+        return std::nullopt;
+    out.append(records);
+    out.append(reviewers);
+    return out;
+}
+
+std::optional<std::vector<PullRequest>> decode_compact_pull_request_list(std::string_view payload)
+{
+    if (!compact::begins_with(payload, list_header) || payload.size() < list_header.size() + counts_size)
+        return std::nullopt;
+    char const* const counts = payload.data() + list_header.size();
+    std::uint32_t const text_count = compact::load_u32(counts);
+    std::uint32_t const record_count = compact::load_u32(counts + 4);
+    std::uint32_t const reviewer_count = compact::load_u32(counts + 8);
+    std::string_view rest = payload.substr(list_header.size() + counts_size);
+    // Everything but the texts' bytes has a size the counts give.
+    std::uint64_t const fixed =
+        4 * std::uint64_t{text_count} + record_size * std::uint64_t{record_count} + reviewer_size * std::uint64_t{reviewer_count};
+    if (fixed > rest.size())
+        return std::nullopt;
+    auto const texts = compact::Texts::read(rest, text_count, rest.size() - fixed);
+    if (!texts)
+        return std::nullopt;
+    char const* record = rest.data();
+    char const* reviewer = record + record_size * std::size_t{record_count};
+    std::uint32_t reviewers_left = reviewer_count;
+
+    std::vector<PullRequest> list;
+    list.reserve(record_count);
+    for (std::uint32_t r = 0; r < record_count; ++r, record += record_size) {
+        std::uint32_t text[text_fields];
+        for (std::size_t i = 0; i < text_fields; ++i)
+            text[i] = compact::load_u32(record + texts_at + 4 * i);
+        auto const* const codes = reinterpret_cast<std::uint8_t const*>(record + codes_at);
+        std::uint32_t const reviewers_here = compact::load_u32(record + reviewer_count_at);
+        // A whole record is checked at once: it reads whole, or the list is nothing.
+        bool bad = codes[0] >= status_codes.count || codes[1] >= build_codes.count || codes[2] >= merge_codes.count
+                   || codes[3] > 1 || reviewers_here > reviewers_left;
+        std::uint32_t present = 0;
+        for (std::size_t i = 0; i < text_fields; ++i) {
+            bad |= !texts->holds(text[i]);
+            present |= std::uint32_t{text[i] != 0} << i;
+        }
+        for (auto const i : optional_texts)
+            present |= 1U << i;
+        bad |= present != (1U << text_fields) - 1;
+        if (bad)
+            return std::nullopt;
+        std::vector<PrReviewer> reviewers;
+        reviewers.reserve(reviewers_here);
+        for (std::uint32_t i = 0; i < reviewers_here; ++i, reviewer += reviewer_size) {
+            std::uint32_t const id = compact::load_u32(reviewer);
+            std::uint32_t const name = compact::load_u32(reviewer + 4);
+            auto const vote = static_cast<std::uint8_t>(reviewer[8]);
+            auto const required = static_cast<std::uint8_t>(reviewer[9]);
+            if (id == 0 || !texts->holds(id) || name == 0 || !texts->holds(name) || vote >= vote_codes.count
+                || required > 1)
+                return std::nullopt;
+            reviewers.emplace_back(compact::TextOf{texts->view(id)}, compact::TextOf{texts->view(name)}, votes[vote],
+                                   required == 1);
+        }
+        reviewers_left -= reviewers_here;
+        auto view = [&](TextField field) { return texts->view(text[field]); };
+        PullRequest& pr = list.emplace_back(compact::Built{[&]() __attribute__((always_inline)) {
+            return PullRequest{.id = compact::load_u32(record),
+                               .title = compact::TextOf{view(title_text)},
+                               .description = compact::OptionalTextOf{view(description_text)},
+                               .author = compact::TextOf{view(author_text)},
+                               .source_branch = compact::TextOf{view(source_branch_text)},
+                               .target_branch = compact::TextOf{view(target_branch_text)},
+                               .status = statuses[codes[0]],
+                               .reviewers = std::move(reviewers),
+                               .build_status = builds[codes[1]],
+                               .created_at = utc_instant_from_epoch_millis(compact::load_i64(record + 4)),
+                               .repo_id = compact::TextOf{view(repo_id_text)},
+                               .repository_name = compact::TextOf{view(repository_name_text)},
+                               .project = compact::TextOf{view(project_text)},
+                               .web_url = compact::TextOf{view(web_url_text)},
+                               .is_draft = codes[3] == 1,
+                               .source_commit_id = compact::OptionalTextOf{view(source_commit_text)},
+                               .merge_status = merges[codes[2]],
+                               .merge_commit_id = compact::OptionalTextOf{view(merge_commit_text)}};
+        }});
+        finish_pull_request(pr);
+    }
+    if (reviewers_left != 0)
+        return std::nullopt;
+    return list;
 }
 
 } // namespace
@@ -38,12 +221,13 @@ ChangedFileSet changed_file_set_from_rec(ChangedFileSetRec row)
 
 std::optional<std::string> encode_pull_request_list(std::vector<PullRequest> const& pull_requests)
 {
-    return encode_row_list<PullRequest>(std::span<PullRequest const>(pull_requests),
-                                        [](PullRequest const& pr) -> PullRequest const& { return pr; });
+    return encode_compact_pull_request_list(pull_requests);
 }
 
 std::optional<std::vector<PullRequest>> decode_pull_request_list(std::string_view payload)
 {
+    if (compact::begins_compact(payload))
+        return decode_compact_pull_request_list(payload);
     return decode_record_list<PullRequest>(payload, finish_pull_request);
 }
 

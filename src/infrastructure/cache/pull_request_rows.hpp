@@ -1,7 +1,7 @@
 #pragma once
 
-// Cache rows of pull requests: `pr:list:` holds an array of PullRequestRec, `pr:detail:`
-// one PullRequestRec.
+// Cache rows of pull requests: `pr:detail:` holds one PullRequestRec; `pr:list:` the compact
+// list layout of pull_request_codecs.cpp, or, written by older builds, an array of PullRequestRec.
 
 #include <cstdint>
 #include <expected>

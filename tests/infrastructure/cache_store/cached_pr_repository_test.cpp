@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "infrastructure/cache/cached_pr_repository.hpp"
+#include "infrastructure/cache/pull_request_codecs.hpp"
 #include "tests/infrastructure/cache_store/cache_test_support.hpp"
 
 namespace brinkel::cache {
@@ -218,6 +219,21 @@ TEST_F(CachedPrRepositoryTest, AnUndecodableFreshEntryIsFetchedAgainAndOverwritt
     EXPECT_EQ(repo.list_pull_requests("acme", "Web", PrListFilter::all), PullRequests{pull_request(1)});
     EXPECT_EQ(inner->list_calls, 1);
     EXPECT_EQ(repo.list_pull_requests("acme", "Web", PrListFilter::all), PullRequests{pull_request(1)});
+    EXPECT_EQ(inner->list_calls, 1);
+}
+
+// A list row of the older JSON form is still served; one of a layout version this build does
+// not know is a miss, fetched again and overwritten in the current form.
+TEST_F(CachedPrRepositoryTest, ListRowsOfAnotherFormAreServedOrFetchedAgain)
+{
+    rig.manager->put("pr:list:acme:Web:all", "acme", 60, "[" + *encode_pull_request_detail(pull_request(3)) + "]");
+    EXPECT_EQ(repo.list_pull_requests("acme", "Web", PrListFilter::all), PullRequests{pull_request(3)});
+    EXPECT_EQ(inner->list_calls, 0);
+
+    rig.manager->put("pr:list:acme:Web:created", "acme", 60, std::string("\xffprl\x02\x00", 6));
+    EXPECT_EQ(repo.list_pull_requests("acme", "Web", PrListFilter::created), PullRequests{pull_request(1)});
+    EXPECT_EQ(inner->list_calls, 1);
+    EXPECT_EQ(repo.list_pull_requests("acme", "Web", PrListFilter::created), PullRequests{pull_request(1)});
     EXPECT_EQ(inner->list_calls, 1);
 }
 

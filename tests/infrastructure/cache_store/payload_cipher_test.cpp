@@ -1,4 +1,6 @@
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -155,6 +157,46 @@ TEST(PayloadCipher, EveryFlippedByteIsRefused)
         ASSERT_FALSE(opened);
         EXPECT_EQ(opened.error(), AppError::cache_unavailable("캐시 복호화 실패"));
     }
+}
+
+// Decryption contexts are kept and reused: each open must start from its own nonce, key and
+// tag whatever came before it on that context, a refused one included, from any thread.
+TEST(PayloadCipher, ReusedContextsOpenEachPayloadOnItsOwn)
+{
+    auto cipher = make_test_cipher();
+    constexpr int threads = 4;
+    constexpr int rounds = 40;
+    std::vector<std::string> keys;
+    std::vector<std::string> sealed;
+    for (int t = 0; t < threads; ++t) {
+        keys.push_back("pr:list:acme:web:" + std::to_string(t));
+        auto one = encrypt_cache_payload(cipher, keys.back(), std::string(100 + t * 37, static_cast<char>('a' + t)));
+        ASSERT_TRUE(one);
+        sealed.push_back(std::move(*one));
+    }
+    CachePayloadCipher const moved = std::move(cipher);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            std::string damaged = sealed[static_cast<std::size_t>(t)];
+            damaged.back() ^= 0x01;
+            for (int round = 0; round < rounds; ++round) {
+                auto const& key = keys[static_cast<std::size_t>(t)];
+                if (decrypt_cache_payload(moved, key, sealed_bytes(damaged)))
+                    ++wrong;
+                // Another thread's payload under this thread's key.
+                if (decrypt_cache_payload(moved, key, sealed_bytes(sealed[static_cast<std::size_t>((t + 1) % threads)])))
+                    ++wrong;
+                auto opened = decrypt_cache_payload(moved, key, sealed_bytes(sealed[static_cast<std::size_t>(t)]));
+                if (!opened || *opened != std::string(100 + t * 37, static_cast<char>('a' + t)))
+                    ++wrong;
+            }
+        });
+    }
+    for (auto& worker : workers)
+        worker.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(PayloadCipher, ShortStoredPayloads)

@@ -12,6 +12,9 @@
 namespace brinkel::cache {
 namespace {
 
+using namespace std::string_literals;
+using namespace std::string_view_literals;
+
 PullRequest sample_pull_request()
 {
     PullRequest pr;
@@ -41,6 +44,20 @@ TEST(PullRequestCodecs, AListReadsBackUnchangedToTheMillisecond)
     auto decoded = decode_pull_request_list(*payload);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(*decoded, list);
+
+    PullRequest sparse = sample_pull_request();
+    sparse.title.clear();
+    sparse.description.reset();
+    sparse.source_commit_id.reset();
+    sparse.merge_commit_id = "def";
+    sparse.reviewers.clear();
+    sparse.is_draft = true;
+    sparse.created_at = utc_instant_from_epoch_millis(-1);
+    for (std::vector<PullRequest> const& other : {std::vector<PullRequest>{}, std::vector<PullRequest>{sparse, list[0]}}) {
+        auto const again = encode_pull_request_list(other);
+        ASSERT_TRUE(again.has_value());
+        EXPECT_EQ(decode_pull_request_list(*again), other);
+    }
 }
 
 // The sample as the row the cache stores.
@@ -52,11 +69,49 @@ constexpr std::string_view sample_row_text =
     R"("project":"Proj","web_url":"https://example.invalid/pr/42","is_draft":false,"source_commit_id":"abc",)"
     R"("merge_status":"succeeded","merge_commit_id":null})";
 
+std::string le32(std::uint32_t value)
+{
+    std::string bytes(4, '\0');
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[i] = static_cast<char>((value >> (8 * i)) & 0xffU);
+    return bytes;
+}
+
+std::string le64(std::uint64_t value) { return le32(static_cast<std::uint32_t>(value)) + le32(static_cast<std::uint32_t>(value >> 32)); }
+
+// Where the parts of the sample list below begin.
+constexpr std::size_t sample_lengths_at = 17;
+constexpr std::size_t sample_records_at = sample_lengths_at + 14 * 4 + 93;
+constexpr std::size_t sample_record_size = 64;
+constexpr std::size_t sample_reviewers_at = sample_records_at + 2 * sample_record_size;
+
+// The sample list in the compact layout: header; counts of texts, records and reviewers; the
+// distinct texts' lengths, then their bytes; each record (id, creation time, eleven text
+// references, three codes and the draft flag, reviewer count); then the reviewers.
+std::string compact_sample_list()
+{
+    std::string_view const texts[] = {"Fix the build", "Longer text", "Ada", "feature/x", "main", "repo-1", "web",
+                                      "Proj", "https://example.invalid/pr/42", "abc", "r1", "Bo", "r2", "Cy"};
+    std::string out = "\xffprl\x01"s + le32(14) + le32(2) + le32(4);
+    for (auto const text : texts)
+        out += le32(static_cast<std::uint32_t>(text.size()));
+    for (auto const text : texts)
+        out += text;
+    std::string record = le32(42) + le64(1'700'000'000'123);
+    for (std::uint32_t reference = 1; reference <= 10; ++reference)
+        record += le32(reference);
+    record += le32(0);                              // no merge commit
+    record += "\x00\x02\x03\x00"s + le32(2);          // active, succeeded, succeeded, not a draft
+    std::string const reviewers = le32(11) + le32(12) + "\x00\x01"s // approved, required
+                                  + le32(13) + le32(14) + "\x02\x00"s; // no vote
+    return out + record + record + reviewers + reviewers;
+}
+
 TEST(PullRequestCodecs, PayloadsAreTheStoredRowsByteForByte)
 {
     std::vector<PullRequest> const list{sample_pull_request(), sample_pull_request()};
     std::string const row(sample_row_text);
-    EXPECT_EQ(encode_pull_request_list(list), "[" + row + "," + row + "]");
+    EXPECT_EQ(encode_pull_request_list(list), compact_sample_list());
     EXPECT_EQ(encode_pull_request_detail(sample_pull_request()), row);
     auto const stored = read_pull_request_rec(row);
     ASSERT_TRUE(stored.has_value());
@@ -123,6 +178,66 @@ TEST(PullRequestCodecs, APayloadThatDoesNotReadIsNoEntry)
         SCOPED_TRACE(payload);
         EXPECT_FALSE(decode_pull_request_list(payload).has_value());
     }
+}
+
+TEST(PullRequestCodecs, AListInTheOlderJsonFormStillReads)
+{
+    std::string const row(sample_row_text);
+    auto const list = decode_pull_request_list("[" + row + "," + row + "]");
+    ASSERT_TRUE(list.has_value());
+    EXPECT_EQ(*list, (std::vector<PullRequest>{sample_pull_request(), sample_pull_request()}));
+}
+
+// Damaged or foreign compact bytes never make a record: every cut, and each kind of bad field.
+TEST(PullRequestCodecs, ACompactListThatDoesNotReadIsNoEntry)
+{
+    std::string const whole = compact_sample_list();
+    ASSERT_EQ(whole.size(), sample_reviewers_at + 4 * 10);
+    ASSERT_TRUE(decode_pull_request_list(whole).has_value());
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+        SCOPED_TRACE(size);
+        EXPECT_FALSE(decode_pull_request_list(std::string_view(whole).substr(0, size)).has_value());
+    }
+
+    auto changed = [&](std::size_t at, std::string_view bytes) {
+        std::string payload = whole;
+        payload.replace(at, bytes.size(), bytes);
+        return payload;
+    };
+    std::size_t const second = sample_records_at + sample_record_size;
+    struct Case {
+        char const* name;
+        std::string payload;
+    };
+    Case const cases[] = {
+        {"a later version", changed(4, "\x02"sv)},
+        {"another layout", changed(1, "q"sv)},
+        {"a byte left over", whole + '\0'},
+        {"more texts than there are", changed(5, le32(15))},
+        {"more records than there are", changed(9, le32(3))},
+        {"a count beyond any memory", changed(9, le32(0xffffffff))},
+        {"a length that does not add up", changed(sample_lengths_at, le32(14))},
+        {"a reference past the table", changed(sample_records_at + 12, le32(15))},
+        {"a required text absent", changed(second + 12, le32(0))},
+        {"an unknown status", changed(second + 56, "\x03"sv)},
+        {"an unknown merge status", changed(second + 58, "\x06"sv)},
+        {"a flag that is neither", changed(second + 59, "\x02"sv)},
+        {"more reviewers than stored", changed(second + 60, le32(3))},
+        {"reviewers left over", changed(second + 60, le32(1))},
+        {"an unknown vote", changed(sample_reviewers_at + 8, "\x05"sv)},
+        {"a reviewer without a name", changed(sample_reviewers_at + 4, le32(0))},
+        {"a required flag that is neither", changed(sample_reviewers_at + 9, "\x02"sv)},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(decode_pull_request_list(c.payload).has_value());
+    }
+
+    // The texts that may be absent read as absent.
+    auto const without_description = decode_pull_request_list(changed(second + 16, le32(0)));
+    ASSERT_TRUE(without_description.has_value());
+    EXPECT_FALSE(without_description->at(1).description.has_value());
+    EXPECT_EQ(without_description->at(0), sample_pull_request());
 }
 
 } // namespace

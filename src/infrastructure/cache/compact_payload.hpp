@@ -1,0 +1,164 @@
+#pragma once
+
+// The compact binary layout of large cached lists: each distinct text once, in a
+// table of lengths and then bytes; records of fixed width that refer to texts by number and
+// to enumerations by a code pinned to their word; numbers little-endian. Fixed widths let a
+// reader check a whole record at once instead of walking field by field. A reader never
+// trusts a count, a length or a reference it has not checked against what is there, so
+// damaged or foreign bytes read as nothing, never as a wrong record.
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "domain/enum_words.hpp"
+
+namespace brinkel::cache::compact {
+
+// The first byte can never begin a JSON text, so a row in the older JSON form is told apart
+// by its first byte; the next three name the layout and the last its version.
+inline constexpr std::size_t header_size = 5;
+using Header = std::array<char, header_size>;
+constexpr Header header_of(char a, char b, char c, std::uint8_t version)
+{
+    return {'\xff', a, b, c, static_cast<char>(version)};
+}
+inline bool begins_compact(std::string_view payload) { return !payload.empty() && payload.front() == '\xff'; }
+inline bool begins_with(std::string_view payload, Header const& header)
+{
+    return payload.size() >= header.size() && std::memcmp(payload.data(), header.data(), header.size()) == 0;
+}
+
+// An enumeration's code in a stored layout is the place of its word in `words`, a list that
+// only ever grows: reordering the enumeration does not change what old rows mean, and a new
+// member that is not pinned yet stops the build.
+template <json::DeclaredEnum E, std::size_t N>
+struct PinnedCodes {
+    static constexpr std::size_t count = N;
+    static constexpr std::size_t members = json::EnumTraits<E>::words.size();
+    std::array<std::string_view, N> words;
+
+    // N where a member is not pinned: pins_every_member() says so.
+    constexpr std::array<std::uint8_t, members> code_of_member() const
+    {
+        std::array<std::uint8_t, members> codes{};
+        for (std::size_t member = 0; member < members; ++member) {
+            std::size_t code = 0;
+            while (code < N && words[code] != json::EnumTraits<E>::words[member])
+                ++code;
+            codes[member] = static_cast<std::uint8_t>(code);
+        }
+        return codes;
+    }
+
+    constexpr std::array<E, N> member_of_code() const
+    {
+        std::array<E, N> members_by_code{};
+        for (std::size_t code = 0; code < N; ++code)
+            members_by_code[code] = find_word<E>(words[code]).value();
+        return members_by_code;
+    }
+
+    constexpr bool pins_every_member() const
+    {
+        for (auto const code : code_of_member()) {
+            if (code >= N)
+                return false;
+        }
+        return N < 256;
+    }
+};
+
+void put_u32(std::string& out, std::uint32_t value);
+void put_i64(std::string& out, std::int64_t value);
+
+inline std::uint32_t load_u32(char const* at)
+{
+    std::uint32_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    if constexpr (std::endian::native == std::endian::big)
+        value = std::byteswap(value);
+    return value;
+}
+
+inline std::int64_t load_i64(char const* at)
+{
+    std::uint64_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    if constexpr (std::endian::native == std::endian::big)
+        value = std::byteswap(value);
+    return static_cast<std::int64_t>(value);
+}
+
+// The writer's side of the text table: reference 0 is an absent text, n the n-th distinct
+// text. The texts' bytes must outlive the table.
+class TextTable {
+public:
+    std::uint32_t text(std::string_view value);
+    std::uint32_t optional_text(std::optional<std::string> const& value)
+    {
+        return value ? text(std::string_view(*value)) : 0;
+    }
+
+    std::size_t size() const { return texts_.size(); }
+    // The lengths, then the bytes; none when a count or the bytes do not fit four bytes.
+    bool append_to(std::string& out) const;
+
+private:
+    std::unordered_map<std::string_view, std::uint32_t> numbers_;
+    std::vector<std::string_view> texts_;
+};
+
+// The reader's side: views into the payload by reference number.
+class Texts {
+public:
+    // Reads `count` lengths and then exactly `bytes` bytes of texts from the front of `rest`.
+    static std::optional<Texts> read(std::string_view& rest, std::uint32_t count, std::uint64_t bytes);
+
+    bool holds(std::uint32_t reference) const { return reference <= count_; }
+    std::string_view view(std::uint32_t reference) const { return {texts_[reference].data, texts_[reference].size}; }
+
+private:
+    struct Text {
+        char const* data;
+        std::size_t size;
+    };
+    Texts(std::unique_ptr<Text[]> texts, std::uint32_t count) : texts_(std::move(texts)), count_(count) {}
+
+    std::unique_ptr<Text[]> texts_; // [0] is the absent text, without data
+    std::uint32_t count_;
+};
+
+// A record's texts, made straight in the record's members when it is built.
+struct TextOf {
+    std::string_view view;
+    operator std::string() const { return std::string(view); }
+};
+struct OptionalTextOf {
+    std::string_view view; // without data when absent
+    operator std::optional<std::string>() const
+    {
+        if (view.data() == nullptr)
+            return std::nullopt;
+        return std::optional<std::string>(std::in_place, view);
+    }
+};
+// What `make` returns, made where the conversion's result goes: an emplace builds it in place.
+template <class Make>
+struct Built {
+    Make make;
+    operator std::invoke_result_t<Make&>() { return make(); }
+};
+template <class Make>
+Built(Make) -> Built<Make>;
+
+} // namespace brinkel::cache::compact
