@@ -1,6 +1,7 @@
 #include "support/json/text_source.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <charconv>
@@ -101,7 +102,8 @@ bool valid_utf8(std::string_view text)
 bool has_wide_blocks()
 {
 #if defined(__x86_64__)
-    static bool const wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    static bool const wide
+        = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("pclmul");
     return wide;
 #else
     return false;
@@ -194,17 +196,15 @@ template <bool Ascii>
 }
 #endif
 
-
 #if defined(__x86_64__)
 constexpr std::size_t not_vouched = static_cast<std::size_t>(-1);
 
 // Each bit set from a set bit up to the bit before the next one: with quotes, the bytes
-// from an opening quote up to its closing one.
-inline std::uint64_t prefix_xor(std::uint64_t bits)
+// from an opening quote up to its closing one. A carry-less product with all ones.
+[[gnu::target("pclmul")]] [[gnu::always_inline]] inline std::uint64_t prefix_xor(std::uint64_t bits)
 {
-    for (int shift = 1; shift < 64; shift *= 2)
-        bits ^= bits << shift;
-    return bits;
+    __m128i const product = _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(bits)), _mm_set1_epi8(-1), 0);
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
 }
 
 // Whether a scalar (null, true, false or a number) stands well formed at `i` and ends where
@@ -260,8 +260,21 @@ bool plain_scalar_at(char const* data, std::size_t i, std::size_t size)
 // well formed, its strings hold no escapes and no control bytes, and it nests at most 64
 // deep; else `not_vouched`, and the full skipper walks it from the start, with its own
 // failures and positions.
-[[gnu::target("avx512f,avx512bw")]] std::size_t skip_nested_avx512(char const* data, std::size_t start, std::size_t size)
+[[gnu::target("avx512f,avx512bw,pclmul")]] std::size_t skip_nested_avx512(char const* data, std::size_t start, std::size_t size)
 {
+    // Looked up by each byte's low and high half, the two tables agree on bit 1, 2 or 4 for
+    // the six structural bytes and on bit 8 or 16 for the four white-space bytes.
+    static constexpr auto in_each_lane = [](std::array<char, 16> table) {
+        std::array<char, 64> lanes{};
+        for (std::size_t i = 0; i < lanes.size(); ++i)
+            lanes[i] = table[i % 16];
+        return lanes;
+    };
+    static constexpr auto low_half_table = in_each_lane({16, 0, 0, 0, 0, 0, 0, 0, 0, 8, 12, 1, 2, 9, 0, 0});
+    static constexpr auto high_half_table = in_each_lane({8, 0, 18, 4, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+    __m512i const by_low_half = _mm512_loadu_si512(low_half_table.data());
+    __m512i const by_high_half = _mm512_loadu_si512(high_half_table.data());
+    __m512i const half = _mm512_set1_epi8(0x0f);
     enum class Expect : std::uint8_t { value, value_or_close, key, key_or_close, colon, comma_or_close };
     Expect expect = Expect::value;
     std::uint64_t objects = 0; // one bit per open level, set for an object
@@ -275,8 +288,11 @@ bool plain_scalar_at(char const* data, std::size_t i, std::size_t size)
         std::uint64_t const quotes = bytes_equal(block, '"');
         std::uint64_t const inside = prefix_xor(quotes) ^ in_string;
         in_string = 0 - (inside >> 63);
-        std::uint64_t const white = bytes_equal(block, ' ') | bytes_equal(block, '\t') | bytes_equal(block, '\n') | bytes_equal(block, '\r');
-        std::uint64_t const structural = (bytes_equal(block, '{') | bytes_equal(block, '}') | bytes_equal(block, '[') | bytes_equal(block, ']') | bytes_equal(block, ':') | bytes_equal(block, ',')) & ~inside;
+        __m512i const classes
+            = _mm512_and_si512(_mm512_shuffle_epi8(by_low_half, _mm512_and_si512(block, half)),
+                               _mm512_shuffle_epi8(by_high_half, _mm512_and_si512(_mm512_srli_epi16(block, 4), half)));
+        std::uint64_t const white = _mm512_test_epi8_mask(classes, _mm512_set1_epi8(0x18));
+        std::uint64_t const structural = _mm512_test_epi8_mask(classes, _mm512_set1_epi8(7)) & ~inside;
         std::uint64_t const scalar = valid & ~(inside | quotes | white | structural);
         std::uint64_t tokens = structural | (quotes & inside) | (scalar & ~((scalar << 1) | in_scalar));
         in_scalar = scalar >> 63;
