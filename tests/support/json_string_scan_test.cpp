@@ -164,6 +164,50 @@ TEST(JsonStringScan, LongStringsFindTheirEndAtEveryOffset)
     }
 }
 
+// A text with many escapes, such as a description: every escape, character and fault must
+// read the same at every offset, after any number of escapes already decoded.
+TEST(JsonStringScan, TextsWithManyEscapesDecodeAlikeAtEveryOffset)
+{
+    struct Row {
+        char const* name;
+        std::string inserted; // as written inside the quotes
+        std::string decoded;  // empty with `failure` set: the read fails
+        char const* failure = "";
+        int named = -1; // the inserted byte the failure names; -1 for the closing quote
+    };
+    Row const rows[] = {
+        {"one-letter escapes", "\\\"\\/\\b\\f\\n\\r\\t\\\\", "\"/\b\f\n\r\t\\"},
+        {"hex escape", "\\u00e9", "\xc3\xa9"},
+        {"two-byte character", "\xc3\xa9", "\xc3\xa9"},
+        {"broken UTF-8", "\xc3(", "", "invalid unicode code point"},
+        {"unknown escape", "\\x", "", "invalid escape", 1},
+        {"control character", "\x1f", "", "control character (\\u0000-\\u001F) found while parsing a string", 0},
+    };
+    for (auto const& row : rows) {
+        for (std::size_t before = 0; before < 140; before += 3) {
+            SCOPED_TRACE(std::string(row.name) + " after " + std::to_string(before));
+            // An escape every seven bytes leads up to the inserted bytes.
+            std::string written;
+            std::string decoded;
+            for (std::size_t i = 0; i < before; ++i) {
+                written += i % 7 == 6 ? "\\n" : "a";
+                decoded += i % 7 == 6 ? "\n" : "a";
+            }
+            std::string const tail(70, 'z');
+            auto record = read_json<testing::Project>("{\"id\":\"" + written + row.inserted + tail + "\",\"name\":\"n\"}");
+            if (std::string_view(row.failure).empty()) {
+                ASSERT_TRUE(record) << record.error().display();
+                EXPECT_EQ(record->id, decoded + row.decoded + tail);
+                EXPECT_EQ(record->name, "n");
+            } else {
+                std::size_t const named = 7 + written.size() + (row.named < 0 ? row.inserted.size() + tail.size() : row.named);
+                ASSERT_FALSE(record);
+                EXPECT_EQ(record.error().display(), std::string(row.failure) + " at line 1 column " + std::to_string(named + 1));
+            }
+        }
+    }
+}
+
 // Short integers are read on a quick road, longer ones and any with a fraction or an
 // exponent in full: every length must read the same, whether the number ends the input or not.
 TEST(JsonNumberScan, IntegersOfEveryLengthReadAlike)

@@ -226,15 +226,27 @@ struct LearnedKeys {
     std::array<Slot, capacity> slots{};
     std::uint8_t first = none;
     std::uint8_t used = 0;
+    // The key that followed the leading members read in declared order, by how many they were.
+    std::array<std::uint8_t, 65> after_declared = [] {
+        std::array<std::uint8_t, 65> nothing_yet{};
+        nothing_yet.fill(none);
+        return nothing_yet;
+    }();
 
-    std::uint8_t guess(bool at_first, std::uint8_t last) const
+    // `declared` is how many leading members were read in declared order, when nothing has
+    // been read since; else 0.
+    std::uint8_t guess(bool at_first, std::uint8_t last, std::size_t declared) const
     {
-        return at_first ? first : last == none ? none : slots[last].next;
+        if (at_first)
+            return first;
+        if (declared != 0)
+            return after_declared[declared];
+        return last == none ? none : slots[last].next;
     }
 
     // Notes `key` (a view into the input, so written without escapes) as the member after
-    // `last`, or as the first; answers its slot.
-    std::uint8_t learn(std::string_view key, int index, bool at_first, std::uint8_t last)
+    // `last`, after the `declared` leading members, or as the first; answers its slot.
+    std::uint8_t learn(std::string_view key, int index, bool at_first, std::uint8_t last, std::size_t declared)
     {
         if (key.empty() || key.size() + 3 > longest)
             return none;
@@ -260,6 +272,8 @@ struct LearnedKeys {
         }
         if (at_first)
             first = found;
+        else if (declared != 0)
+            after_declared[declared] = found;
         else if (last != none)
             slots[last].next = found;
         return found;
@@ -295,14 +309,16 @@ bool read_object_members(Source& source, R& record)
     std::uint8_t last = LearnedKeys::none;
     if constexpr (std::is_same_v<Source, TextSource>)
         learned = &learned_keys<R>();
-    for (bool first = hint == 0;; first = false) {
+    // Nonzero only while the member after the leading declared ones is looked for.
+    std::size_t declared = hint;
+    for (bool first = hint == 0;; first = false, declared = 0) {
         std::string_view key;
         int index = -1;
         // The colon after the key has been seen and is still to be consumed.
         bool expected = false;
         bool guessed = false;
         if constexpr (std::is_same_v<Source, TextSource>) {
-            std::uint8_t const guess = learned->guess(first, last);
+            std::uint8_t const guess = learned->guess(first, last, declared);
             if (guess != LearnedKeys::none) {
                 LearnedKeys::Slot const& slot = learned->slots[guess];
                 if (source.take_quoted_member(slot.quoted.data(), slot.size, first)) {
@@ -336,7 +352,7 @@ bool read_object_members(Source& source, R& record)
             if constexpr (std::is_same_v<Source, TextSource>) {
                 // Only keys that stand in the input as they are can be matched as bytes.
                 bool const plain = expected || source.views_input(key);
-                last = plain && (index >= 0 || !refuses_unknown_keys<R>()) ? learned->learn(key, index, first, last)
+                last = plain && (index >= 0 || !refuses_unknown_keys<R>()) ? learned->learn(key, index, first, last, declared)
                                                                            : LearnedKeys::none;
             }
         }

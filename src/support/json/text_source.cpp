@@ -1,6 +1,7 @@
 #include "support/json/text_source.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <charconv>
@@ -101,7 +102,8 @@ bool valid_utf8(std::string_view text)
 bool has_wide_blocks()
 {
 #if defined(__x86_64__)
-    static bool const wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    static bool const wide
+        = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("pclmul");
     return wide;
 #else
     return false;
@@ -191,6 +193,166 @@ template <bool Ascii>
             return i + static_cast<std::size_t>(std::countr_zero(stop));
     }
     return size;
+}
+#endif
+
+#if defined(__x86_64__)
+constexpr std::size_t not_vouched = static_cast<std::size_t>(-1);
+
+// Each bit set from a set bit up to the bit before the next one: with quotes, the bytes
+// from an opening quote up to its closing one. A carry-less product with all ones.
+[[gnu::target("pclmul")]] [[gnu::always_inline]] inline std::uint64_t prefix_xor(std::uint64_t bits)
+{
+    __m128i const product = _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(bits)), _mm_set1_epi8(-1), 0);
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+}
+
+// Whether a scalar (null, true, false or a number) stands well formed at `i` and ends where
+// the byte after it cannot belong to it. Numbers with an exponent or of 300 bytes and more are
+// left to the full reader, which alone judges their range.
+bool plain_scalar_at(char const* data, std::size_t i, std::size_t size)
+{
+    auto word = [&](std::string_view text) {
+        return size - i > text.size() && std::memcmp(data + i, text.data(), text.size()) == 0 ? i + text.size() : i;
+    };
+    auto digit = [&](std::size_t at) { return at < size && data[at] >= '0' && data[at] <= '9'; };
+    std::size_t end = i;
+    switch (data[i]) {
+    case 'n': end = word("null"); break;
+    case 't': end = word("true"); break;
+    case 'f': end = word("false"); break;
+    default: {
+        std::size_t j = i + (data[i] == '-' ? 1 : 0);
+        if (!digit(j))
+            return false;
+        if (data[j] == '0')
+            ++j;
+        else
+            while (digit(j))
+                ++j;
+        if (j < size && data[j] == '.') {
+            if (!digit(++j))
+                return false;
+            while (digit(j))
+                ++j;
+        }
+        if (j - i >= 300)
+            return false;
+        end = j;
+    }
+    }
+    if (end == i || end >= size)
+        return false;
+    switch (data[end]) {
+    case ',': case '}': case ']': case ':': case '{': case '[': case '"': case ' ': case '\t': case '\n': case '\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
+[[gnu::target("avx512f,avx512bw")]] [[gnu::always_inline]] inline std::uint64_t bytes_equal(__m512i block, char c)
+{
+    return _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8(c));
+}
+
+// The end of the array or object opening at `start`, found in blocks of 64 bytes, when it is
+// well formed, its strings hold no escapes and no control bytes, and it nests at most 64
+// deep; else `not_vouched`, and the full skipper walks it from the start, with its own
+// failures and positions.
+[[gnu::target("avx512f,avx512bw,pclmul")]] std::size_t skip_nested_avx512(char const* data, std::size_t start, std::size_t size)
+{
+    // Looked up by each byte's low and high half, the two tables agree on bit 1, 2 or 4 for
+    // the six structural bytes and on bit 8 or 16 for the four white-space bytes.
+    static constexpr auto in_each_lane = [](std::array<char, 16> table) {
+        std::array<char, 64> lanes{};
+        for (std::size_t i = 0; i < lanes.size(); ++i)
+            lanes[i] = table[i % 16];
+        return lanes;
+    };
+    static constexpr auto low_half_table = in_each_lane({16, 0, 0, 0, 0, 0, 0, 0, 0, 8, 12, 1, 2, 9, 0, 0});
+    static constexpr auto high_half_table = in_each_lane({8, 0, 18, 4, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+    __m512i const by_low_half = _mm512_loadu_si512(low_half_table.data());
+    __m512i const by_high_half = _mm512_loadu_si512(high_half_table.data());
+    __m512i const half = _mm512_set1_epi8(0x0f);
+    enum class Expect : std::uint8_t { value, value_or_close, key, key_or_close, colon, comma_or_close };
+    Expect expect = Expect::value;
+    std::uint64_t objects = 0; // one bit per open level, set for an object
+    int depth = 0;
+    std::uint64_t in_string = 0; // all ones when the block before ended inside a string
+    std::uint64_t in_scalar = 0; // 1 when the block before ended inside a scalar
+    for (std::size_t base = start; base < size; base += 64) {
+        std::size_t const left = size - base;
+        std::uint64_t const valid = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+        __m512i const block = _mm512_maskz_loadu_epi8(valid, data + base);
+        std::uint64_t const quotes = bytes_equal(block, '"');
+        std::uint64_t const inside = prefix_xor(quotes) ^ in_string;
+        in_string = 0 - (inside >> 63);
+        __m512i const classes
+            = _mm512_and_si512(_mm512_shuffle_epi8(by_low_half, _mm512_and_si512(block, half)),
+                               _mm512_shuffle_epi8(by_high_half, _mm512_and_si512(_mm512_srli_epi16(block, 4), half)));
+        std::uint64_t const white = _mm512_test_epi8_mask(classes, _mm512_set1_epi8(0x18));
+        std::uint64_t const structural = _mm512_test_epi8_mask(classes, _mm512_set1_epi8(7)) & ~inside;
+        std::uint64_t const scalar = valid & ~(inside | quotes | white | structural);
+        std::uint64_t tokens = structural | (quotes & inside) | (scalar & ~((scalar << 1) | in_scalar));
+        in_scalar = scalar >> 63;
+        // Escapes and control bytes in strings are the full reader's to judge.
+        std::uint64_t const unplain
+            = (bytes_equal(block, '\\') | (_mm512_cmplt_epu8_mask(block, _mm512_set1_epi8(' ')) & valid)) & inside;
+        while (tokens != 0) {
+            auto const at = static_cast<unsigned>(std::countr_zero(tokens));
+            tokens &= tokens - 1;
+            char const c = data[base + at];
+            bool close = (expect == Expect::value_or_close && c == ']') || (expect == Expect::key_or_close && c == '}');
+            switch (close ? Expect::comma_or_close : expect) {
+            case Expect::value_or_close:
+            case Expect::value:
+                if (c == '{' || c == '[') {
+                    if (depth == 64)
+                        return not_vouched;
+                    objects = (objects << 1) | (c == '{' ? 1 : 0);
+                    ++depth;
+                    expect = c == '{' ? Expect::key_or_close : Expect::value_or_close;
+                } else if (c == '"' || plain_scalar_at(data, base + at, size)) {
+                    expect = Expect::comma_or_close;
+                } else {
+                    return not_vouched;
+                }
+                break;
+            case Expect::key_or_close:
+            case Expect::key:
+                if (c != '"')
+                    return not_vouched;
+                expect = Expect::colon;
+                break;
+            case Expect::colon:
+                if (c != ':')
+                    return not_vouched;
+                expect = Expect::value;
+                break;
+            case Expect::comma_or_close:
+                // An empty array or object closing right after it opened comes here too.
+                if (close || c == ((objects & 1) != 0 ? '}' : ']'))
+                    close = true;
+                else if (c == ',')
+                    expect = (objects & 1) != 0 ? Expect::key : Expect::value;
+                else
+                    return not_vouched;
+                break;
+            }
+            if (!close)
+                continue;
+            objects >>= 1;
+            expect = Expect::comma_or_close;
+            if (--depth == 0) {
+                std::uint64_t const through = at == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << at) - 1;
+                return (unplain & through) != 0 ? not_vouched : base + at + 1;
+            }
+        }
+        if (unplain != 0)
+            return not_vouched;
+    }
+    return not_vouched;
 }
 #endif
 
@@ -889,6 +1051,14 @@ bool TextSource::skip_value_in_full()
         eat();
         return parse_ident(rest);
     };
+#if defined(__x86_64__)
+    if (int const opening = parse_whitespace(); (opening == '{' || opening == '[') && has_wide_blocks()) {
+        if (std::size_t const end = skip_nested_avx512(input_.data(), index_, input_.size()); end != not_vouched) {
+            index_ = end;
+            return true;
+        }
+    }
+#endif
     // Iterative on purpose: an undeclared value may nest without limit, and walking it
     // must cost no stack. The stack holds one byte per open array or object.
     skip_stack_.clear();

@@ -81,20 +81,23 @@ std::size_t plain_ascii_run_end_wide(char const* data, std::size_t i, std::size_
 
 // The index of the first byte at or after `i` that is a quote, a backslash, a control byte
 // or not ASCII (or `size`): the end of what a string may hold as it is. Most strings end
-// within their first sixteen bytes, looked at here; longer ones go on in wider blocks.
+// within their first 48 bytes (names, identifiers, dates), looked at here; longer ones go on
+// in wider blocks.
 [[gnu::always_inline]] inline std::size_t plain_ascii_run_end(char const* data, std::size_t i, std::size_t size)
 {
 #if defined(__SSE2__)
-    if (i + 16 <= size) {
-        __m128i const block = _mm_loadu_si128(reinterpret_cast<__m128i const*>(data + i));
-        // Compared as signed bytes, control bytes and those from 0x80 on are both below ' '.
-        __m128i const stop = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))),
-            _mm_cmplt_epi8(block, _mm_set1_epi8(' ')));
-        int const mask = _mm_movemask_epi8(stop);
-        if (mask != 0)
-            return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
-        return plain_ascii_run_end_wide(data, i + 16, size);
+    if (i + 48 <= size) {
+        for (int block_index = 0; block_index < 3; ++block_index, i += 16) {
+            __m128i const block = _mm_loadu_si128(reinterpret_cast<__m128i const*>(data + i));
+            // Compared as signed bytes, control bytes and those from 0x80 on are both below ' '.
+            __m128i const stop = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))),
+                _mm_cmplt_epi8(block, _mm_set1_epi8(' ')));
+            int const mask = _mm_movemask_epi8(stop);
+            if (mask != 0)
+                return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+        }
+        return plain_ascii_run_end_wide(data, i, size);
     }
 #endif
     for (; i < size; ++i) {
