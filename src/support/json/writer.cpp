@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "support/float_text.hpp"
 #include "support/utf8.hpp"
 
@@ -35,6 +39,35 @@ bool word_needs_care(std::uint64_t word)
     return ((word & high) | below_space | has_zero(word ^ each_byte('"')) | has_zero(word ^ each_byte('\\'))) != 0;
 }
 
+// Where the first byte at or after `at` that is not plain printable ASCII stands (its
+// position may be anything from `at` on when it is in the last few bytes).
+std::size_t plain_run_end(std::string_view text, std::size_t at)
+{
+    std::size_t const size = text.size();
+#if defined(__SSE2__)
+    // Sixteen at a time: signed, a byte beyond ASCII is below the space too.
+    __m128i const space = _mm_set1_epi8(0x20);
+    __m128i const quote = _mm_set1_epi8('"');
+    __m128i const backslash = _mm_set1_epi8('\\');
+    while (size - at >= 16) {
+        __m128i const block = _mm_loadu_si128(reinterpret_cast<__m128i const*>(text.data() + at));
+        __m128i const odd = _mm_or_si128(_mm_cmplt_epi8(block, space),
+                                         _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)));
+        if (auto const mask = static_cast<unsigned>(_mm_movemask_epi8(odd)); mask != 0)
+            return at + static_cast<std::size_t>(__builtin_ctz(mask));
+        at += 16;
+    }
+#endif
+    while (size - at >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if (word_needs_care(word))
+            return at;
+        at += 8;
+    }
+    return at;
+}
+
 } // namespace
 
 void append_json_string(std::string& out, std::string_view text)
@@ -45,17 +78,10 @@ void append_json_string(std::string& out, std::string_view text)
     std::size_t at = 0;
     std::size_t const size = text.size();
     while (at < size) {
-        // Eight plain bytes at a time; a word with anything else in it goes byte by byte.
-        if (size - at >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, text.data() + at, sizeof word);
-            if (!word_needs_care(word)) {
-                at += 8;
-                continue;
-            }
-        }
-        std::size_t const word_end = std::min(at + 8, size);
-        while (at < word_end) {
+        at = plain_run_end(text, at);
+        // Byte by byte up to the next place where a whole block may be plain again.
+        std::size_t const stretch_end = std::min(at + 8, size);
+        while (at < stretch_end) {
             auto const c = static_cast<unsigned char>(text[at]);
             if (plain_ascii[c]) {
                 ++at;

@@ -68,10 +68,10 @@ TEST(JsonWriter, EscapesAndReplacementsLandWhereTheyStandInLongText)
     }
 }
 
-TEST(JsonWriter, EachOddByteIsFoundInEveryPlaceOfAnEightByteWord)
+TEST(JsonWriter, EachOddByteIsFoundInEveryPlaceOfABlock)
 {
-    // Plain text goes eight bytes at a time: a byte to escape or replace must be caught in
-    // each of the eight places of a word and in the short tail after the last whole word.
+    // Plain text goes sixteen or eight bytes at a time: a byte to escape or replace must be
+    // caught in every place of a block, in a block after the first and in the tail after the last.
     std::string const fffd = "\xEF\xBF\xBD";
     struct Odd {
         std::string bytes;
@@ -81,7 +81,7 @@ TEST(JsonWriter, EachOddByteIsFoundInEveryPlaceOfAnEightByteWord)
                         {"\x1f", "\\u001f"}, {"\x7f", "\x7f"}, {"\xff", fffd}, {"\x80", fffd},
                         {"\xC3\xA4", "\xC3\xA4"}, {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}, {"\xe2\x82", fffd + fffd}};
     for (auto const& odd : odds) {
-        for (std::size_t before = 0; before <= 17; ++before) {
+        for (std::size_t before = 0; before <= 40; ++before) {
             for (std::size_t const after : {std::size_t{0}, std::size_t{3}, std::size_t{8}, std::size_t{13}}) {
                 std::string const text = std::string(before, 'a') + odd.bytes + std::string(after, 'z');
                 SCOPED_TRACE(testing::PrintToString(text));
