@@ -43,6 +43,9 @@ TEST(AdoPrMapping, PullRequestFieldsFollowTheService)
         {"as sent", [](auto&) {},
          [](PullRequest const& pr) {
              EXPECT_EQ(pr.source_branch, "feature");
+             EXPECT_EQ(pr.target_branch, "main");
+             EXPECT_EQ(pr.repository_name, "web");
+             EXPECT_EQ(pr.source_commit_id, std::string(40, 'a'));
              EXPECT_EQ(pr.created_at, at("2024-05-01T10:00:00Z"));
              EXPECT_EQ(pr.repo_id, "repo-1");
              EXPECT_EQ(pr.project, "Web");
@@ -72,6 +75,13 @@ TEST(AdoPrMapping, PullRequestFieldsFollowTheService)
              EXPECT_EQ(pr.repository_name, "r-9");
              EXPECT_EQ(pr.project, "");
              EXPECT_EQ(pr.web_url, testing::org_base() + "acme//_git/  /pullrequest/7");
+         }},
+        {"a padded name and id are trimmed, the address keeps the name as sent",
+         [](auto& e) { e["repository"] = {{"id", "\tr-9"}, {"name", " web "}, {"project", {{"name", "Web"}}}}; },
+         [](auto const& pr) {
+             EXPECT_EQ(pr.repo_id, "r-9");
+             EXPECT_EQ(pr.repository_name, "web");
+             EXPECT_EQ(pr.web_url, testing::org_base() + "acme/Web/_git/ web /pullrequest/7");
          }},
         {"an unreadable date is the time of mapping", [](auto& e) { e["creationDate"] = "yesterday"; },
          [](auto const& pr) { EXPECT_EQ(pr.created_at, at("2030-01-01T00:00:00Z")); }},

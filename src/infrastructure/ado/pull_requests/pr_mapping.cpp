@@ -14,11 +14,22 @@
 namespace brinkel::ado {
 namespace {
 
-std::optional<std::string> non_empty(std::optional<CommitRef> const& commit)
+std::optional<std::string> non_empty(std::optional<CommitRef>& commit)
 {
     if (!commit || commit->commit_id.empty())
         return std::nullopt;
-    return commit->commit_id;
+    return std::move(commit->commit_id);
+}
+
+// The part of `text` that `part` views, as a string of its own: the buffer itself is kept
+// when the part begins at its start, so that most fields move instead of being copied.
+std::string keep_part(std::string& text, std::string_view part)
+{
+    std::size_t const offset = static_cast<std::size_t>(part.data() - text.data());
+    std::size_t const size = part.size();
+    text.resize(offset + size);
+    text.erase(0, offset);
+    return std::move(text);
 }
 
 } // namespace
@@ -45,8 +56,8 @@ PullRequest pull_request_from_entry(std::string_view org, PullRequestEntry entry
     if (entry.description && !entry.description->empty())
         pr.description = std::move(entry.description);
     pr.author = entry.created_by ? std::move(entry.created_by->display_name) : std::string();
-    pr.source_branch = branch_name_from_ref(entry.source_ref_name);
-    pr.target_branch = branch_name_from_ref(entry.target_ref_name);
+    pr.source_branch = keep_part(entry.source_ref_name, branch_name_from_ref(entry.source_ref_name));
+    pr.target_branch = keep_part(entry.target_ref_name, branch_name_from_ref(entry.target_ref_name));
     pr.status = pr_status_from_service(entry.status);
     pr.reviewers.reserve(entry.reviewers.size());
     for (auto& reviewer : entry.reviewers)
@@ -55,8 +66,8 @@ PullRequest pull_request_from_entry(std::string_view org, PullRequestEntry entry
     if (entry.statuses) {
         std::vector<std::string> states;
         states.reserve(entry.statuses->size());
-        for (auto const& status : *entry.statuses)
-            states.push_back(status.state);
+        for (auto& status : *entry.statuses)
+            states.push_back(std::move(status.state));
         pr.build_status = pr_build_status_from_states(std::span<std::string const>(states));
     }
     pr.created_at = now;
@@ -66,9 +77,7 @@ PullRequest pull_request_from_entry(std::string_view org, PullRequestEntry entry
     std::string_view project_name;
     std::string_view repository_name;
     if (entry.repository) {
-        pr.repo_id = std::string(trim_white_space(entry.repository->id));
-        std::string_view const trimmed_name = trim_white_space(entry.repository->name);
-        pr.repository_name = trimmed_name.empty() ? pr.repo_id : std::string(trimmed_name);
+        pr.repo_id = keep_part(entry.repository->id, trim_white_space(entry.repository->id));
         if (entry.repository->project)
             pr.project = std::move(entry.repository->project->name);
         project_name = pr.project;
@@ -76,6 +85,12 @@ PullRequest pull_request_from_entry(std::string_view org, PullRequestEntry entry
     }
     pr.web_url = fmt::format("{}{}/{}/_git/{}/pullrequest/{}", http::service_endpoints().organization_base, org,
                              project_name, repository_name, pr.id);
+    if (entry.repository) {
+        // The address above takes the name as sent; the record keeps it trimmed.
+        std::string& name = entry.repository->name;
+        std::string_view const trimmed_name = trim_white_space(name);
+        pr.repository_name = trimmed_name.empty() ? pr.repo_id : keep_part(name, trimmed_name);
+    }
     pr.source_commit_id = non_empty(entry.last_merge_source_commit);
     pr.merge_commit_id = non_empty(entry.last_merge_commit);
     pr.merge_status = pr_merge_status_from_service(entry.merge_status);
