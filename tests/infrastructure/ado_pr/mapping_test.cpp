@@ -101,6 +101,49 @@ TEST(AdoPrMapping, PullRequestFieldsFollowTheService)
     }
 }
 
+TEST(AdoPrMapping, AListReadEntryByEntryReadsAndFailsAsTheWholeAnswerDoes)
+{
+    // The list is mapped as it is read: every answer must give what reading the whole
+    // PullRequestListResponse and mapping it after gives, its errors' texts and places too.
+    std::string const entry = testing::pr_entry(7).dump();
+    std::string const other = testing::pr_entry(8, "repo-2").dump();
+    std::string many = "[";
+    for (int i = 0; i < 40; ++i)
+        many += (i == 0 ? "" : ",") + testing::pr_entry(static_cast<std::uint32_t>(100 + i)).dump();
+    many += "]";
+    std::string const bodies[] = {
+        R"({"value":[)" + entry + "," + other + R"(],"count":2})",
+        R"({"value":)" + many + "}",
+        R"({"count":0})",
+        R"({"value":[]})",
+        "[[" + entry + "]]",
+        R"({"value":[)" + entry + R"(],"value":[]})",
+        R"({"value":[)" + entry + R"(,{"title":"no id"}]})",
+        R"({"value":[)" + entry + R"(,7]})",
+        R"({"value":{}})",
+        R"({"value":[)" + entry + ",",
+        R"({"value":[)" + entry + R"(]} trailing)",
+        "[]",
+        "",
+        "null",
+    };
+    for (auto const& body : bodies) {
+        SCOPED_TRACE(body.substr(0, 120));
+        auto const read = read_pull_request_list("acme", body);
+        auto const whole = json::parse_response_body<PullRequestListResponse>(body);
+        ASSERT_EQ(read.has_value(), whole.has_value());
+        if (!read) {
+            EXPECT_EQ(read.error().kind(), whole.error().kind());
+            EXPECT_EQ(app_error_message(read.error()), app_error_message(whole.error()));
+            continue;
+        }
+        ASSERT_EQ(read->size(), whole->value.size());
+        for (std::size_t i = 0; i < read->size(); ++i) {
+            EXPECT_EQ((*read)[i], pull_request_from_entry("acme", whole->value[i]));
+        }
+    }
+}
+
 std::vector<PrThread> threads_of(nlohmann::json const& value)
 {
     auto parsed = json::parse_response_body<ThreadListResponse>(nlohmann::json{{"value", value}}.dump());

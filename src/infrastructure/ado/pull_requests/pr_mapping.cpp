@@ -9,6 +9,7 @@
 
 #include "domain/white_space.hpp"
 #include "infrastructure/http/service_endpoints.hpp"
+#include "support/json/text_source.hpp"
 #include "support/rfc3339.hpp"
 
 namespace brinkel::ado {
@@ -32,7 +33,76 @@ std::string keep_part(std::string& text, std::string_view part)
     return std::move(text);
 }
 
+// The answer's list, mapped as it is read; the organisation goes into every address.
+struct MappedPullRequests {
+    std::string_view org;
+    std::vector<PullRequest> items;
+};
+
+struct MappedPullRequestPage {
+    MappedPullRequests value;
+};
+
+// What reading a std::vector<PullRequestEntry> does, step for step, but each entry is read
+// into the one record and mapped before the next.
+struct ReadMappedPullRequests {
+    template <class Source>
+    static bool read(Source& source, MappedPullRequests& out)
+    {
+        if (!source.begin_sequence("a sequence"))
+            return false;
+        out.items.clear();
+        constexpr std::size_t sample = 16;
+        std::size_t const sample_start = source.consumed();
+        PullRequestEntry entry;
+        for (bool first = true;; first = false) {
+            int const more = source.next_element(first);
+            if (more < 0)
+                return false;
+            if (more == 0)
+                break;
+            if (first && out.items.capacity() == 0)
+                out.items.reserve(4);
+            entry = PullRequestEntry{};
+            if (!json::ValueReader<PullRequestEntry>::read(source, entry))
+                return false;
+            out.items.push_back(pull_request_from_entry(out.org, std::move(entry)));
+            if (out.items.size() == sample)
+                out.items.reserve(source.elements_ahead(sample, source.consumed() - sample_start, sizeof(PullRequest)));
+        }
+        return source.end_array();
+    }
+};
+
 } // namespace
+} // namespace brinkel::ado
+
+namespace brinkel::json {
+
+template <>
+struct RecordTraits<ado::MappedPullRequestPage> {
+    // The answer's own name, which its read errors carry.
+    static constexpr std::string_view name = RecordTraits<ado::PullRequestListResponse>::name;
+    static constexpr auto fields = std::tuple{
+        field<&ado::MappedPullRequestPage::value, ado::ReadMappedPullRequests>(
+            std::get<0>(RecordTraits<ado::PullRequestListResponse>::fields).key,
+            std::get<0>(RecordTraits<ado::PullRequestListResponse>::fields).presence),
+    };
+};
+
+} // namespace brinkel::json
+
+namespace brinkel::ado {
+
+Result<std::vector<PullRequest>> read_pull_request_list(std::string_view org, std::string_view body)
+{
+    MappedPullRequestPage page;
+    page.value.org = org;
+    json::TextSource source(body);
+    if (!json::ValueReader<MappedPullRequestPage>::read(source, page) || !source.finish())
+        return std::unexpected(AppError::mapping_failed(source.take_error().display()));
+    return std::move(page.value.items);
+}
 
 std::string_view branch_name_from_ref(std::string_view ref)
 {
