@@ -12,7 +12,6 @@
 // own reader type also has `static void write(Writer&, T const&)` is written by it.
 
 #include <algorithm>
-#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -142,11 +141,6 @@ struct ValueWriter<R> {
 template <>
 struct ValueWriter<std::string> {
     static void write(Writer& out, std::string const& value) { out.string(value); }
-};
-
-template <>
-struct ValueWriter<std::string_view> {
-    static void write(Writer& out, std::string_view value) { out.string(value); }
 };
 
 template <>
