@@ -15,6 +15,8 @@ namespace brinkel {
 std::string format_rfc3339_utc(UtcInstant instant);
 std::string format_rfc3339_utc(CalendarInstant instant);
 std::string format_rfc3339_utc_epoch_millis(std::int64_t epoch_millis);
+// The same text appended, for a text whose buffer is reused from one instant to the next.
+void append_rfc3339_utc(std::string& out, UtcInstant instant);
 
 enum class Rfc3339Error {
     premature_end,

@@ -42,7 +42,17 @@ std::size_t utf8_valid_until(std::string_view bytes, std::size_t at)
     constexpr std::uint64_t high_bits = 0x8080'8080'8080'8080ULL;
     std::size_t const size = bytes.size();
     while (at < size) {
-        // Sixteen, then eight bytes at a time while no high bit is set.
+        // Sixty-four, sixteen, then eight bytes at a time while no high bit is set.
+        while (size - at >= 64) {
+            std::uint64_t words[8];
+            std::memcpy(words, bytes.data() + at, sizeof words);
+            std::uint64_t any = 0;
+            for (std::uint64_t const word : words)
+                any |= word;
+            if ((any & high_bits) != 0)
+                break;
+            at += 64;
+        }
         while (size - at >= 16) {
             std::uint64_t words[2];
             std::memcpy(words, bytes.data() + at, sizeof words);

@@ -1,7 +1,5 @@
 #include "application/commands/pr_list_commands.hpp"
 
-#include <vector>
-
 #include "application/commands/args/common_command_args.hpp"
 #include "application/commands/args/pull_request_command_args.hpp"
 #include "application/commands/payloads/pr_mappings.hpp"
@@ -22,15 +20,6 @@ std::expected<PrService*, CommandFailure> pr_service(CommandCall const& call)
     return service;
 }
 
-std::string list_items_json(SignedInPullRequests const& listed)
-{
-    std::vector<commands::PrListItemDto> items;
-    items.reserve(listed.pull_requests.size());
-    for (auto const& pull_request : listed.pull_requests)
-        items.push_back(commands::pr_list_item_from_record(pull_request, listed.user_id));
-    return json::write_json(items);
-}
-
 } // namespace
 
 PrListFilter list_filter_from(PrFilterDto filter)
@@ -48,7 +37,7 @@ CommandOutcome list_pull_requests_command(CommandCall const& call)
     auto const args = TRY(read_command_args<PullRequestListArgs>(call.args));
     PrService* service = TRY(pr_service(call));
     auto const listed = TRY(service->list_pull_requests(args.org, args.project, list_filter_from(args.filter)));
-    return list_items_json(listed);
+    return commands::pr_list_items_json(listed.pull_requests, listed.user_id);
 }
 
 CommandOutcome refresh_pull_requests_command(CommandCall const& call)
@@ -56,7 +45,7 @@ CommandOutcome refresh_pull_requests_command(CommandCall const& call)
     auto const args = TRY(read_command_args<PullRequestListArgs>(call.args));
     PrService* service = TRY(pr_service(call));
     auto const listed = TRY(service->refresh_pull_requests(args.org, args.project, list_filter_from(args.filter)));
-    return list_items_json(listed);
+    return commands::pr_list_items_json(listed.pull_requests, listed.user_id);
 }
 
 CommandOutcome get_pr_sidebar_summary_command(CommandCall const& call)

@@ -4,7 +4,7 @@
 
 #include "application/commands/args/common_command_args.hpp"
 #include "application/commands/args/repository_command_args.hpp"
-#include "application/commands/payloads/list_helpers.hpp"
+#include "application/commands/payloads/pr_mappings.hpp"
 #include "application/commands/payloads/repository_payloads.hpp"
 #include "application/commands/pr_list_commands.hpp"
 #include "application/usecase/app_handle.hpp"
@@ -79,7 +79,7 @@ CommandOutcome list_repository_pull_requests_command(CommandCall const& call)
     auto const listed = TRY(list_scope_repository_pull_requests(*use_case, pull_requests->repository(), args.scope,
                                                                 args.repo_id, list_filter_from(args.filter)));
     // Mapped for no user: what awaits a vote is not the signed-in user's here.
-    return json::write_json(commands::collect_pr_list_item_dtos(listed, ""));
+    return commands::pr_list_items_json(listed, "");
 }
 
 CommandOutcome get_repository_pins_command(CommandCall const& call)

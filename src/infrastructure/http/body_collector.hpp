@@ -30,8 +30,13 @@ public:
     CollectedBody finish() &&;
 
 private:
+    // Checked as the bytes arrive, while they are still in the processor's cache: the bytes
+    // before this start no ill-formed sequence.
+    void check_arrived();
+
     std::optional<std::size_t> limit_;
     std::string bytes_;
+    std::size_t checked_ = 0;
     bool passed_limit_ = false;
 };
 

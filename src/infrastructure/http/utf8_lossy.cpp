@@ -1,5 +1,7 @@
 #include "infrastructure/http/utf8_lossy.hpp"
 
+#include <algorithm>
+
 #include "support/utf8.hpp"
 
 namespace brinkel::http {
@@ -76,9 +78,9 @@ LossyText decode_utf8_lossy(std::string_view bytes)
     return decode_from(bytes, clean);
 }
 
-LossyText decode_utf8_lossy(std::string&& bytes)
+LossyText decode_utf8_lossy(std::string&& bytes, std::size_t known_valid)
 {
-    std::size_t const clean = utf8_valid_until(bytes, 0);
+    std::size_t const clean = utf8_valid_until(bytes, std::min(known_valid, bytes.size()));
     if (clean == bytes.size())
         return {std::move(bytes), false};
     return decode_from(bytes, clean);

@@ -1,8 +1,15 @@
 #include "support/json/writer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "support/float_text.hpp"
 #include "support/utf8.hpp"
@@ -20,6 +27,47 @@ constexpr auto plain_ascii = [] {
     return table;
 }();
 
+constexpr std::uint64_t each_byte(std::uint8_t value) { return 0x0101'0101'0101'0101ULL * value; }
+
+// Whether any of the eight bytes must be looked at: a control byte, the quote, the backslash
+// or a byte beyond ASCII. Exact for the word as a whole, which is all that is asked.
+bool word_needs_care(std::uint64_t word)
+{
+    constexpr std::uint64_t high = each_byte(0x80);
+    auto const has_zero = [](std::uint64_t v) { return (v - each_byte(0x01)) & ~v & high; };
+    std::uint64_t const below_space = (word - each_byte(0x20)) & ~word & high;
+    return ((word & high) | below_space | has_zero(word ^ each_byte('"')) | has_zero(word ^ each_byte('\\'))) != 0;
+}
+
+// Where the first byte at or after `at` that is not plain printable ASCII stands (its
+// position may be anything from `at` on when it is in the last few bytes).
+std::size_t plain_run_end(std::string_view text, std::size_t at)
+{
+    std::size_t const size = text.size();
+#if defined(__SSE2__)
+    // Sixteen at a time: signed, a byte beyond ASCII is below the space too.
+    __m128i const space = _mm_set1_epi8(0x20);
+    __m128i const quote = _mm_set1_epi8('"');
+    __m128i const backslash = _mm_set1_epi8('\\');
+    while (size - at >= 16) {
+        __m128i const block = _mm_loadu_si128(reinterpret_cast<__m128i const*>(text.data() + at));
+        __m128i const odd = _mm_or_si128(_mm_cmplt_epi8(block, space),
+                                         _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)));
+        if (auto const mask = static_cast<unsigned>(_mm_movemask_epi8(odd)); mask != 0)
+            return at + static_cast<std::size_t>(__builtin_ctz(mask));
+        at += 16;
+    }
+#endif
+    while (size - at >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if (word_needs_care(word))
+            return at;
+        at += 8;
+    }
+    return at;
+}
+
 } // namespace
 
 void append_json_string(std::string& out, std::string_view text)
@@ -28,37 +76,43 @@ void append_json_string(std::string& out, std::string_view text)
     out += '"';
     std::size_t run = 0; // the start of the bytes not yet copied
     std::size_t at = 0;
-    while (at < text.size()) {
-        auto const c = static_cast<unsigned char>(text[at]);
-        if (plain_ascii[c]) {
-            ++at;
-            continue;
-        }
-        if (c >= 0x80) {
-            if (std::size_t const length = utf8_sequence_length(text, at); length > 0) {
-                at += length;
+    std::size_t const size = text.size();
+    while (at < size) {
+        at = plain_run_end(text, at);
+        // Byte by byte up to the next place where a whole block may be plain again.
+        std::size_t const stretch_end = std::min(at + 8, size);
+        while (at < stretch_end) {
+            auto const c = static_cast<unsigned char>(text[at]);
+            if (plain_ascii[c]) {
+                ++at;
                 continue;
             }
-        }
-        out.append(text.substr(run, at - run));
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char const escape[] = {'\\', 'u', '0', '0', hex_digits[c >> 4], hex_digits[c & 0x0F]};
-                out.append(escape, sizeof escape);
-            } else {
-                // Not part of well-formed UTF-8: one replacement per byte.
-                out += "\xEF\xBF\xBD";
+            if (c >= 0x80) {
+                if (std::size_t const length = utf8_sequence_length(text, at); length > 0) {
+                    at += length;
+                    continue;
+                }
             }
+            out.append(text.substr(run, at - run));
+            switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char const escape[] = {'\\', 'u', '0', '0', hex_digits[c >> 4], hex_digits[c & 0x0F]};
+                    out.append(escape, sizeof escape);
+                } else {
+                    // Not part of well-formed UTF-8: one replacement per byte.
+                    out += "\xEF\xBF\xBD";
+                }
+            }
+            run = ++at;
         }
-        run = ++at;
     }
     out.append(text.substr(run));
     out += '"';
@@ -118,6 +172,22 @@ void Writer::key(std::string_view name)
     new_line();
     append_json_string(out_, name);
     out_ += layout_ == Layout::pretty ? ": " : ":";
+    after_key_ = true;
+}
+
+void Writer::quoted_key(std::string_view quoted)
+{
+    Frame& frame = frames_.back();
+    if (frame.has_members)
+        out_ += ',';
+    frame.has_members = true;
+    if (layout_ == Layout::pretty) {
+        new_line();
+        out_.append(quoted.data(), quoted.size() - 1);
+        out_ += ": ";
+    } else {
+        out_.append(quoted);
+    }
     after_key_ = true;
 }
 

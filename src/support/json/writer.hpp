@@ -11,6 +11,7 @@
 // every key present, an empty optional as null, an enumeration as its word. A field whose
 // own reader type also has `static void write(Writer&, T const&)` is written by it.
 
+#include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +46,8 @@ public:
     void end_array();
     // The key of the next member; the value follows with one of the value calls.
     void key(std::string_view name);
+    // The same for a key already written as `"name":`, which needs no escape.
+    void quoted_key(std::string_view quoted);
 
     void string(std::string_view text);
     void boolean(bool value);
@@ -96,6 +99,14 @@ struct ValueWriter; // how a value of type T is written; specialised below
 
 namespace detail {
 
+// Declared keys are written as the reader's constant `"key":` bytes, so they must need no escape.
+template <DeclaredRecord R, std::size_t I>
+constexpr bool plain_field_key()
+{
+    constexpr std::string_view key = std::get<I>(RecordTraits<R>::fields).key;
+    return std::ranges::all_of(key, [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
+}
+
 template <class FieldType, class T>
 void write_field_value(Writer& out, T const& value)
 {
@@ -112,17 +123,17 @@ struct ValueWriter<R> {
     static void write(Writer& out, R const& record)
     {
         out.begin_object();
-        std::apply(
-            [&](auto const&... fields) {
-                (
-                    [&](auto const& field) {
-                        using FieldType = std::remove_cvref_t<decltype(field)>;
-                        out.key(field.key);
-                        detail::write_field_value<FieldType>(out, record.*FieldType::member);
-                    }(fields),
-                    ...);
-            },
-            RecordTraits<R>::fields);
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            (
+                [&] {
+                    using FieldType = std::remove_cvref_t<decltype(std::get<I>(RecordTraits<R>::fields))>;
+                    static_assert(detail::plain_field_key<R, I>(), "a declared key is written without escapes");
+                    constexpr auto const& quoted = detail::quoted_member_key<R, I>;
+                    out.quoted_key(std::string_view(quoted.data(), quoted.size()));
+                    detail::write_field_value<FieldType>(out, record.*FieldType::member);
+                }(),
+                ...);
+        }(std::make_index_sequence<field_count<R>>{});
         out.end_object();
     }
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,33 @@ TEST(PrPayloads, ListOfItemsIsAnArrayInListOrder)
     EXPECT_EQ(items[1].id, 7u);
     EXPECT_TRUE(items[1].awaiting_my_vote) << "the user id reaches every item";
     EXPECT_EQ(json::write_json(std::vector<PrListItemDto>{}), "[]");
+}
+
+TEST(PrPayloads, AListsTextIsTheJsonOfItsItemsWrittenOneByOne)
+{
+    // Texts that grow and shrink from one item to the next (the item's buffers are reused),
+    // escapes, letters beyond ASCII, bytes that are not UTF-8, a blank repository name, and
+    // times with every length of fraction: the streamed text must not tell them apart.
+    std::string const texts[] = {"", "a", "Fix \"login\" \\ now\n", "\xED\x95\x9C\xEA\xB8\x80 \xF0\x9F\x98\x80",
+                                 "bad \xFF byte", std::string(300, 'x'), std::string("nul \0 and \x1f", 11)};
+    std::chrono::nanoseconds const fractions[] = {std::chrono::nanoseconds(0), std::chrono::milliseconds(120),
+                                                  std::chrono::microseconds(5), std::chrono::nanoseconds(7)};
+    std::vector<PullRequest> pull_requests;
+    for (std::uint32_t i = 0; i < 700; ++i) {
+        auto pr = sample_pull_request();
+        pr.id = i;
+        pr.title = texts[i % std::size(texts)];
+        pr.author = texts[(i / 2) % std::size(texts)];
+        pr.source_branch = texts[(i / 3) % std::size(texts)];
+        pr.repository_name = i % 5 == 0 ? " " : texts[(i / 5) % std::size(texts)];
+        pr.web_url = texts[(i / 7) % std::size(texts)];
+        pr.created_at += std::chrono::hours(i * 37) + fractions[i % std::size(fractions)];
+        if (i % 4 == 0)
+            pr.reviewers.clear();
+        pull_requests.push_back(std::move(pr));
+    }
+    EXPECT_EQ(pr_list_items_json(pull_requests, "me"), json::write_json(collect_pr_list_item_dtos(pull_requests, "me")));
+    EXPECT_EQ(pr_list_items_json({}, "me"), "[]");
 }
 
 struct VoteCase {

@@ -43,6 +43,9 @@ TEST(AdoPrMapping, PullRequestFieldsFollowTheService)
         {"as sent", [](auto&) {},
          [](PullRequest const& pr) {
              EXPECT_EQ(pr.source_branch, "feature");
+             EXPECT_EQ(pr.target_branch, "main");
+             EXPECT_EQ(pr.repository_name, "web");
+             EXPECT_EQ(pr.source_commit_id, std::string(40, 'a'));
              EXPECT_EQ(pr.created_at, at("2024-05-01T10:00:00Z"));
              EXPECT_EQ(pr.repo_id, "repo-1");
              EXPECT_EQ(pr.project, "Web");
@@ -73,6 +76,13 @@ TEST(AdoPrMapping, PullRequestFieldsFollowTheService)
              EXPECT_EQ(pr.project, "");
              EXPECT_EQ(pr.web_url, testing::org_base() + "acme//_git/  /pullrequest/7");
          }},
+        {"a padded name and id are trimmed, the address keeps the name as sent",
+         [](auto& e) { e["repository"] = {{"id", "\tr-9"}, {"name", " web "}, {"project", {{"name", "Web"}}}}; },
+         [](auto const& pr) {
+             EXPECT_EQ(pr.repo_id, "r-9");
+             EXPECT_EQ(pr.repository_name, "web");
+             EXPECT_EQ(pr.web_url, testing::org_base() + "acme/Web/_git/ web /pullrequest/7");
+         }},
         {"an unreadable date is the time of mapping", [](auto& e) { e["creationDate"] = "yesterday"; },
          [](auto const& pr) { EXPECT_EQ(pr.created_at, at("2030-01-01T00:00:00Z")); }},
         {"an empty merge commit is none", [](auto& e) { e["lastMergeCommit"] = {{"commitId", ""}}; },
@@ -88,6 +98,49 @@ TEST(AdoPrMapping, PullRequestFieldsFollowTheService)
         nlohmann::json entry = testing::pr_entry(7);
         row.change(entry);
         row.check(mapped(entry));
+    }
+}
+
+TEST(AdoPrMapping, AListReadEntryByEntryReadsAndFailsAsTheWholeAnswerDoes)
+{
+    // The list is mapped as it is read: every answer must give what reading the whole
+    // PullRequestListResponse and mapping it after gives, its errors' texts and places too.
+    std::string const entry = testing::pr_entry(7).dump();
+    std::string const other = testing::pr_entry(8, "repo-2").dump();
+    std::string many = "[";
+    for (int i = 0; i < 40; ++i)
+        many += (i == 0 ? "" : ",") + testing::pr_entry(static_cast<std::uint32_t>(100 + i)).dump();
+    many += "]";
+    std::string const bodies[] = {
+        R"({"value":[)" + entry + "," + other + R"(],"count":2})",
+        R"({"value":)" + many + "}",
+        R"({"count":0})",
+        R"({"value":[]})",
+        "[[" + entry + "]]",
+        R"({"value":[)" + entry + R"(],"value":[]})",
+        R"({"value":[)" + entry + R"(,{"title":"no id"}]})",
+        R"({"value":[)" + entry + R"(,7]})",
+        R"({"value":{}})",
+        R"({"value":[)" + entry + ",",
+        R"({"value":[)" + entry + R"(]} trailing)",
+        "[]",
+        "",
+        "null",
+    };
+    for (auto const& body : bodies) {
+        SCOPED_TRACE(body.substr(0, 120));
+        auto const read = read_pull_request_list("acme", body);
+        auto const whole = json::parse_response_body<PullRequestListResponse>(body);
+        ASSERT_EQ(read.has_value(), whole.has_value());
+        if (!read) {
+            EXPECT_EQ(read.error().kind(), whole.error().kind());
+            EXPECT_EQ(app_error_message(read.error()), app_error_message(whole.error()));
+            continue;
+        }
+        ASSERT_EQ(read->size(), whole->value.size());
+        for (std::size_t i = 0; i < read->size(); ++i) {
+            EXPECT_EQ((*read)[i], pull_request_from_entry("acme", whole->value[i]));
+        }
     }
 }
 

@@ -68,6 +68,31 @@ TEST(JsonWriter, EscapesAndReplacementsLandWhereTheyStandInLongText)
     }
 }
 
+TEST(JsonWriter, EachOddByteIsFoundInEveryPlaceOfABlock)
+{
+    // Plain text goes sixteen or eight bytes at a time: a byte to escape or replace must be
+    // caught in every place of a block, in a block after the first and in the tail after the last.
+    std::string const fffd = "\xEF\xBF\xBD";
+    struct Odd {
+        std::string bytes;
+        std::string written;
+    };
+    Odd const odds[] = {{"\"", "\\\""}, {"\\", "\\\\"}, {"\t", "\\t"}, {std::string(1, '\0'), "\\u0000"},
+                        {"\x1f", "\\u001f"}, {"\x7f", "\x7f"}, {"\xff", fffd}, {"\x80", fffd},
+                        {"\xC3\xA4", "\xC3\xA4"}, {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}, {"\xe2\x82", fffd + fffd}};
+    for (auto const& odd : odds) {
+        for (std::size_t before = 0; before <= 40; ++before) {
+            for (std::size_t const after : {std::size_t{0}, std::size_t{3}, std::size_t{8}, std::size_t{13}}) {
+                std::string const text = std::string(before, 'a') + odd.bytes + std::string(after, 'z');
+                SCOPED_TRACE(testing::PrintToString(text));
+                Writer out;
+                out.string(text);
+                EXPECT_EQ(out.text(), "\"" + std::string(before, 'a') + odd.written + std::string(after, 'z') + "\"");
+            }
+        }
+    }
+}
+
 TEST(JsonWriter, WellFormedTextIsWrittenAsTheValueTreeDumpsIt)
 {
     std::string const pieces[] = {"a", "Z", " ", "\"", "\\", "/", "\n", "\t", "\x01", "\x1f",

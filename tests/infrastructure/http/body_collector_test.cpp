@@ -193,6 +193,43 @@ TEST(BodyCollector, LimitCutsAtCharacterBoundaries)
     }
 }
 
+TEST(BodyCollector, TheTextDoesNotDependOnHowTheBodyArrivesInChunks)
+{
+    // The bytes are checked as each chunk arrives, so a character split between chunks, an
+    // invalid byte early on and a cut inside a character already checked whole must all end
+    // as they do when the body comes in one piece.
+    unsigned char const pieces[] = {'a', 0x80, 0xBF, 0xC3, 0xA4, 0xE2, 0x82, 0xAC, 0xED, 0xA0, 0xF0, 0x9F, 0x98, 0xFF};
+    std::mt19937 random(5);
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        std::size_t const length = random() % 90;
+        while (bytes.size() < length) {
+            if (random() % 3 == 0)
+                bytes.append(random() % 40, 'q');
+            else
+                bytes.push_back(static_cast<char>(pieces[random() % std::size(pieces)]));
+        }
+        std::optional<std::size_t> const limit =
+            round % 2 == 0 ? std::nullopt : std::optional<std::size_t>(random() % (bytes.size() + 2));
+        auto collect = [&](std::size_t chunk) {
+            BodyCollector collector(limit);
+            for (std::size_t at = 0; at < bytes.size() && collector.append(std::string_view(bytes).substr(at, chunk));)
+                at += chunk;
+            return std::move(collector).finish();
+        };
+        SCOPED_TRACE(::testing::PrintToString(bytes) + " limit " + ::testing::PrintToString(limit));
+        auto const whole = collect(bytes.size() + 1);
+        if (!limit) {
+            ASSERT_EQ(whole.text, decoded_one_sequence_at_a_time(bytes));
+        }
+        for (std::size_t const chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
+            auto const split = collect(chunk);
+            ASSERT_EQ(split.text, whole.text) << "chunks of " << chunk;
+            ASSERT_EQ(split.truncated, whole.truncated) << "chunks of " << chunk;
+        }
+    }
+}
+
 TEST(BodyCollector, RefusesMoreOncePastTheLimit)
 {
     BodyCollector collector(3);

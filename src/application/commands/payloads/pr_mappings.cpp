@@ -8,6 +8,7 @@
 #include "domain/awaiting_vote.hpp"
 #include "domain/white_space.hpp"
 #include "support/ascii_case.hpp"
+#include "support/json/writer.hpp"
 #include "support/rfc3339.hpp"
 
 namespace brinkel::commands {
@@ -25,9 +26,8 @@ std::int8_t my_vote_of(PullRequest const& pull_request, std::string_view user_id
 
 } // namespace
 
-PrListItemDto pr_list_item_from_record(PullRequest const& pull_request, std::string_view user_id)
+void fill_pr_list_item(PrListItemDto& item, PullRequest const& pull_request, std::string_view user_id)
 {
-    PrListItemDto item;
     item.id = pull_request.id;
     item.title = pull_request.title;
     item.author = pull_request.author;
@@ -38,13 +38,35 @@ PrListItemDto pr_list_item_from_record(PullRequest const& pull_request, std::str
     item.approved_count = static_cast<std::uint64_t>(std::ranges::count_if(
         pull_request.reviewers, [](PrReviewer const& reviewer) { return is_approving(reviewer.vote); }));
     item.reviewer_count = pull_request.reviewers.size();
-    item.created_at = format_rfc3339_utc(pull_request.created_at);
+    item.created_at.clear();
+    append_rfc3339_utc(item.created_at, pull_request.created_at);
     item.repo_id = pull_request.repo_id;
     item.repository_name = is_blank(pull_request.repository_name) ? pull_request.repo_id : pull_request.repository_name;
     item.project = pull_request.project;
     item.web_url = pull_request.web_url;
     item.awaiting_my_vote = awaits_vote_of(pull_request, user_id);
+}
+
+PrListItemDto pr_list_item_from_record(PullRequest const& pull_request, std::string_view user_id)
+{
+    PrListItemDto item;
+    fill_pr_list_item(item, pull_request, user_id);
     return item;
+}
+
+std::string pr_list_items_json(std::span<PullRequest const> pull_requests, std::string_view user_id)
+{
+    json::Writer out;
+    // One item, its texts copied into the buffers the previous item left: no list of items,
+    // and no allocation per text once the longest of each has passed.
+    PrListItemDto item;
+    out.begin_array();
+    json::write_array_elements(out, pull_requests, [&](PullRequest const& pull_request) {
+        fill_pr_list_item(item, pull_request, user_id);
+        json::ValueWriter<PrListItemDto>::write(out, item);
+    });
+    out.end_array();
+    return out.take();
 }
 
 PrDetailDto pr_detail_from_record(PullRequest const& pull_request, std::string_view user_id)

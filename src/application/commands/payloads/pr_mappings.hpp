@@ -3,6 +3,7 @@
 // From the domain's pull requests to the payloads of the list, detail and diff views.
 // `user_id` is the signed-in user's identity id: it decides awaitingMyVote and myVote.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,8 @@ namespace brinkel::commands {
 
 // awaitingMyVote is awaits_vote_of (domain/awaiting_vote.hpp).
 PrListItemDto pr_list_item_from_record(PullRequest const& pull_request, std::string_view user_id);
+// The list's IPC text: exactly the JSON of the items pr_list_item_from_record makes, in order.
+std::string pr_list_items_json(std::span<PullRequest const> pull_requests, std::string_view user_id);
 
 // myVote, unlike awaitingMyVote, finds the user's reviewer ignoring ASCII case.
 PrDetailDto pr_detail_from_record(PullRequest const& pull_request, std::string_view user_id);

@@ -21,13 +21,9 @@ Result<std::vector<PullRequest>> AdoPrRepository::list_pull_requests(
     if (filter != PrListFilter::all)
         user_id = TRY(fetch_current_user_id(org));
     auto header = TRY(authorizer_->auth_authorization_header(org));
-    auto page = TRY(ado_request_json<PullRequestListResponse>(
-        config_, pr_project_list_url(org, project, filter, user_id), std::move(header)));
-    std::vector<PullRequest> pull_requests;
-    pull_requests.reserve(page.value.size());
-    for (auto& entry : page.value)
-        pull_requests.push_back(pull_request_from_entry(org, std::move(entry)));
-    return pull_requests;
+    auto const response = TRY(ado_send_with_retry(
+        config_, ado_json_get_request(pr_project_list_url(org, project, filter, user_id), std::move(header))));
+    return read_pull_request_list(org, response.body);
 }
 
 Result<std::vector<PullRequest>> AdoPrRepository::list_repository_pull_requests(
@@ -45,14 +41,14 @@ Result<std::vector<PullRequest>> AdoPrRepository::list_repository_pull_requests(
     for (std::uint32_t page_number = 1;; ++page_number) {
         std::string url = pr_repository_page_url(org, project, repo_id, filter, user_id, skip);
         TRY(authorizer_->auth_check_session_generation(authorized.generation));
-        auto page = TRY(ado_request_json<PullRequestListResponse>(config_, std::move(url), authorized.header));
+        auto const response = TRY(ado_send_with_retry(config_, ado_json_get_request(std::move(url), authorized.header)));
+        auto page = TRY(read_pull_request_list(org, response.body));
         TRY(authorizer_->auth_check_session_generation(authorized.generation));
-        if (page.value.empty())
+        if (page.empty())
             return results;
-        skip += page.value.size();
+        skip += page.size();
         bool added = false;
-        for (auto& entry : page.value) {
-            PullRequest pr = pull_request_from_entry(org, std::move(entry));
+        for (auto& pr : page) {
             if (!equals_ignoring_ascii_case(pr.repo_id, repo_id))
                 return std::unexpected(AppError::mapping_failed("repository PR scope"));
             if (seen.insert(pr.id).second) {
