@@ -221,6 +221,9 @@ int run(int argc, char** argv)
     context.link_opener = (*back_end)->link_opener.get();
     workers.emplace(max_command_workers);
     dispatcher.emplace(bindings, context, *workers);
+    // The first command then finds a worker; made once the shell's loop runs, when the
+    // window's page is on its way and the loop has nothing else to do.
+    shell->post([&workers] { workers->start_spare(); });
 
     if (instance.first)
         instance.first->listen([&shell](platform::SecondLaunch launch) { shell->deliver_second_launch(std::move(launch)); });

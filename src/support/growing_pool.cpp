@@ -26,11 +26,24 @@ void GrowingPool::post(std::function<void()> task)
         if (stopping_)
             return;
         tasks_.push_back(std::move(task));
-        // Every idle worker may already be promised to an earlier task: count the queue.
-        if (tasks_.size() > idle_ && threads_.size() < max_threads_)
-            threads_.emplace_back([this] { work(); });
+        // Every idle or starting worker may already be promised to an earlier task: count the queue.
+        if (tasks_.size() > idle_ + starting_ && threads_.size() < max_threads_)
+            start_worker();
     }
     wake_.notify_one();
+}
+
+void GrowingPool::start_spare()
+{
+    std::lock_guard lock(mutex_);
+    if (!stopping_ && tasks_.size() >= idle_ + starting_ && threads_.size() < max_threads_)
+        start_worker();
+}
+
+void GrowingPool::start_worker()
+{
+    ++starting_;
+    threads_.emplace_back([this] { work(); });
 }
 
 void GrowingPool::join()
@@ -62,6 +75,7 @@ void GrowingPool::work()
 {
     auto const ready = [this] { return !tasks_.empty() || stopping_; };
     std::unique_lock lock(mutex_);
+    --starting_;
     bool ran_since_hook = false;
     for (;;) {
         auto const hook = worker_idle_hook.load();

@@ -21,6 +21,9 @@ public:
     GrowingPool& operator=(GrowingPool const&) = delete;
 
     void post(std::function<void()> task);
+    // Starts a worker ahead of the next task unless one is idle or starting already: for a
+    // pool whose first task someone waits on, so that it finds a thread rather than makes one.
+    void start_spare();
     // Runs what is queued, then joins every worker; later tasks are dropped.
     void join();
 
@@ -28,6 +31,7 @@ public:
     std::size_t idle_threads() const;
 
 private:
+    void start_worker(); // with mutex_ held
     void work();
 
     std::size_t const max_threads_;
@@ -36,6 +40,7 @@ private:
     std::deque<std::function<void()>> tasks_;
     std::vector<std::thread> threads_;
     std::size_t idle_ = 0;
+    std::size_t starting_ = 0; // started, not yet waiting for a task
     bool stopping_ = false;
 };
 

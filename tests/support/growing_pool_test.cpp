@@ -70,6 +70,44 @@ TEST(GrowingPool, AnIdleWorkerTakesTheNextTask)
     EXPECT_EQ(queue.started_threads(), 1U);
 }
 
+TEST(GrowingPool, ASpareStartsOnlyWhileNoWorkerIsFreeAndTakesTheNextTask)
+{
+    GrowingPool queue(8);
+    queue.start_spare();
+    queue.start_spare(); // the first is starting or idle: it will take the next task
+    EXPECT_EQ(queue.started_threads(), 1U);
+
+    Gate gate;
+    queue.post([&] { gate.wait(); });
+    gate.wait_for_waiters(1);
+    EXPECT_EQ(queue.started_threads(), 1U);
+
+    // The one worker is busy: a spare is started for what comes next, and that takes it.
+    queue.start_spare();
+    EXPECT_EQ(queue.started_threads(), 2U);
+    std::atomic<bool> ran{false};
+    queue.post([&] { ran = true; });
+    while (!ran)
+        std::this_thread::yield();
+    EXPECT_EQ(queue.started_threads(), 2U);
+    gate.open();
+    queue.join();
+}
+
+TEST(GrowingPool, NoSpareBeyondTheBoundOrAfterJoin)
+{
+    GrowingPool queue(1);
+    Gate gate;
+    queue.post([&] { gate.wait(); });
+    gate.wait_for_waiters(1);
+    queue.start_spare();
+    EXPECT_EQ(queue.started_threads(), 1U);
+    gate.open();
+    queue.join();
+    queue.start_spare();
+    EXPECT_EQ(queue.started_threads(), 0U);
+}
+
 TEST(GrowingPool, ShutdownRunsWhatIsQueued)
 {
     std::atomic<int> finished{0};

@@ -110,7 +110,10 @@ GatedServer::GatedServer(std::size_t max_workers, std::size_t max_body_bytes)
     : max_body_bytes_(max_body_bytes), workers_(max_workers),
       gate_(request_head_deadline, [this](int socket, std::string received) {
           workers_.post([this, socket, received = std::move(received)]() mutable { serve(socket, std::move(received)); });
-      })
+      },
+      // The first request then finds its worker waiting; made on the gate's thread, beside
+      // the rest of the program's start.
+      [this] { workers_.start_spare(); })
 {
     new_task_queue = [] { return new InlineTaskQueue; };
     set_payload_max_length(max_body_bytes);

@@ -226,6 +226,10 @@ void LoopbackShell::deliver_window_event(WindowEvent const& event)
 
 int LoopbackShell::run()
 {
+    // The socket listens since bind(): a client that connects now waits in its backlog, so the
+    // address goes out before the listener's thread is made.
+    std::ostream& announce = options_.announce != nullptr ? *options_.announce : std::cout;
+    announce << "BRINKEL_LOOPBACK_URL=" << url() << std::endl;
     std::atomic<bool> listener_done{false};
     server_thread_ = std::thread([this, &listener_done] {
         server_->listen_after_bind();
@@ -234,8 +238,6 @@ int LoopbackShell::run()
     // stop() only takes effect on a running server, so quit must not race its start.
     while (!server_->is_running() && !listener_done)
         std::this_thread::yield();
-    std::ostream& announce = options_.announce != nullptr ? *options_.announce : std::cout;
-    announce << "BRINKEL_LOOPBACK_URL=" << url() << std::endl;
     int exit_code = loop_.run();
     shut_down();
     return exit_code;
