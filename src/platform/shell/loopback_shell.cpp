@@ -224,20 +224,24 @@ void LoopbackShell::deliver_window_event(WindowEvent const& event)
     }
 }
 
-int LoopbackShell::run()
+void LoopbackShell::start_serving()
 {
+    if (serving_)
+        return;
+    serving_ = true;
     // The socket listens since bind(): a client that connects now waits in its backlog, so the
     // address goes out before the listener's thread is made.
     std::ostream& announce = options_.announce != nullptr ? *options_.announce : std::cout;
     announce << "BRINKEL_LOOPBACK_URL=" << url() << std::endl;
-    std::atomic<bool> listener_done{false};
-    server_thread_ = std::thread([this, &listener_done] {
+    server_thread_ = std::thread([this] {
         server_->listen_after_bind();
-        listener_done = true;
+        listener_done_ = true;
     });
-    // stop() only takes effect on a running server, so quit must not race its start.
-    while (!server_->is_running() && !listener_done)
-        std::this_thread::yield();
+}
+
+int LoopbackShell::run()
+{
+    start_serving();
     int exit_code = loop_.run();
     shut_down();
     return exit_code;
@@ -249,6 +253,9 @@ void LoopbackShell::shut_down()
     events_.close_all();
     loop_.quit(0);
     if (server_thread_.joinable()) {
+        // stop() only takes effect on a running server, so it must not race the listener's start.
+        while (!server_->is_running() && !listener_done_)
+            std::this_thread::yield();
         server_->stop();
         server_thread_.join();
     }
