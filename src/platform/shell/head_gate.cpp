@@ -32,14 +32,10 @@ void answer(int socket, std::string_view status)
 
 } // namespace
 
-HeadGate::HeadGate(std::chrono::milliseconds deadline, Ready ready, std::function<void()> on_start)
+HeadGate::HeadGate(std::chrono::milliseconds deadline, Ready ready)
     : deadline_(deadline), ready_(std::move(ready)), wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
-    thread_ = std::thread([this, on_start = std::move(on_start)] {
-        if (on_start)
-            on_start();
-        run();
-    });
+    thread_ = std::thread([this] { run(); });
 }
 
 HeadGate::~HeadGate()

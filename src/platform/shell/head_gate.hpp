@@ -13,13 +13,12 @@ namespace brinkel::platform {
 // all of them, so a client that sends its head slowly holds no worker and is dropped at the
 // deadline (408). A request line or head beyond the bounds is answered 414 or 431 and what
 // follows is read away unkept. A complete head goes to `ready` with the bytes received so far
-// (the head, maybe the start of a body); `ready` then owns the socket. `on_start`, if any, runs
-// first on the gate's thread, beside whatever its creator goes on to do.
+// (the head, maybe the start of a body); `ready` then owns the socket.
 class HeadGate {
 public:
     using Ready = std::function<void(int socket, std::string received)>;
 
-    HeadGate(std::chrono::milliseconds deadline, Ready ready, std::function<void()> on_start = {});
+    HeadGate(std::chrono::milliseconds deadline, Ready ready);
     ~HeadGate();
     HeadGate(HeadGate const&) = delete;
     HeadGate& operator=(HeadGate const&) = delete;

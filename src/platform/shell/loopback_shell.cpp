@@ -234,6 +234,8 @@ void LoopbackShell::start_serving()
     std::ostream& announce = options_.announce != nullptr ? *options_.announce : std::cout;
     announce << "BRINKEL_LOOPBACK_URL=" << url() << std::endl;
     server_thread_ = std::thread([this] {
+        // Accepting waits for it; the clients' connections wait in the backlog meanwhile.
+        server_->start_spare_worker();
         server_->listen_after_bind();
         listener_done_ = true;
     });
