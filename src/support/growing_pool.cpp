@@ -9,11 +9,20 @@ namespace brinkel {
 namespace {
 
 std::atomic<void (*)()> worker_idle_hook{nullptr};
+std::atomic<void (*)()> worker_start_hook{nullptr};
 constexpr std::chrono::seconds idle_settle_time{2};
 
 } // namespace
 
 void set_worker_idle_hook(void (*hook)()) { worker_idle_hook.store(hook); }
+
+void set_worker_start_hook(void (*hook)()) { worker_start_hook.store(hook); }
+
+void prepare_worker_thread()
+{
+    if (auto const hook = worker_start_hook.load())
+        hook();
+}
 
 GrowingPool::GrowingPool(std::size_t max_threads) : max_threads_(std::max<std::size_t>(max_threads, 1)) { }
 
@@ -73,6 +82,7 @@ std::size_t GrowingPool::idle_threads() const
 
 void GrowingPool::work()
 {
+    prepare_worker_thread();
     auto const ready = [this] { return !tasks_.empty() || stopping_; };
     std::unique_lock lock(mutex_);
     --starting_;

@@ -49,4 +49,11 @@ private:
 // the system there. Set once, before any pool starts; none by default.
 void set_worker_idle_hook(void (*hook)());
 
+// Run by a worker of any pool as it starts, before it waits for its first task, and by any
+// other thread that calls `prepare_worker_thread`: the program makes the thread's allocator
+// heap there, so that the first task of a worker started ahead does not. Set once, before any
+// pool starts; none by default.
+void set_worker_start_hook(void (*hook)());
+void prepare_worker_thread();
+
 } // namespace brinkel

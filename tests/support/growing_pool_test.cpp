@@ -147,5 +147,33 @@ TEST(GrowingPool, AWorkerOutOfWorkRunsTheIdleHookAtOnceAndOnceMoreWhenItStaysIdl
     EXPECT_EQ(idle_hook_calls.load(), 2);
 }
 
+std::atomic<int> start_hook_calls{0};
+void count_start_hook() { ++start_hook_calls; }
+
+TEST(GrowingPool, AWorkerRunsTheStartHookOnceAsItStartsBeforeAnyTask)
+{
+    set_worker_start_hook(&count_start_hook);
+    start_hook_calls = 0;
+    {
+        GrowingPool queue(2);
+        queue.start_spare();
+        while (queue.idle_threads() != 1)
+            std::this_thread::yield();
+        EXPECT_EQ(start_hook_calls.load(), 1);
+        std::atomic<int> seen_by_task{-1};
+        std::atomic<bool> ran{false};
+        queue.post([&] {
+            seen_by_task = start_hook_calls.load();
+            ran = true;
+        });
+        while (!ran)
+            std::this_thread::yield();
+        EXPECT_EQ(seen_by_task.load(), 1);
+        EXPECT_EQ(queue.started_threads(), 1U);
+    }
+    set_worker_start_hook(nullptr);
+    EXPECT_EQ(start_hook_calls.load(), 1);
+}
+
 } // namespace
 } // namespace brinkel

@@ -17,6 +17,7 @@
 #include "platform/shell/loopback_guard.hpp"
 #include "platform/shell/window_settings.hpp"
 #include "support/base64.hpp"
+#include "support/growing_pool.hpp"
 #include "support/random.hpp"
 
 namespace brinkel::platform {
@@ -234,8 +235,9 @@ void LoopbackShell::start_serving()
     std::ostream& announce = options_.announce != nullptr ? *options_.announce : std::cout;
     announce << "BRINKEL_LOOPBACK_URL=" << url() << std::endl;
     server_thread_ = std::thread([this] {
-        // Accepting waits for it; the clients' connections wait in the backlog meanwhile.
+        // Accepting waits for these; the clients' connections wait in the backlog meanwhile.
         server_->start_spare_worker();
+        prepare_worker_thread();
         server_->listen_after_bind();
         listener_done_ = true;
     });
