@@ -209,6 +209,18 @@ int run(int argc, char** argv)
     if (auto missing = program_module_missing(ServicesModuleTable::identity))
         return fail(setup_failure_text(*missing));
 
+    // From here a stop signal ends the program in order, whether the loop runs yet or not. The
+    // claim goes first: a launch from now on runs as the new instance, not into this one.
+    std::optional<StopSignals> stop;
+    stop.emplace([&] {
+        if (instance.first)
+            instance.first->release();
+        deadline.arm(quit_limit, 0);
+        shell->quit(0);
+    });
+    // Requests come in while the back end is made; what they ask of it waits for the loop.
+    shell->start_serving();
+
     ShellAppHandle app(*shell, make_browser_opener());
     SetupInputs inputs;
     inputs.desktop = &app;
@@ -221,21 +233,15 @@ int run(int argc, char** argv)
     context.link_opener = (*back_end)->link_opener.get();
     workers.emplace(max_command_workers);
     dispatcher.emplace(bindings, context, *workers);
+    // The first command then finds a worker; made once the shell's loop runs, when the
+    // window's page is on its way and the loop has nothing else to do.
+    shell->post([&workers] { workers->start_spare(); });
 
     if (instance.first)
         instance.first->listen([&shell](platform::SecondLaunch launch) { shell->deliver_second_launch(std::move(launch)); });
 
-    int exit_code = 0;
-    {
-        // The claim goes first: a launch from now on runs as the new instance, not into this one.
-        StopSignals stop([&] {
-            if (instance.first)
-                instance.first->release();
-            deadline.arm(quit_limit, 0);
-            shell->quit(0);
-        });
-        exit_code = shell->run();
-    }
+    int const exit_code = shell->run();
+    stop.reset();
     if (instance.first)
         instance.first->release();
     // An installed update restarts even when a task outlives the teardown's time.

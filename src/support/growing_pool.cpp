@@ -9,11 +9,20 @@ namespace brinkel {
 namespace {
 
 std::atomic<void (*)()> worker_idle_hook{nullptr};
+std::atomic<void (*)()> worker_start_hook{nullptr};
 constexpr std::chrono::seconds idle_settle_time{2};
 
 } // namespace
 
 void set_worker_idle_hook(void (*hook)()) { worker_idle_hook.store(hook); }
+
+void set_worker_start_hook(void (*hook)()) { worker_start_hook.store(hook); }
+
+void prepare_worker_thread()
+{
+    if (auto const hook = worker_start_hook.load())
+        hook();
+}
 
 GrowingPool::GrowingPool(std::size_t max_threads) : max_threads_(std::max<std::size_t>(max_threads, 1)) { }
 
@@ -26,11 +35,24 @@ void GrowingPool::post(std::function<void()> task)
         if (stopping_)
             return;
         tasks_.push_back(std::move(task));
-        // Every idle worker may already be promised to an earlier task: count the queue.
-        if (tasks_.size() > idle_ && threads_.size() < max_threads_)
-            threads_.emplace_back([this] { work(); });
+        // Every idle or starting worker may already be promised to an earlier task: count the queue.
+        if (tasks_.size() > idle_ + starting_ && threads_.size() < max_threads_)
+            start_worker();
     }
     wake_.notify_one();
+}
+
+void GrowingPool::start_spare()
+{
+    std::lock_guard lock(mutex_);
+    if (!stopping_ && tasks_.size() >= idle_ + starting_ && threads_.size() < max_threads_)
+        start_worker();
+}
+
+void GrowingPool::start_worker()
+{
+    ++starting_;
+    threads_.emplace_back([this] { work(); });
 }
 
 void GrowingPool::join()
@@ -60,8 +82,10 @@ std::size_t GrowingPool::idle_threads() const
 
 void GrowingPool::work()
 {
+    prepare_worker_thread();
     auto const ready = [this] { return !tasks_.empty() || stopping_; };
     std::unique_lock lock(mutex_);
+    --starting_;
     bool ran_since_hook = false;
     for (;;) {
         auto const hook = worker_idle_hook.load();

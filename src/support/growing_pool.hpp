@@ -21,6 +21,9 @@ public:
     GrowingPool& operator=(GrowingPool const&) = delete;
 
     void post(std::function<void()> task);
+    // Starts a worker ahead of the next task unless one is idle or starting already: for a
+    // pool whose first task someone waits on, so that it finds a thread rather than makes one.
+    void start_spare();
     // Runs what is queued, then joins every worker; later tasks are dropped.
     void join();
 
@@ -28,6 +31,7 @@ public:
     std::size_t idle_threads() const;
 
 private:
+    void start_worker(); // with mutex_ held
     void work();
 
     std::size_t const max_threads_;
@@ -36,6 +40,7 @@ private:
     std::deque<std::function<void()>> tasks_;
     std::vector<std::thread> threads_;
     std::size_t idle_ = 0;
+    std::size_t starting_ = 0; // started, not yet waiting for a task
     bool stopping_ = false;
 };
 
@@ -43,5 +48,12 @@ private:
 // has stayed idle for two seconds: the program hands the memory that worker freed back to
 // the system there. Set once, before any pool starts; none by default.
 void set_worker_idle_hook(void (*hook)());
+
+// Run by a worker of any pool as it starts, before it waits for its first task, and by any
+// other thread that calls `prepare_worker_thread`: the program makes the thread's allocator
+// heap there, so that the first task of a worker started ahead does not. Set once, before any
+// pool starts; none by default.
+void set_worker_start_hook(void (*hook)());
+void prepare_worker_thread();
 
 } // namespace brinkel

@@ -39,4 +39,13 @@ inline void release_freed_memory()
 #endif
 }
 
+// The allocator makes a thread's heap at the thread's first allocation, faulting in its pages
+// then; a thread started ahead of its work does that before the work comes.
+inline void prepare_thread_allocator()
+{
+#if defined(BRINKEL_MIMALLOC)
+    mi_free(mi_malloc(1));
+#endif
+}
+
 } // namespace brinkel

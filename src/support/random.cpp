@@ -1,12 +1,11 @@
 #include "support/random.hpp"
 
-#include <algorithm>
 #include <array>
-#include <climits>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
-#include <openssl/rand.h>
+#include <sys/random.h>
 
 #include "support/hex.hpp"
 
@@ -14,16 +13,20 @@ namespace brinkel {
 
 void fill_random_bytes(std::span<std::uint8_t> out)
 {
+    // The kernel's generator, straight: OpenSSL's would first build its own, which costs the
+    // start-up nearly a millisecond for the loopback token alone.
     std::size_t filled = 0;
     while (filled < out.size()) {
-        auto const chunk = std::min<std::size_t>(out.size() - filled, INT_MAX);
+        auto const got = ::getrandom(out.data() + filled, out.size() - filled, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
         // Fails only when the system's entropy source is unusable; carrying on with
         // guessable keys and identifiers would be worse than stopping.
-        if (RAND_bytes(out.data() + filled, static_cast<int>(chunk)) != 1) {
+        if (got <= 0) {
             std::fputs("brinkel: the secure random generator failed\n", stderr);
             std::abort();
         }
-        filled += chunk;
+        filled += static_cast<std::size_t>(got);
     }
 }
 

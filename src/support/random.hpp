@@ -8,7 +8,7 @@
 
 namespace brinkel {
 
-// Cryptographically secure bytes from OpenSSL's per-thread generator.
+// Cryptographically secure bytes from the kernel's generator.
 void fill_random_bytes(std::span<std::uint8_t> out);
 std::vector<std::uint8_t> random_bytes(std::size_t count);
 

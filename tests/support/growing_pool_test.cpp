@@ -70,6 +70,44 @@ TEST(GrowingPool, AnIdleWorkerTakesTheNextTask)
     EXPECT_EQ(queue.started_threads(), 1U);
 }
 
+TEST(GrowingPool, ASpareStartsOnlyWhileNoWorkerIsFreeAndTakesTheNextTask)
+{
+    GrowingPool queue(8);
+    queue.start_spare();
+    queue.start_spare(); // the first is starting or idle: it will take the next task
+    EXPECT_EQ(queue.started_threads(), 1U);
+
+    Gate gate;
+    queue.post([&] { gate.wait(); });
+    gate.wait_for_waiters(1);
+    EXPECT_EQ(queue.started_threads(), 1U);
+
+    // The one worker is busy: a spare is started for what comes next, and that takes it.
+    queue.start_spare();
+    EXPECT_EQ(queue.started_threads(), 2U);
+    std::atomic<bool> ran{false};
+    queue.post([&] { ran = true; });
+    while (!ran)
+        std::this_thread::yield();
+    EXPECT_EQ(queue.started_threads(), 2U);
+    gate.open();
+    queue.join();
+}
+
+TEST(GrowingPool, NoSpareBeyondTheBoundOrAfterJoin)
+{
+    GrowingPool queue(1);
+    Gate gate;
+    queue.post([&] { gate.wait(); });
+    gate.wait_for_waiters(1);
+    queue.start_spare();
+    EXPECT_EQ(queue.started_threads(), 1U);
+    gate.open();
+    queue.join();
+    queue.start_spare();
+    EXPECT_EQ(queue.started_threads(), 0U);
+}
+
 TEST(GrowingPool, ShutdownRunsWhatIsQueued)
 {
     std::atomic<int> finished{0};
@@ -107,6 +145,34 @@ TEST(GrowingPool, AWorkerOutOfWorkRunsTheIdleHookAtOnceAndOnceMoreWhenItStaysIdl
     }
     set_worker_idle_hook(nullptr);
     EXPECT_EQ(idle_hook_calls.load(), 2);
+}
+
+std::atomic<int> start_hook_calls{0};
+void count_start_hook() { ++start_hook_calls; }
+
+TEST(GrowingPool, AWorkerRunsTheStartHookOnceAsItStartsBeforeAnyTask)
+{
+    set_worker_start_hook(&count_start_hook);
+    start_hook_calls = 0;
+    {
+        GrowingPool queue(2);
+        queue.start_spare();
+        while (queue.idle_threads() != 1)
+            std::this_thread::yield();
+        EXPECT_EQ(start_hook_calls.load(), 1);
+        std::atomic<int> seen_by_task{-1};
+        std::atomic<bool> ran{false};
+        queue.post([&] {
+            seen_by_task = start_hook_calls.load();
+            ran = true;
+        });
+        while (!ran)
+            std::this_thread::yield();
+        EXPECT_EQ(seen_by_task.load(), 1);
+        EXPECT_EQ(queue.started_threads(), 1U);
+    }
+    set_worker_start_hook(nullptr);
+    EXPECT_EQ(start_hook_calls.load(), 1);
 }
 
 } // namespace

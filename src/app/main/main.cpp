@@ -6,5 +6,6 @@ int main(int argc, char** argv)
 {
     brinkel::tune_program_allocator();
     brinkel::set_worker_idle_hook(&brinkel::release_freed_memory);
+    brinkel::set_worker_start_hook(&brinkel::prepare_thread_allocator);
     return brinkel::run(argc, argv);
 }

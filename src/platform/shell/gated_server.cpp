@@ -107,10 +107,7 @@ private:
 } // namespace
 
 GatedServer::GatedServer(std::size_t max_workers, std::size_t max_body_bytes)
-    : max_body_bytes_(max_body_bytes), workers_(max_workers),
-      gate_(request_head_deadline, [this](int socket, std::string received) {
-          workers_.post([this, socket, received = std::move(received)]() mutable { serve(socket, std::move(received)); });
-      })
+    : max_body_bytes_(max_body_bytes), workers_(max_workers)
 {
     new_task_queue = [] { return new InlineTaskQueue; };
     set_payload_max_length(max_body_bytes);
@@ -118,16 +115,47 @@ GatedServer::GatedServer(std::size_t max_workers, std::size_t max_body_bytes)
 
 GatedServer::~GatedServer() { close_connections(); }
 
+void GatedServer::start_spare_worker() { workers_.start_spare(); }
+
 void GatedServer::close_connections()
 {
-    gate_.stop();
+    std::unique_ptr<HeadGate> gate;
+    {
+        std::lock_guard lock(gate_mutex_);
+        closed_ = true;
+        gate = std::move(gate_);
+    }
+    gate.reset();
     workers_.join();
 }
 
 bool GatedServer::process_and_close_socket(socket_t socket)
 {
-    gate_.admit(socket);
+    // Only looked at: a head that is not whole yet is the gate's to read, from its first byte.
+    char head[8192];
+    auto const peeked = ::recv(socket, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
+    bool const whole = peeked > 0
+        && judge_request_head(std::string_view(head, static_cast<std::size_t>(peeked))) == RequestHeadState::complete;
+    std::lock_guard lock(gate_mutex_);
+    if (closed_) {
+        ::close(socket);
+        return true;
+    }
+    if (whole && ::recv(socket, head, static_cast<std::size_t>(peeked), MSG_DONTWAIT) == peeked) {
+        hand_to_worker(socket, std::string(head, static_cast<std::size_t>(peeked)));
+        return true;
+    }
+    if (!gate_)
+        gate_ = std::make_unique<HeadGate>(request_head_deadline, [this](int ready, std::string received) {
+            hand_to_worker(ready, std::move(received));
+        });
+    gate_->admit(socket);
     return true;
+}
+
+void GatedServer::hand_to_worker(int socket, std::string received)
+{
+    workers_.post([this, socket, received = std::move(received)]() mutable { serve(socket, std::move(received)); });
 }
 
 void GatedServer::serve(int socket, std::string received)

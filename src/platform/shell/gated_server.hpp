@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include <httplib.h>
@@ -13,22 +15,29 @@ namespace brinkel::platform {
 // The HTTP server with a gate in front: a connection reaches a worker only once its request
 // head has arrived whole and within bounds, and it serves that one request. After the head,
 // at most `max_body_bytes` (and a little framing) is read, whatever the body claims.
+// A client has mostly sent its whole head by the time it is accepted: that connection goes to
+// a worker at once, and the gate (its thread made at the first that has not) holds the rest.
 class GatedServer final : public httplib::Server {
 public:
     GatedServer(std::size_t max_workers, std::size_t max_body_bytes);
     ~GatedServer() override;
 
+    // Starts a worker ahead of the first request, which then finds it waiting.
+    void start_spare_worker();
     // Drops the connections still at the gate, then lets the requests being served end.
     // For after the listener has stopped.
     void close_connections();
 
 private:
     bool process_and_close_socket(socket_t socket) override;
+    void hand_to_worker(int socket, std::string received);
     void serve(int socket, std::string received);
 
     std::size_t const max_body_bytes_;
     GrowingPool workers_;
-    HeadGate gate_;
+    std::mutex gate_mutex_;
+    std::unique_ptr<HeadGate> gate_; // guarded by gate_mutex_, as is closed_
+    bool closed_ = false;
 };
 
 } // namespace brinkel::platform

@@ -22,7 +22,7 @@ struct GtkShellOptions {
 };
 
 struct GtkShellModuleTable {
-    static constexpr ModuleIdentity identity{"brinkel_gtk_shell.so", "GTK shell", 3};
+    static constexpr ModuleIdentity identity{"brinkel_gtk_shell.so", "GTK shell", 4};
 
     ModuleTableHeader header;
     // The page source must outlive the shell.

@@ -17,6 +17,7 @@
 #include "platform/shell/loopback_guard.hpp"
 #include "platform/shell/window_settings.hpp"
 #include "support/base64.hpp"
+#include "support/growing_pool.hpp"
 #include "support/random.hpp"
 
 namespace brinkel::platform {
@@ -224,18 +225,27 @@ void LoopbackShell::deliver_window_event(WindowEvent const& event)
     }
 }
 
-int LoopbackShell::run()
+void LoopbackShell::start_serving()
 {
-    std::atomic<bool> listener_done{false};
-    server_thread_ = std::thread([this, &listener_done] {
-        server_->listen_after_bind();
-        listener_done = true;
-    });
-    // stop() only takes effect on a running server, so quit must not race its start.
-    while (!server_->is_running() && !listener_done)
-        std::this_thread::yield();
+    if (serving_)
+        return;
+    serving_ = true;
+    // The socket listens since bind(): a client that connects now waits in its backlog, so the
+    // address goes out before the listener's thread is made.
     std::ostream& announce = options_.announce != nullptr ? *options_.announce : std::cout;
     announce << "BRINKEL_LOOPBACK_URL=" << url() << std::endl;
+    server_thread_ = std::thread([this] {
+        // Accepting waits for these; the clients' connections wait in the backlog meanwhile.
+        server_->start_spare_worker();
+        prepare_worker_thread();
+        server_->listen_after_bind();
+        listener_done_ = true;
+    });
+}
+
+int LoopbackShell::run()
+{
+    start_serving();
     int exit_code = loop_.run();
     shut_down();
     return exit_code;
@@ -247,6 +257,9 @@ void LoopbackShell::shut_down()
     events_.close_all();
     loop_.quit(0);
     if (server_thread_.joinable()) {
+        // stop() only takes effect on a running server, so it must not race the listener's start.
+        while (!server_->is_running() && !listener_done_)
+            std::this_thread::yield();
         server_->stop();
         server_thread_.join();
     }

@@ -54,6 +54,8 @@ public:
     bool window_visible(std::string_view label) const;
 
     int run() override;
+    // Announces the address and starts the listener.
+    void start_serving() override;
     void quit(int exit_code) override;
     void emit(std::string_view event_name, std::string json_text) override;
     void post(std::function<void()> task) override;
@@ -83,6 +85,8 @@ private:
     EventHub events_;
     std::shared_ptr<ReplyBoard> replies_ = std::make_shared<ReplyBoard>();
     std::thread server_thread_;
+    bool serving_ = false; // on the thread that runs the shell
+    std::atomic<bool> listener_done_{false};
 
     struct WindowState {
         bool visible = false;

@@ -55,6 +55,9 @@ public:
 
     // Runs the event loop on the calling thread until `quit`; answers its exit code.
     virtual int run() = 0;
+    // Takes requests from outside before the loop runs, where the shell can: what they ask of
+    // the handlers waits for the loop. `run` does it too when it was not done.
+    virtual void start_serving() { }
     virtual void quit(int exit_code) = 0;
 
     // Sends a back-end event (its payload as JSON text) to every window.

@@ -641,6 +641,53 @@ TEST_F(LoopbackShellTest, RunAnswersTheExitCodeOfQuit)
     shell.reset();
 }
 
+// The program starts serving before its back end is made: a call taken then waits for the
+// loop, and no handler runs before it.
+TEST(LoopbackShellServing, ACallTakenBeforeTheLoopRunsIsAnsweredOnTheLoopOnceItRuns)
+{
+    FakePages pages;
+    std::atomic<int> handled{0};
+    std::thread::id handled_on;
+    ShellHandlers handlers;
+    handlers.ipc = [&](IpcCall call) {
+        handled_on = std::this_thread::get_id();
+        ++handled;
+        call.responder(IpcReply{true, R"("answered")"});
+        return true;
+    };
+    std::ostringstream announced;
+    auto created = LoopbackShell::create(LoopbackOptions{0, &announced}, std::move(handlers), pages);
+    ASSERT_TRUE(created.has_value()) << created.error().text();
+    auto& shell = **created;
+    ASSERT_TRUE(shell.create_window("main").has_value());
+    shell.start_serving();
+    EXPECT_TRUE(announced.str().starts_with("BRINKEL_LOOPBACK_URL=")) << announced.str();
+
+    auto call = std::async(std::launch::async, [&] {
+        httplib::Client client("127.0.0.1", shell.port());
+        return client.Post("/ipc", {{"Authorization", "Bearer " + shell.token()}},
+                           R"({"cmd":"app_info","args":{},"window":"main"})", "application/json");
+    });
+    EXPECT_EQ(call.wait_for(300ms), std::future_status::timeout);
+    EXPECT_EQ(handled.load(), 0);
+
+    std::thread::id loop_thread;
+    std::thread runner([&] {
+        loop_thread = std::this_thread::get_id();
+        (void)shell.run();
+    });
+    auto const answer = call.get();
+    shell.quit(0);
+    runner.join();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->body, R"({"ok":"answered"})");
+    EXPECT_EQ(handled.load(), 1);
+    EXPECT_EQ(handled_on, loop_thread);
+    // Announced once, though `run` starts serving too.
+    EXPECT_EQ(announced.str().find("BRINKEL_LOOPBACK_URL=", 1), std::string::npos);
+}
+
 TEST(LoopbackShellWindows, KnowsOnlyItsTwoWindows)
 {
     FakePages pages;
