@@ -12,7 +12,9 @@ namespace brinkel {
 
 #if defined(BRINKEL_MIMALLOC)
 namespace detail {
-inline long configured_decommit_delay = 0;
+// Read before main as well, so a process that never calls the tuning below (a benchmark, a
+// test) does not have the delay left at zero by its first collection.
+inline long configured_decommit_delay = mi_option_get(mi_option_decommit_delay);
 }
 #endif
 
