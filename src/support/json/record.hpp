@@ -23,6 +23,7 @@
 #include <expected>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -283,9 +284,12 @@ struct LearnedKeys {
 template <class R>
 LearnedKeys& learned_keys()
 {
-    static_assert(std::is_trivially_destructible_v<LearnedKeys>);
-    static thread_local constinit LearnedKeys keys{};
-    return keys;
+    // Made at a thread's first read of the type: as thread storage of its own, every thread
+    // the program starts would copy in the tables of every record type as it starts.
+    static thread_local std::unique_ptr<LearnedKeys> keys;
+    if (!keys) [[unlikely]]
+        keys = std::make_unique<LearnedKeys>();
+    return *keys;
 }
 
 template <class R, class Source>

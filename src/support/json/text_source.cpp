@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -102,8 +103,24 @@ bool valid_utf8(std::string_view text)
 bool has_wide_blocks()
 {
 #if defined(__x86_64__)
-    static bool const wide
-        = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("pclmul");
+    // Asked of the processor here rather than through the compiler's feature test, whose
+    // start-up routine would question the processor at every program start, read or not.
+    static bool const wide = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (__get_cpuid(1, &a, &b, &c, &d) == 0)
+            return false;
+        bool const pclmul = (c & bit_PCLMUL) != 0;
+        bool const os_saves = (c & bit_OSXSAVE) != 0;
+        if (!pclmul || !os_saves || __get_cpuid_count(7, 0, &a, &b, &c, &d) == 0)
+            return false;
+        if ((b & bit_AVX512F) == 0 || (b & bit_AVX512BW) == 0)
+            return false;
+        // The system must save the vector and mask registers across switches: XMM, YMM,
+        // the mask registers and both halves of the ZMM state.
+        unsigned lo = 0, hi = 0;
+        __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+        return (lo & 0xe6u) == 0xe6u;
+    }();
     return wide;
 #else
     return false;
