@@ -583,37 +583,47 @@ struct ValueReader<std::optional<T>> {
     }
 };
 
+// Reads a sequence into `out`, `read_one(source, out)` appending each element. A long list is
+// given room for the rest once its first elements show their size: growing by doubling would
+// move every element several times onto fresh pages.
+template <class Source, class Element, class ReadOne>
+bool read_sequence_into(Source& source, std::vector<Element>& out, ReadOne&& read_one)
+{
+    if (!source.begin_sequence("a sequence"))
+        return false;
+    out.clear();
+    constexpr std::size_t sample = 16;
+    constexpr bool sizes_ahead = requires { source.elements_ahead(sample, sample, sizeof(Element)); };
+    std::size_t sample_start = 0;
+    if constexpr (sizes_ahead)
+        sample_start = source.consumed();
+    for (bool first = true;; first = false) {
+        int more = source.next_element(first);
+        if (more < 0)
+            return false;
+        if (more == 0)
+            break;
+        // Lists inside records are mostly short: one allocation instead of regrowing from one.
+        if (first && out.capacity() == 0)
+            out.reserve(4);
+        if (!read_one(source, out))
+            return false;
+        if constexpr (sizes_ahead) {
+            if (out.size() == sample)
+                out.reserve(source.elements_ahead(sample, source.consumed() - sample_start, sizeof(Element)));
+        }
+    }
+    return source.end_array();
+}
+
 template <class T>
 struct ValueReader<std::vector<T>> {
     template <class Source>
     static bool read(Source& source, std::vector<T>& out)
     {
-        if (!source.begin_sequence("a sequence"))
-            return false;
-        out.clear();
-        // A long list is given room for the rest once its first elements show their size:
-        // growing by doubling would move every element several times onto fresh pages.
-        constexpr std::size_t sample = 16;
-        std::size_t sample_start = 0;
-        if constexpr (requires { source.elements_ahead(sample, sample, sizeof(T)); })
-            sample_start = source.consumed();
-        for (bool first = true;; first = false) {
-            int more = source.next_element(first);
-            if (more < 0)
-                return false;
-            if (more == 0)
-                break;
-            // Lists inside records are mostly short: one allocation instead of regrowing from one.
-            if (first && out.capacity() == 0)
-                out.reserve(4);
-            if (!ValueReader<T>::read(source, out.emplace_back()))
-                return false;
-            if constexpr (requires { source.elements_ahead(sample, sample, sizeof(T)); }) {
-                if (out.size() == sample)
-                    out.reserve(source.elements_ahead(sample, source.consumed() - sample_start, sizeof(T)));
-            }
-        }
-        return source.end_array();
+        return read_sequence_into(source, out, [](Source& from, std::vector<T>& into) {
+            return ValueReader<T>::read(from, into.emplace_back());
+        });
     }
 };
 

@@ -43,34 +43,20 @@ struct MappedPullRequestPage {
     MappedPullRequests value;
 };
 
-// What reading a std::vector<PullRequestEntry> does, step for step, but each entry is read
-// into the one record and mapped before the next.
+// What reading a std::vector<PullRequestEntry> does, but each entry is read into the one
+// record and mapped before the next.
 struct ReadMappedPullRequests {
     template <class Source>
     static bool read(Source& source, MappedPullRequests& out)
     {
-        if (!source.begin_sequence("a sequence"))
-            return false;
-        out.items.clear();
-        constexpr std::size_t sample = 16;
-        std::size_t const sample_start = source.consumed();
         PullRequestEntry entry;
-        for (bool first = true;; first = false) {
-            int const more = source.next_element(first);
-            if (more < 0)
-                return false;
-            if (more == 0)
-                break;
-            if (first && out.items.capacity() == 0)
-                out.items.reserve(4);
+        return json::read_sequence_into(source, out.items, [&](Source& from, std::vector<PullRequest>& into) {
             entry = PullRequestEntry{};
-            if (!json::ValueReader<PullRequestEntry>::read(source, entry))
+            if (!json::ValueReader<PullRequestEntry>::read(from, entry))
                 return false;
-            out.items.push_back(pull_request_from_entry(out.org, std::move(entry)));
-            if (out.items.size() == sample)
-                out.items.reserve(source.elements_ahead(sample, source.consumed() - sample_start, sizeof(PullRequest)));
-        }
-        return source.end_array();
+            into.push_back(pull_request_from_entry(out.org, std::move(entry)));
+            return true;
+        });
     }
 };
 
