@@ -1,46 +1,103 @@
 #include "infrastructure/cache/compact_payload.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace brinkel::cache::compact {
 
-void put_u32(std::string& out, std::uint32_t value)
-{
-    char bytes[4];
-    for (std::size_t i = 0; i < sizeof bytes; ++i)
-        bytes[i] = static_cast<char>((value >> (8 * i)) & 0xffU);
-    out.append(bytes, sizeof bytes);
-}
+namespace {
 
-void put_i64(std::string& out, std::int64_t value)
+// A multiply-rotate hash over eight bytes at a time, mixed at the end so that its upper half,
+// which picks the slot, depends on every byte.
+std::uint64_t hash_text(std::string_view text)
 {
-    auto const bits = static_cast<std::uint64_t>(value);
-    char bytes[8];
-    for (std::size_t i = 0; i < sizeof bytes; ++i)
-        bytes[i] = static_cast<char>((bits >> (8 * i)) & 0xffU);
-    out.append(bytes, sizeof bytes);
-}
-
-std::uint32_t TextTable::text(std::string_view value)
-{
-    auto const [place, added] = numbers_.try_emplace(value, static_cast<std::uint32_t>(texts_.size() + 1));
-    if (added)
-        texts_.push_back(value);
-    return place->second;
-}
-
-bool TextTable::append_to(std::string& out) const
-{
-    if (texts_.size() >= UINT32_MAX)
-        return false;
-    for (auto const text : texts_) {
-        if (text.size() > UINT32_MAX)
-            return false;
-        put_u32(out, static_cast<std::uint32_t>(text.size()));
+    constexpr std::uint64_t odd = 0x9e3779b97f4a7c15ULL;
+    std::uint64_t hash = text.size() * odd;
+    char const* at = text.data();
+    std::size_t left = text.size();
+    for (; left >= 8; at += 8, left -= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, at, 8);
+        hash = (std::rotl(hash, 23) ^ word) * odd;
     }
-    for (auto const text : texts_)
-        out.append(text);
-    return true;
+    if (left > 0) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, at, left);
+        hash = (std::rotl(hash, 23) ^ word) * odd;
+    }
+    hash ^= hash >> 31;
+    hash *= 0xbf58476d1ce4e5b9ULL;
+    return hash ^ (hash >> 29);
+}
+
+constexpr unsigned first_slot_bits = 10;
+
+} // namespace
+
+std::uint32_t TextTable::added(std::string_view value)
+{
+    texts_.push_back(value);
+    bytes_ += value.size();
+    longest_ = std::max(longest_, value.size());
+    return static_cast<std::uint32_t>(texts_.size());
+}
+
+std::uint32_t TextTable::shared(std::string_view value)
+{
+    // At most half full, so a probe always ends at an empty slot.
+    if (2 * (shared_count_ + 1) > (std::size_t{1} << slot_bits_))
+        grow();
+    auto const tag = static_cast<std::uint32_t>(hash_text(value) >> 32);
+    std::size_t const mask = (std::size_t{1} << slot_bits_) - 1;
+    for (std::size_t slot = tag >> (32 - slot_bits_);; slot = (slot + 1) & mask) {
+        std::uint64_t const entry = slots_[slot];
+        if (entry == 0) {
+            std::uint32_t const reference = added(value);
+            slots_[slot] = (std::uint64_t{tag} << 32) | reference;
+            ++shared_count_;
+            return reference;
+        }
+        auto const reference = static_cast<std::uint32_t>(entry);
+        if (static_cast<std::uint32_t>(entry >> 32) == tag && texts_[reference - 1] == value)
+            return reference;
+    }
+}
+
+void TextTable::grow()
+{
+    unsigned const bits = slot_bits_ == 0 ? first_slot_bits : slot_bits_ + 1;
+    std::size_t const mask = (std::size_t{1} << bits) - 1;
+    auto slots = std::make_unique<std::uint64_t[]>(mask + 1);
+    if (slots_) {
+        for (std::size_t old = 0; old < (std::size_t{1} << slot_bits_); ++old) {
+            std::uint64_t const entry = slots_[old];
+            if (entry == 0)
+                continue;
+            // The slot is the tag's leading bits: no text is hashed again.
+            std::size_t slot = static_cast<std::uint32_t>(entry >> 32) >> (32 - bits);
+            while (slots[slot] != 0)
+                slot = (slot + 1) & mask;
+            slots[slot] = entry;
+        }
+    }
+    slots_ = std::move(slots);
+    slot_bits_ = bits;
+}
+
+char* TextTable::write(char* at) const
+{
+    for (auto const text : texts_) {
+        store_u32(at, static_cast<std::uint32_t>(text.size()));
+        at += 4;
+    }
+    for (auto const text : texts_) {
+        if (!text.empty())
+            std::memcpy(at, text.data(), text.size());
+        at += text.size();
+    }
+    return at;
 }
 
 std::optional<Texts> Texts::read(std::string_view& rest, std::uint32_t count, std::uint64_t bytes)

@@ -1,7 +1,7 @@
 #pragma once
 
-// The compact binary layout of large cached lists: each distinct text once, in a
-// table of lengths and then bytes; records of fixed width that refer to texts by number and
+// The compact binary layout of large cached lists: texts in a table of lengths and then
+// bytes, those that repeat across records once; records of fixed width that refer to texts by number and
 // to enumerations by a code pinned to their word; numbers little-endian. Fixed widths let a
 // reader check a whole record at once instead of walking field by field. A reader never
 // trusts a count, a length or a reference it has not checked against what is there, so
@@ -17,7 +17,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "domain/enum_words.hpp"
@@ -78,8 +77,20 @@ struct PinnedCodes {
     }
 };
 
-void put_u32(std::string& out, std::uint32_t value);
-void put_i64(std::string& out, std::int64_t value);
+inline void store_u32(char* at, std::uint32_t value)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        value = std::byteswap(value);
+    std::memcpy(at, &value, sizeof value);
+}
+
+inline void store_i64(char* at, std::int64_t value)
+{
+    auto bits = static_cast<std::uint64_t>(value);
+    if constexpr (std::endian::native == std::endian::big)
+        bits = std::byteswap(bits);
+    std::memcpy(at, &bits, sizeof bits);
+}
 
 inline std::uint32_t load_u32(char const* at)
 {
@@ -99,23 +110,61 @@ inline std::int64_t load_i64(char const* at)
     return static_cast<std::int64_t>(value);
 }
 
-// The writer's side of the text table: reference 0 is an absent text, n the n-th distinct
-// text. The texts' bytes must outlive the table.
+// The writer's side of the text table: reference 0 is an absent text, n the n-th text added.
+// The texts' bytes must outlive the table.
 class TextTable {
 public:
-    std::uint32_t text(std::string_view value);
-    std::uint32_t optional_text(std::optional<std::string> const& value)
-    {
-        return value ? text(std::string_view(*value)) : 0;
-    }
+    TextTable() = default;
+    TextTable(TextTable const&) = delete;
+    TextTable& operator=(TextTable const&) = delete;
+
+    // A text that recurs across records (a name, a branch, an id) is stored once: looked up in
+    // an open-addressed table keyed by a cheap hash.
+    std::uint32_t shared(std::string_view value);
+    // A text that is seldom met twice (a title, a description) is added as it comes, with no
+    // lookup to pay for.
+    std::uint32_t added(std::string_view value);
 
     std::size_t size() const { return texts_.size(); }
-    // The lengths, then the bytes; none when a count or the bytes do not fit four bytes.
-    bool append_to(std::string& out) const;
+    // Whether the count and every length fit four bytes.
+    bool fits() const { return texts_.size() < UINT32_MAX && longest_ <= UINT32_MAX; }
+    // The lengths, then the bytes.
+    std::uint64_t layout_size() const { return 4 * std::uint64_t{texts_.size()} + bytes_; }
+    // Writes layout_size() bytes at `at`; returns where they end.
+    char* write(char* at) const;
 
 private:
-    std::unordered_map<std::string_view, std::uint32_t> numbers_;
+    void grow();
+
     std::vector<std::string_view> texts_;
+    std::uint64_t bytes_ = 0;
+    std::size_t longest_ = 0;
+    // Each slot: the upper half of the text's hash, then its reference; 0 is an empty slot.
+    std::unique_ptr<std::uint64_t[]> slots_;
+    unsigned slot_bits_ = 0;
+    std::size_t shared_count_ = 0;
+};
+
+// A field's text added as it comes, but referred to again when the record before had the very
+// same text there: runs of records made alike (by a bot, from a template) share it.
+class RunText {
+public:
+    std::uint32_t text(TextTable& table, std::string_view value)
+    {
+        if (reference_ == 0 || value != last_) {
+            last_ = value;
+            reference_ = table.added(value);
+        }
+        return reference_;
+    }
+    std::uint32_t optional_text(TextTable& table, std::optional<std::string> const& value)
+    {
+        return value ? text(table, std::string_view(*value)) : 0;
+    }
+
+private:
+    std::string_view last_;
+    std::uint32_t reference_ = 0;
 };
 
 // The reader's side: views into the payload by reference number.

@@ -25,6 +25,9 @@ inline constexpr std::string_view cache_key_secret_name = "@cache";
 inline constexpr std::size_t cache_nonce_size = 12;
 inline constexpr std::size_t cache_tag_size = 16;
 inline constexpr std::size_t cache_key_size = 32;
+// What sealing adds: a payload whose string has this much room to spare is sealed without
+// moving to a larger buffer.
+inline constexpr std::size_t cache_sealing_room = cache_nonce_size + cache_tag_size;
 
 // Immutable once made; safe to use from any thread at once. Keeps a few decryption contexts
 // with the key already expanded, so that a read sets only its nonce.

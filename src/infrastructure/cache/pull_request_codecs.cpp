@@ -1,12 +1,15 @@
 #include "infrastructure/cache/pull_request_codecs.hpp"
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "domain/white_space.hpp"
 #include "infrastructure/cache/cached_record_codecs.hpp"
 #include "infrastructure/cache/compact_payload.hpp"
+#include "infrastructure/cache/payload_cipher.hpp"
 #include "infrastructure/cache/pull_request_domain_rows.hpp"
 #include "support/utc_instant.hpp"
 
@@ -74,46 +77,71 @@ constexpr std::size_t counts_size = 3 * 4;
 
 std::optional<std::string> encode_compact_pull_request_list(std::vector<PullRequest> const& list)
 {
-    compact::TextTable table;
-    std::string records;
-    std::string reviewers;
-    records.reserve(list.size() * record_size);
     std::size_t reviewer_count = 0;
-    for (auto const& pr : list) {
-        compact::put_u32(records, pr.id);
-        compact::put_i64(records, epoch_millis_from_utc_instant(pr.created_at));
-        std::uint32_t const texts[text_fields] = {
-            table.text(pr.title),         table.optional_text(pr.description),
-            table.text(pr.author),        table.text(pr.source_branch),
-            table.text(pr.target_branch), table.text(pr.repo_id),
-            table.text(pr.repository_name), table.text(pr.project),
-            table.text(pr.web_url),       table.optional_text(pr.source_commit_id),
-            table.optional_text(pr.merge_commit_id)};
-        for (auto const text : texts)
-            compact::put_u32(records, text);
-        records.push_back(static_cast<char>(status_of[static_cast<std::size_t>(pr.status)]));
-        records.push_back(static_cast<char>(build_of[static_cast<std::size_t>(pr.build_status)]));
-        records.push_back(static_cast<char>(merge_of[static_cast<std::size_t>(pr.merge_status)]));
-        records.push_back(pr.is_draft ? '\1' : '\0');
-        compact::put_u32(records, static_cast<std::uint32_t>(pr.reviewers.size()));
-        for (auto const& reviewer : pr.reviewers) {
-            compact::put_u32(reviewers, table.text(reviewer.id));
-            compact::put_u32(reviewers, table.text(reviewer.display_name));
-            reviewers.push_back(static_cast<char>(vote_of[static_cast<std::size_t>(reviewer.vote)]));
-            reviewers.push_back(reviewer.is_required ? '\1' : '\0');
-        }
+    for (auto const& pr : list)
         reviewer_count += pr.reviewers.size();
+    if (list.size() > UINT32_MAX || reviewer_count > UINT32_MAX)
+        return std::nullopt;
+    // The records and reviewers are made before the texts, which come first, are all known.
+    std::size_t const fixed_size = record_size * list.size() + reviewer_size * reviewer_count;
+    auto const fixed = std::make_unique_for_overwrite<char[]>(fixed_size);
+    char* record = fixed.get();
+    char* reviewer = record + record_size * list.size();
+    compact::TextTable table;
+    compact::RunText title;
+    compact::RunText description;
+    compact::RunText web_url;
+    compact::RunText source_commit;
+    compact::RunText merge_commit;
+    for (auto const& pr : list) {
+        compact::store_u32(record, pr.id);
+        compact::store_i64(record + 4, epoch_millis_from_utc_instant(pr.created_at));
+        // In field order, so that references number the texts as they first appear.
+        std::uint32_t const texts[text_fields] = {
+            title.text(table, pr.title),
+            description.optional_text(table, pr.description),
+            table.shared(pr.author),
+            table.shared(pr.source_branch),
+            table.shared(pr.target_branch),
+            table.shared(pr.repo_id),
+            table.shared(pr.repository_name),
+            table.shared(pr.project),
+            web_url.text(table, pr.web_url),
+            source_commit.optional_text(table, pr.source_commit_id),
+            merge_commit.optional_text(table, pr.merge_commit_id)};
+        for (std::size_t i = 0; i < text_fields; ++i)
+            compact::store_u32(record + texts_at + 4 * i, texts[i]);
+        record[codes_at] = static_cast<char>(status_of[static_cast<std::size_t>(pr.status)]);
+        record[codes_at + 1] = static_cast<char>(build_of[static_cast<std::size_t>(pr.build_status)]);
+        record[codes_at + 2] = static_cast<char>(merge_of[static_cast<std::size_t>(pr.merge_status)]);
+        record[codes_at + 3] = pr.is_draft ? '\1' : '\0';
+        compact::store_u32(record + reviewer_count_at, static_cast<std::uint32_t>(pr.reviewers.size()));
+        record += record_size;
+        for (auto const& one : pr.reviewers) {
+            compact::store_u32(reviewer, table.shared(one.id));
+            compact::store_u32(reviewer + 4, table.shared(one.display_name));
+            reviewer[8] = static_cast<char>(vote_of[static_cast<std::size_t>(one.vote)]);
+            reviewer[9] = one.is_required ? '\1' : '\0';
+            reviewer += reviewer_size;
+        }
     }
-    if (list.size() > UINT32_MAX || reviewer_count > UINT32_MAX || table.size() > UINT32_MAX)
+    if (!table.fits())
         return std::nullopt;
-    std::string out(list_header.data(), list_header.size());
-    compact::put_u32(out, static_cast<std::uint32_t>(table.size()));
-    compact::put_u32(out, static_cast<std::uint32_t>(list.size()));
-    compact::put_u32(out, static_cast<std::uint32_t>(reviewer_count));
-    if (!table.append_to(out))
-        return std::nullopt;
-    out.append(records);
-    out.append(reviewers);
+    std::size_t const size = list_header.size() + counts_size + table.layout_size() + fixed_size;
+    std::string out;
+    // Room for the seal, so that the cache encrypts the payload in this buffer.
+    out.reserve(size + cache_sealing_room);
+    out.resize_and_overwrite(size, [&](char* at, std::size_t) {
+        std::memcpy(at, list_header.data(), list_header.size());
+        char* const counts = at + list_header.size();
+        compact::store_u32(counts, static_cast<std::uint32_t>(table.size()));
+        compact::store_u32(counts + 4, static_cast<std::uint32_t>(list.size()));
+        compact::store_u32(counts + 8, static_cast<std::uint32_t>(reviewer_count));
+        char* const records = table.write(counts + counts_size);
+        if (fixed_size > 0)
+            std::memcpy(records, fixed.get(), fixed_size);
+        return size;
+    });
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,6 +58,47 @@ TEST(PullRequestCodecs, AListReadsBackUnchangedToTheMillisecond)
         auto const again = encode_pull_request_list(other);
         ASSERT_TRUE(again.has_value());
         EXPECT_EQ(decode_pull_request_list(*again), other);
+    }
+}
+
+// Texts met once, again in the next record, again records later, or in another field; a
+// present empty text beside an absent one; enough distinct texts to outgrow the first table.
+TEST(PullRequestCodecs, EveryTextReadsBackHoweverItRepeats)
+{
+    auto tagged = [](char const* kind, std::uint32_t n) { return "<" + std::string(kind) + "-" + std::to_string(n) + ">"; };
+    std::vector<PullRequest> list;
+    for (std::uint32_t i = 0; i < 1500; ++i) {
+        PullRequest pr = sample_pull_request();
+        pr.id = i;
+        pr.title = i % 3 == 2 ? "Fix the build" : tagged("title", i / 2 % 7);
+        std::optional<std::string> const descriptions[] = {std::nullopt, "", "Longer text", pr.title};
+        pr.description = descriptions[i % 4];
+        pr.author = tagged("author", i % 40);
+        pr.source_branch = tagged("branch", i);
+        pr.target_branch = i % 2 == 0 ? "main" : pr.author;
+        pr.repo_id = tagged("repo", i % 5);
+        pr.repository_name = i % 2 == 0 ? pr.repo_id : "web";
+        pr.web_url = "https://example.invalid/pr/" + std::to_string(i / 3);
+        pr.source_commit_id = i % 5 == 0 ? std::nullopt : std::optional<std::string>(tagged("commit", i / 2));
+        pr.merge_commit_id = i % 7 == 0 ? pr.source_commit_id : std::nullopt;
+        pr.reviewers = {{tagged("reviewer", i), tagged("name", i % 9), ReviewerVote::rejected, false},
+                        {tagged("reviewer", i + 1), pr.author, ReviewerVote::approved, true}};
+        list.push_back(std::move(pr));
+    }
+    auto const payload = encode_pull_request_list(list);
+    ASSERT_TRUE(payload.has_value());
+    EXPECT_EQ(decode_pull_request_list(*payload), list);
+
+    // A name, a branch or an id that recurs across records is stored once.
+    auto occurrences = [&](std::string_view text) {
+        std::size_t count = 0;
+        for (std::size_t at = payload->find(text); at != std::string::npos; at = payload->find(text, at + 1))
+            ++count;
+        return count;
+    };
+    for (auto const& text : {tagged("author", 7), tagged("repo", 3), tagged("name", 4), tagged("reviewer", 20)}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(occurrences(text), 1U);
     }
 }
 
