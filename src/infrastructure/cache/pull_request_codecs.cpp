@@ -1,5 +1,6 @@
 #include "infrastructure/cache/pull_request_codecs.hpp"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "infrastructure/cache/cached_record_codecs.hpp"
 #include "infrastructure/cache/compact_payload.hpp"
 #include "infrastructure/cache/payload_cipher.hpp"
+#include "infrastructure/cache/payload_compression.hpp"
 #include "infrastructure/cache/pull_request_domain_rows.hpp"
 #include "support/utc_instant.hpp"
 
@@ -32,6 +34,11 @@ void finish_pull_request(PullRequest& pr)
 // After the header: the counts of texts, records and reviewers (four bytes each), the text
 // table, the records, then every record's reviewers in turn.
 constexpr compact::Header list_header = compact::header_of('p', 'r', 'l', 1);
+// A large list: after the header, the size of the list in the layout above (eight bytes),
+// then that list compressed as one frame.
+constexpr compact::Header compressed_list_header = compact::header_of('p', 'r', 'z', 1);
+constexpr std::size_t compressed_size_at = compressed_list_header.size();
+constexpr std::size_t compressed_frame_at = compressed_size_at + 8;
 
 constexpr compact::PinnedCodes<PrStatus, 3> status_codes{{"active", "completed", "abandoned"}};
 constexpr compact::PinnedCodes<ReviewerVote, 5> vote_codes{
@@ -249,11 +256,28 @@ ChangedFileSet changed_file_set_from_rec(ChangedFileSetRec row)
 
 std::optional<std::string> encode_pull_request_list(std::vector<PullRequest> const& pull_requests)
 {
-    return encode_compact_pull_request_list(pull_requests);
+    auto plain = encode_compact_pull_request_list(pull_requests);
+    if (!plain || plain->size() < compressed_payload_threshold)
+        return plain;
+    std::array<char, compressed_frame_at> prefix{};
+    std::memcpy(prefix.data(), compressed_list_header.data(), compressed_list_header.size());
+    compact::store_i64(prefix.data() + compressed_size_at, static_cast<std::int64_t>(plain->size()));
+    if (auto compressed = compress_payload(std::string_view(prefix.data(), prefix.size()), *plain, cache_sealing_room))
+        return compressed;
+    return plain;
 }
 
 std::optional<std::vector<PullRequest>> decode_pull_request_list(std::string_view payload)
 {
+    if (compact::begins_with(payload, compressed_list_header)) {
+        if (payload.size() < compressed_frame_at)
+            return std::nullopt;
+        auto const size = static_cast<std::uint64_t>(compact::load_i64(payload.data() + compressed_size_at));
+        auto const plain = decompress_payload(payload.substr(compressed_frame_at), size);
+        if (!plain)
+            return std::nullopt;
+        return decode_compact_pull_request_list(*plain);
+    }
     if (compact::begins_compact(payload))
         return decode_compact_pull_request_list(payload);
     return decode_record_list<PullRequest>(payload, finish_pull_request);

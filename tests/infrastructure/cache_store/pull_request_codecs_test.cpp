@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "infrastructure/cache/payload_compression.hpp"
 #include "infrastructure/cache/pull_request_codecs.hpp"
 #include "support/rfc3339.hpp"
 #include "support/utc_instant.hpp"
@@ -63,11 +64,12 @@ TEST(PullRequestCodecs, AListReadsBackUnchangedToTheMillisecond)
 
 // Texts met once, again in the next record, again records later, or in another field; a
 // present empty text beside an absent one; enough distinct texts to outgrow the first table.
-TEST(PullRequestCodecs, EveryTextReadsBackHoweverItRepeats)
+std::string tagged(char const* kind, std::uint32_t n) { return "<" + std::string(kind) + "-" + std::to_string(n) + ">"; }
+
+std::vector<PullRequest> varied_list(std::uint32_t count)
 {
-    auto tagged = [](char const* kind, std::uint32_t n) { return "<" + std::string(kind) + "-" + std::to_string(n) + ">"; };
     std::vector<PullRequest> list;
-    for (std::uint32_t i = 0; i < 1500; ++i) {
+    for (std::uint32_t i = 0; i < count; ++i) {
         PullRequest pr = sample_pull_request();
         pr.id = i;
         pr.title = i % 3 == 2 ? "Fix the build" : tagged("title", i / 2 % 7);
@@ -85,8 +87,16 @@ TEST(PullRequestCodecs, EveryTextReadsBackHoweverItRepeats)
                         {tagged("reviewer", i + 1), pr.author, ReviewerVote::approved, true}};
         list.push_back(std::move(pr));
     }
+    return list;
+}
+
+TEST(PullRequestCodecs, EveryTextReadsBackHoweverItRepeats)
+{
+    auto const list = varied_list(250);
     auto const payload = encode_pull_request_list(list);
     ASSERT_TRUE(payload.has_value());
+    // Stored as it is, so that its texts can be counted.
+    ASSERT_LT(payload->size(), compressed_payload_threshold);
     EXPECT_EQ(decode_pull_request_list(*payload), list);
 
     // A name, a branch or an id that recurs across records is stored once.
@@ -280,6 +290,51 @@ TEST(PullRequestCodecs, ACompactListThatDoesNotReadIsNoEntry)
     ASSERT_TRUE(without_description.has_value());
     EXPECT_FALSE(without_description->at(1).description.has_value());
     EXPECT_EQ(without_description->at(0), sample_pull_request());
+}
+
+// A list of many pages is stored compressed; its bytes damaged in any way read as nothing.
+TEST(PullRequestCodecs, ALargeListIsStoredCompressedAndReadsBackWholeOrNotAtAll)
+{
+    auto const list = varied_list(3000);
+    auto const payload = encode_pull_request_list(list);
+    ASSERT_TRUE(payload.has_value());
+    ASSERT_TRUE(payload->starts_with("\xffprz\x01"sv));
+    EXPECT_EQ(decode_pull_request_list(*payload), list);
+
+    std::string const whole = *payload;
+    auto const stated = static_cast<std::uint32_t>(whole[5] & 0xff) | static_cast<std::uint32_t>(whole[6] & 0xff) << 8
+                        | static_cast<std::uint32_t>(whole[7] & 0xff) << 16 | static_cast<std::uint32_t>(whole[8] & 0xff) << 24;
+    ASSERT_GT(stated, whole.size());
+    auto changed = [&](std::size_t at, std::string_view bytes) {
+        std::string damaged = whole;
+        damaged.replace(at, bytes.size(), bytes);
+        return damaged;
+    };
+    auto flipped = [&](std::size_t at) {
+        std::string damaged = whole;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0x20);
+        return damaged;
+    };
+    struct Case {
+        char const* name;
+        std::string payload;
+    };
+    Case const cases[] = {
+        {"a later version", changed(4, "\x02"sv)},
+        {"no stated size", whole.substr(0, 9)},
+        {"a size one short", changed(5, le32(stated - 1))},
+        {"a size one over", changed(5, le32(stated + 1))},
+        {"a size beyond any row", changed(5, le64(std::uint64_t{1} << 40))},
+        {"a frame cut short", whole.substr(0, whole.size() - 1)},
+        {"a frame cut in half", whole.substr(0, whole.size() / 2)},
+        {"a byte after the frame", whole + '\0'},
+        {"a changed byte in the middle", flipped(whole.size() / 2)},
+        {"a changed checksum", flipped(whole.size() - 1)},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(decode_pull_request_list(c.payload).has_value());
+    }
 }
 
 } // namespace
