@@ -32,9 +32,21 @@ std::uint64_t hash_text(std::string_view text)
     return hash ^ (hash >> 29);
 }
 
-constexpr unsigned first_slot_bits = 10;
+constexpr unsigned fewest_slot_bits = 6;
+// The slot is taken from the tag's leading bits, which caps the table at 2^31 slots.
+constexpr unsigned most_slot_bits = 31;
 
 } // namespace
+
+TextTable::TextTable(std::size_t texts, std::size_t shared)
+{
+    texts_.reserve(texts);
+    unsigned bits = fewest_slot_bits;
+    while (bits < most_slot_bits && (std::size_t{1} << bits) < 2 * shared)
+        ++bits;
+    slots_ = std::make_unique<std::uint64_t[]>(std::size_t{1} << bits);
+    slot_bits_ = bits;
+}
 
 std::uint32_t TextTable::added(std::string_view value)
 {
@@ -46,15 +58,16 @@ std::uint32_t TextTable::added(std::string_view value)
 
 std::uint32_t TextTable::shared(std::string_view value)
 {
-    // At most half full, so a probe always ends at an empty slot.
-    if (2 * (shared_count_ + 1) > (std::size_t{1} << slot_bits_))
-        grow();
     auto const tag = static_cast<std::uint32_t>(hash_text(value) >> 32);
     std::size_t const mask = (std::size_t{1} << slot_bits_) - 1;
     for (std::size_t slot = tag >> (32 - slot_bits_);; slot = (slot + 1) & mask) {
         std::uint64_t const entry = slots_[slot];
         if (entry == 0) {
             std::uint32_t const reference = added(value);
+            // At most half full, so a probe always ends at an empty slot; past what the table
+            // was made for, a text is only added, and the list reads back the same but larger.
+            if (2 * (shared_count_ + 1) > (std::size_t{1} << slot_bits_))
+                return reference;
             slots_[slot] = (std::uint64_t{tag} << 32) | reference;
             ++shared_count_;
             return reference;
@@ -63,27 +76,6 @@ std::uint32_t TextTable::shared(std::string_view value)
         if (static_cast<std::uint32_t>(entry >> 32) == tag && texts_[reference - 1] == value)
             return reference;
     }
-}
-
-void TextTable::grow()
-{
-    unsigned const bits = slot_bits_ == 0 ? first_slot_bits : slot_bits_ + 1;
-    std::size_t const mask = (std::size_t{1} << bits) - 1;
-    auto slots = std::make_unique<std::uint64_t[]>(mask + 1);
-    if (slots_) {
-        for (std::size_t old = 0; old < (std::size_t{1} << slot_bits_); ++old) {
-            std::uint64_t const entry = slots_[old];
-            if (entry == 0)
-                continue;
-            // The slot is the tag's leading bits: no text is hashed again.
-            std::size_t slot = static_cast<std::uint32_t>(entry >> 32) >> (32 - bits);
-            while (slots[slot] != 0)
-                slot = (slot + 1) & mask;
-            slots[slot] = entry;
-        }
-    }
-    slots_ = std::move(slots);
-    slot_bits_ = bits;
 }
 
 char* TextTable::write(char* at) const

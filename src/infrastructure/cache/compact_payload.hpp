@@ -114,7 +114,9 @@ inline std::int64_t load_i64(char const* at)
 // The texts' bytes must outlive the table.
 class TextTable {
 public:
-    TextTable() = default;
+    // Room for `texts` texts in all, `shared` of them looked up: a table made to the size a
+    // list needs never grows while it is filled.
+    TextTable(std::size_t texts, std::size_t shared);
     TextTable(TextTable const&) = delete;
     TextTable& operator=(TextTable const&) = delete;
 
@@ -134,8 +136,6 @@ public:
     char* write(char* at) const;
 
 private:
-    void grow();
-
     std::vector<std::string_view> texts_;
     std::uint64_t bytes_ = 0;
     std::size_t longest_ = 0;

@@ -94,7 +94,9 @@ std::optional<std::string> encode_compact_pull_request_list(std::vector<PullRequ
     auto const fixed = std::make_unique_for_overwrite<char[]>(fixed_size);
     char* record = fixed.get();
     char* reviewer = record + record_size * list.size();
-    compact::TextTable table;
+    // The table's size from what can be most: every text distinct.
+    constexpr std::size_t shared_fields = 6;
+    compact::TextTable table(text_fields * list.size() + 2 * reviewer_count, shared_fields * list.size() + 2 * reviewer_count);
     compact::RunText title;
     compact::RunText description;
     compact::RunText web_url;

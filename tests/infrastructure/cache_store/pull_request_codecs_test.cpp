@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "infrastructure/cache/compact_payload.hpp"
 #include "infrastructure/cache/payload_compression.hpp"
 #include "infrastructure/cache/pull_request_codecs.hpp"
 #include "support/rfc3339.hpp"
@@ -63,7 +64,7 @@ TEST(PullRequestCodecs, AListReadsBackUnchangedToTheMillisecond)
 }
 
 // Texts met once, again in the next record, again records later, or in another field; a
-// present empty text beside an absent one; enough distinct texts to outgrow the first table.
+// present empty text beside an absent one; hundreds of distinct texts looked up.
 std::string tagged(char const* kind, std::uint32_t n) { return "<" + std::string(kind) + "-" + std::to_string(n) + ">"; }
 
 std::vector<PullRequest> varied_list(std::uint32_t count)
@@ -334,6 +335,31 @@ TEST(PullRequestCodecs, ALargeListIsStoredCompressedAndReadsBackWholeOrNotAtAll)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(decode_pull_request_list(c.payload).has_value());
+    }
+}
+
+// More texts looked up than the table was made for: each still gets a reference that reads
+// back as itself, and one met before keeps its first.
+TEST(PullRequestCodecs, ATextTablePastItsPlannedSizeStillRefersToEveryText)
+{
+    std::vector<std::string> texts;
+    for (std::uint32_t i = 0; i < 100; ++i)
+        texts.push_back(tagged("text", i));
+    compact::TextTable table(2 * texts.size(), 1);
+    std::vector<std::uint32_t> references;
+    for (auto const& text : texts)
+        references.push_back(table.shared(text));
+    EXPECT_EQ(table.shared(texts[0]), references[0]);
+    ASSERT_TRUE(table.fits());
+    std::string bytes(table.layout_size(), '\0');
+    ASSERT_EQ(table.write(bytes.data()), bytes.data() + bytes.size());
+    std::string_view rest = bytes;
+    auto const read = compact::Texts::read(rest, static_cast<std::uint32_t>(table.size()), table.layout_size() - 4 * table.size());
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(rest.empty());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_TRUE(read->holds(references[i]));
+        EXPECT_EQ(read->view(references[i]), texts[i]);
     }
 }
 
