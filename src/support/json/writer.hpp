@@ -144,6 +144,11 @@ struct ValueWriter<std::string> {
 };
 
 template <>
+struct ValueWriter<std::string_view> {
+    static void write(Writer& out, std::string_view value) { out.string(value); }
+};
+
+template <>
 struct ValueWriter<bool> {
     static void write(Writer& out, bool value) { out.boolean(value); }
 };

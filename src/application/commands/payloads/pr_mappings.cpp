@@ -24,9 +24,8 @@ std::int8_t my_vote_of(PullRequest const& pull_request, std::string_view user_id
     return 0;
 }
 
-} // namespace
-
-void fill_pr_list_item(PrListItemDto& item, PullRequest const& pull_request, std::string_view user_id)
+template <class Text>
+void fill_pr_list_item(PrListItemOf<Text>& item, PullRequest const& pull_request, std::string_view user_id)
 {
     item.id = pull_request.id;
     item.title = pull_request.title;
@@ -47,6 +46,8 @@ void fill_pr_list_item(PrListItemDto& item, PullRequest const& pull_request, std
     item.awaiting_my_vote = awaits_vote_of(pull_request, user_id);
 }
 
+} // namespace
+
 PrListItemDto pr_list_item_from_record(PullRequest const& pull_request, std::string_view user_id)
 {
     PrListItemDto item;
@@ -57,13 +58,13 @@ PrListItemDto pr_list_item_from_record(PullRequest const& pull_request, std::str
 std::string pr_list_items_json(std::span<PullRequest const> pull_requests, std::string_view user_id)
 {
     json::Writer out;
-    // One item, its texts copied into the buffers the previous item left: no list of items,
-    // and no allocation per text once the longest of each has passed.
-    PrListItemDto item;
+    // One item viewing each record's texts in turn: no list of items and no text copied; only
+    // the time is written, into the buffer the previous item left.
+    PrListItemView item;
     out.begin_array();
     json::write_array_elements(out, pull_requests, [&](PullRequest const& pull_request) {
         fill_pr_list_item(item, pull_request, user_id);
-        json::ValueWriter<PrListItemDto>::write(out, item);
+        json::ValueWriter<PrListItemView>::write(out, item);
     });
     out.end_array();
     return out.take();

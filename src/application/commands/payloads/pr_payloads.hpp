@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -23,25 +24,30 @@ struct ReviewerDto {
     bool operator==(ReviewerDto const&) const = default;
 };
 
-struct PrListItemDto {
+// A list item whose texts are `Text`: strings in the answer, and views of the records while a
+// list's IPC text is written, so that no text is copied on its way there.
+template <class Text>
+struct PrListItemOf {
     std::uint32_t id = 0;
-    std::string title;
-    std::string author;
-    std::string source_branch;
-    std::string target_branch;
+    Text title;
+    Text author;
+    Text source_branch;
+    Text target_branch;
     PrStatus status = PrStatus::active;
     PrBuildStatus build_status = PrBuildStatus::none;
     std::uint64_t approved_count = 0;
     std::uint64_t reviewer_count = 0;
     std::string created_at;
-    std::string repo_id;
-    std::string repository_name;
-    std::string project;
-    std::string web_url;
+    Text repo_id;
+    Text repository_name;
+    Text project;
+    Text web_url;
     bool awaiting_my_vote = false;
 
-    bool operator==(PrListItemDto const&) const = default;
+    bool operator==(PrListItemOf const&) const = default;
 };
+using PrListItemDto = PrListItemOf<std::string>;
+using PrListItemView = PrListItemOf<std::string_view>;
 
 // The list item's keys first, with the same values.
 struct PrDetailDto : PrListItemDto {
@@ -96,9 +102,9 @@ struct RecordTraits<commands::ReviewerDto> {
     };
 };
 
-template <>
-struct RecordTraits<commands::PrListItemDto> {
-    using R = commands::PrListItemDto;
+template <class Text>
+struct RecordTraits<commands::PrListItemOf<Text>> {
+    using R = commands::PrListItemOf<Text>;
     static constexpr std::string_view name = "PrListItemDto";
     static constexpr auto fields = std::tuple{
         field<&R::id>("id", Presence::required),
