@@ -1,11 +1,12 @@
 #pragma once
 
 // The compact binary layout of large cached lists: texts in a table of lengths and then
-// bytes, those that repeat across records once; records of fixed width that refer to texts by number and
-// to enumerations by a code pinned to their word; numbers little-endian. Fixed widths let a
-// reader check a whole record at once instead of walking field by field. A reader never
-// trusts a count, a length or a reference it has not checked against what is there, so
-// damaged or foreign bytes read as nothing, never as a wrong record.
+// bytes, where the writer may refer to a text it met before instead of storing it again;
+// records of fixed width that refer to texts by number and to enumerations by a code pinned
+// to their word; numbers little-endian. Fixed widths let a reader check a whole record at
+// once instead of walking field by field. A reader never trusts a count, a length or a
+// reference it has not checked against what is there, so damaged or foreign bytes read as
+// nothing, never as a wrong record.
 
 #include <array>
 #include <bit>

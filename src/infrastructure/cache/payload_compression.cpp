@@ -9,7 +9,8 @@ namespace brinkel::cache {
 
 namespace {
 
-// The fastest level: a list's texts (names, branches, templates) compress about fourfold.
+// The fastest of the regular levels: a list's texts (names, branches, templates) still
+// compress about fourfold, and faster levels lose more in bytes stored than they save.
 constexpr int compression_level = 1;
 
 struct ContextFree {

@@ -1,8 +1,8 @@
 #pragma once
 
 // Pull requests and changed files as cache payloads: field for field into their rows,
-// created_at as epoch milliseconds. A list is written in a compact binary layout and read in
-// it or in the JSON rows older builds wrote. A payload that does not read decodes to none.
+// created_at as epoch milliseconds. A list is written in a compact binary layout, compressed
+// when it is large, and read in either or in the JSON rows older builds wrote. A payload that does not read decodes to none.
 
 #include <optional>
 #include <span>
