@@ -26,6 +26,8 @@ packages=(
   libnotify-dev python3-gi python3-dbus
   # work item HTML is parsed by a real HTML5 parser before it is cleaned
   libgumbo-dev
+  # a large cached list is stored compressed
+  libzstd-dev
   # Unicode case folding, White_Space and UTF-16 lengths
   libicu-dev
   # the desktop shell's smoke test runs under a virtual display
