@@ -11,6 +11,7 @@
 
 #include "platform/shell/accept_encoding.hpp"
 #include "platform/shell/bounded_json.hpp"
+#include "platform/shell/command_permissions.hpp"
 #include "platform/shell/gated_server.hpp"
 #include "platform/shell/ipc_message.hpp"
 #include "platform/shell/ipc_router.hpp"
@@ -163,7 +164,8 @@ void LoopbackShell::answer_ipc(httplib::Request const& request, httplib::Respons
     auto slot = replies_->open_slot();
     IpcCall call{std::move(message->command), std::move(message->arguments), std::move(*message->window_label),
                  [replies = replies_, slot](IpcReply reply) { replies->fill(*slot, std::move(reply)); }};
-    loop_.post([this, call = std::move(call)]() mutable { route_ipc_call(std::move(call), handlers_, *this); });
+    if (!handlers_.ipc_at_once || is_builtin_command(call.command) || !handlers_.ipc_at_once(call))
+        loop_.post([this, call = std::move(call)]() mutable { route_ipc_call(std::move(call), handlers_, *this); });
     auto reply = replies_->wait(*slot);
     if (!reply) {
         response.status = 503;

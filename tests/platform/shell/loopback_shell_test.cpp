@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -641,43 +642,71 @@ TEST_F(LoopbackShellTest, RunAnswersTheExitCodeOfQuit)
     shell.reset();
 }
 
-// The program starts serving before its back end is made: a call taken then waits for the
-// loop, and no handler runs before it.
-TEST(LoopbackShellServing, ACallTakenBeforeTheLoopRunsIsAnsweredOnTheLoopOnceItRuns)
-{
+// A shell serving before its loop runs, as the program starts it, with handlers that note
+// where the loop's calls ran.
+class LoopbackShellServing : public ::testing::Test {
+protected:
+    void serve(ShellHandlers handlers)
+    {
+        handlers.ipc = [this](IpcCall call) {
+            handled_on = std::this_thread::get_id();
+            ++handled;
+            call.responder(IpcReply{true, R"("answered")"});
+            return true;
+        };
+        auto created = LoopbackShell::create(LoopbackOptions{0, &announced}, std::move(handlers), pages);
+        ASSERT_TRUE(created.has_value()) << created.error().text();
+        shell = std::move(*created);
+        ASSERT_TRUE(shell->create_window("main").has_value());
+        shell->start_serving();
+        EXPECT_TRUE(announced.str().starts_with("BRINKEL_LOOPBACK_URL=")) << announced.str();
+    }
+
+    std::future<httplib::Result> post(std::string body)
+    {
+        return std::async(std::launch::async, [this, body = std::move(body)] {
+            httplib::Client client("127.0.0.1", shell->port());
+            return client.Post("/ipc", {{"Authorization", "Bearer " + shell->token()}}, body, "application/json");
+        });
+    }
+
+    void run_loop()
+    {
+        runner = std::thread([this] {
+            loop_thread = std::this_thread::get_id();
+            (void)shell->run();
+        });
+    }
+
+    void TearDown() override
+    {
+        if (shell)
+            shell->quit(0);
+        if (runner.joinable())
+            runner.join();
+    }
+
     FakePages pages;
+    std::ostringstream announced;
+    std::unique_ptr<LoopbackShell> shell;
+    std::thread runner;
+    std::thread::id loop_thread;
     std::atomic<int> handled{0};
     std::thread::id handled_on;
-    ShellHandlers handlers;
-    handlers.ipc = [&](IpcCall call) {
-        handled_on = std::this_thread::get_id();
-        ++handled;
-        call.responder(IpcReply{true, R"("answered")"});
-        return true;
-    };
-    std::ostringstream announced;
-    auto created = LoopbackShell::create(LoopbackOptions{0, &announced}, std::move(handlers), pages);
-    ASSERT_TRUE(created.has_value()) << created.error().text();
-    auto& shell = **created;
-    ASSERT_TRUE(shell.create_window("main").has_value());
-    shell.start_serving();
-    EXPECT_TRUE(announced.str().starts_with("BRINKEL_LOOPBACK_URL=")) << announced.str();
+};
 
-    auto call = std::async(std::launch::async, [&] {
-        httplib::Client client("127.0.0.1", shell.port());
-        return client.Post("/ipc", {{"Authorization", "Bearer " + shell.token()}},
-                           R"({"cmd":"app_info","args":{},"window":"main"})", "application/json");
-    });
+// The program starts serving before its back end is made: a call taken then waits for the
+// loop, and no handler runs before it.
+TEST_F(LoopbackShellServing, ACallTakenBeforeTheLoopRunsIsAnsweredOnTheLoopOnceItRuns)
+{
+    ASSERT_NO_FATAL_FAILURE(serve(ShellHandlers{}));
+    auto call = post(R"({"cmd":"app_info","args":{},"window":"main"})");
     EXPECT_EQ(call.wait_for(300ms), std::future_status::timeout);
     EXPECT_EQ(handled.load(), 0);
 
-    std::thread::id loop_thread;
-    std::thread runner([&] {
-        loop_thread = std::this_thread::get_id();
-        (void)shell.run();
-    });
+    run_loop();
     auto const answer = call.get();
-    shell.quit(0);
+    shell->quit(0);
     runner.join();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
@@ -686,6 +715,53 @@ TEST(LoopbackShellServing, ACallTakenBeforeTheLoopRunsIsAnsweredOnTheLoopOnceItR
     EXPECT_EQ(handled_on, loop_thread);
     // Announced once, though `run` starts serving too.
     EXPECT_EQ(announced.str().find("BRINKEL_LOOPBACK_URL=", 1), std::string::npos);
+}
+
+// What needs neither the loop nor the back end is answered by the thread that took it, while
+// the loop does not run yet; every other call, built-ins first, still waits for the loop.
+TEST_F(LoopbackShellServing, ACallAnsweredAtOnceNeedsNoLoopAndTheOthersStillWaitForIt)
+{
+    std::mutex asked_mutex;
+    std::vector<std::string> asked_at_once;
+    ShellHandlers handlers;
+    handlers.ipc_at_once = [&](IpcCall& call) {
+        {
+            std::lock_guard lock(asked_mutex);
+            asked_at_once.push_back(call.command);
+        }
+        if (call.command != "app_info")
+            return false;
+        call.responder(IpcReply{true, R"("at once")"});
+        return true;
+    };
+    ASSERT_NO_FATAL_FAILURE(serve(std::move(handlers)));
+
+    auto waiting = post(R"({"cmd":"list_projects","args":{"org":"o"},"window":"main"})");
+    auto builtin = post(R"({"cmd":"plugin:event|listen","args":{},"window":"main"})");
+    auto at_once = post(R"({"cmd":"app_info","args":{},"window":"main"})");
+    ASSERT_EQ(at_once.wait_for(10s), std::future_status::ready);
+    auto const answered = at_once.get();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->status, 200);
+    EXPECT_EQ(answered->body, R"({"ok":"at once"})");
+    EXPECT_EQ(waiting.wait_for(300ms), std::future_status::timeout);
+    EXPECT_EQ(builtin.wait_for(0ms), std::future_status::timeout);
+    EXPECT_EQ(handled.load(), 0);
+
+    run_loop();
+    auto const later = waiting.get();
+    auto const listened = builtin.get();
+    shell->quit(0);
+    runner.join();
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->body, R"({"ok":"answered"})");
+    ASSERT_TRUE(listened);
+    EXPECT_EQ(listened->body, R"({"ok":null})");
+    EXPECT_EQ(handled.load(), 1);
+    EXPECT_EQ(handled_on, loop_thread);
+    std::lock_guard lock(asked_mutex);
+    std::sort(asked_at_once.begin(), asked_at_once.end());
+    EXPECT_EQ(asked_at_once, (std::vector<std::string>{"app_info", "list_projects"}));
 }
 
 TEST(LoopbackShellWindows, KnowsOnlyItsTwoWindows)
