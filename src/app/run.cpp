@@ -172,7 +172,6 @@ int run(int argc, char** argv)
     auto instance = claim_single_instance(argc, argv);
     if (instance.role == InstanceRole::handed_over)
         return 0;
-    auto const program = program_file();
 
     CommandContext context;
     auto const bindings = built_command_bindings();
@@ -222,7 +221,10 @@ int run(int argc, char** argv)
         shell->quit(0);
     });
     // Requests come in while the back end is made; what they ask of it waits for the loop.
+    // What no request needs is done once the address is out.
     shell->start_serving();
+    stop->watch();
+    auto const program = program_file();
 
     ShellAppHandle app(*shell, make_browser_opener());
     SetupInputs inputs;
