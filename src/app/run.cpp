@@ -189,6 +189,7 @@ int run(int argc, char** argv)
     ShellHandlers handlers;
     handlers.ipc = [&dispatcher](IpcCall call) { return dispatcher.invoke_handler(std::move(call)); };
     handlers.ipc_at_once = [&dispatcher](IpcCall& call) { return dispatcher.answer_at_once(call); };
+    handlers.answers_at_once = [&dispatcher](std::string_view name) { return dispatcher.answers_at_once(name); };
     handlers.window_event = [&](platform::WindowEvent const& event) {
         return on_main_window_event(event, *shell_for_handlers, focus_flag);
     };

@@ -89,11 +89,17 @@ bool Dispatcher::invoke_handler(IpcCall call)
 
 bool Dispatcher::answer_at_once(IpcCall& call) const
 {
-    Route const* route = find_route(call.command);
-    if (route == nullptr || !route->entry->answers_at_once)
+    if (!answers_at_once(call.command))
         return false;
+    Route const* route = find_route(call.command);
     run_and_answer(*route->entry, route->body, context_, call);
     return true;
+}
+
+bool Dispatcher::answers_at_once(std::string_view name) const
+{
+    Route const* route = find_route(name);
+    return route != nullptr && route->entry->answers_at_once;
 }
 
 std::vector<std::string_view> Dispatcher::registered_names() const

@@ -44,6 +44,8 @@ public:
     // Runs a call to a command that answers at once (`CommandRow::answers_at_once`) on the
     // calling thread and answers it there. False, with the call untouched, for any other name.
     bool answer_at_once(IpcCall& call) const;
+    // Whether `answer_at_once` takes a call of this name.
+    bool answers_at_once(std::string_view name) const;
 
     std::vector<std::string_view> registered_names() const;
 

@@ -38,6 +38,9 @@ struct ShellHandlers {
     // answers a call that needs neither the loop nor the back end there and then, or leaves
     // it untouched (false) for `ipc`.
     std::function<bool(IpcCall&)> ipc_at_once;
+    // Whether `ipc_at_once` takes a call of this name, for a shell that judges a call before
+    // it has read it.
+    std::function<bool(std::string_view command)> answers_at_once;
     std::function<CloseAction(WindowEvent const&)> window_event;
     std::function<void(SecondLaunch const&)> second_launch;
 };
