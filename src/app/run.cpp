@@ -172,21 +172,24 @@ int run(int argc, char** argv)
     auto instance = claim_single_instance(argc, argv);
     if (instance.role == InstanceRole::handed_over)
         return 0;
-    auto const program = program_file();
 
     CommandContext context;
     auto const bindings = built_command_bindings();
-    // The workers start once setup is done: every mapping change the loading makes costs
+    // No worker starts before setup is done: every mapping change the loading makes costs
     // more with each thread already running.
-    std::optional<GrowingPool> workers;
-    std::optional<Dispatcher> dispatcher;
+    GrowingPool workers(max_command_workers);
+    // Ready before the shell serves, for the calls it answers at once; the others reach it on
+    // the loop, once setup has filled `context`.
+    Dispatcher dispatcher(bindings, context, workers);
 
-    // The handlers run on the shell's loop, which starts only once `shell`, the back end and
-    // the dispatcher are set.
+    // The handlers run on the shell's loop, which starts only once `shell` and the back end are
+    // set; `ipc_at_once` needs neither.
     Shell* shell_for_handlers = nullptr;
     FocusFlagLookup const focus_flag = [&context] { return focus_flag_of(context.polling_state); };
     ShellHandlers handlers;
-    handlers.ipc = [&dispatcher](IpcCall call) { return dispatcher->invoke_handler(std::move(call)); };
+    handlers.ipc = [&dispatcher](IpcCall call) { return dispatcher.invoke_handler(std::move(call)); };
+    handlers.ipc_at_once = [&dispatcher](IpcCall& call) { return dispatcher.answer_at_once(call); };
+    handlers.answers_at_once = [&dispatcher](std::string_view name) { return dispatcher.answers_at_once(name); };
     handlers.window_event = [&](platform::WindowEvent const& event) {
         return on_main_window_event(event, *shell_for_handlers, focus_flag);
     };
@@ -219,7 +222,10 @@ int run(int argc, char** argv)
         shell->quit(0);
     });
     // Requests come in while the back end is made; what they ask of it waits for the loop.
+    // What no request needs is done once the address is out.
     shell->start_serving();
+    stop->watch();
+    auto const program = program_file();
 
     ShellAppHandle app(*shell, make_browser_opener());
     SetupInputs inputs;
@@ -231,11 +237,9 @@ int run(int argc, char** argv)
     context.polling_state = &(*back_end)->polling;
     context.app = &app;
     context.link_opener = (*back_end)->link_opener.get();
-    workers.emplace(max_command_workers);
-    dispatcher.emplace(bindings, context, *workers);
     // The first command then finds a worker; made once the shell's loop runs, when the
     // window's page is on its way and the loop has nothing else to do.
-    shell->post([&workers] { workers->start_spare(); });
+    shell->post([&workers] { workers.start_spare(); });
 
     if (instance.first)
         instance.first->listen([&shell](platform::SecondLaunch launch) { shell->deliver_second_launch(std::move(launch)); });
@@ -253,7 +257,7 @@ int run(int argc, char** argv)
     // the deadline cuts them short.
     (*back_end)->poll_loop.reset();
     instance.first.reset();
-    workers->join();
+    workers.join();
     shell.reset();
     // Everything that holds a port, a socket or the single-instance claim is closed by now,
     // so the new program starts as the first instance.

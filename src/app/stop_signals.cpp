@@ -47,6 +47,12 @@ StopSignals::StopSignals(std::function<void()> on_stop) : on_stop_(std::move(on_
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, &previous_interrupt);
     sigaction(SIGTERM, &action, &previous_terminate);
+}
+
+void StopSignals::watch()
+{
+    if (read_fd_ < 0 || watcher_.joinable())
+        return;
     watcher_ = std::thread([this] {
         char byte = 0;
         for (;;) {
@@ -69,7 +75,8 @@ StopSignals::~StopSignals()
     int const write_fd = signal_write_fd.exchange(-1);
     char const byte = wake_byte;
     (void)!write(write_fd, &byte, 1);
-    watcher_.join();
+    if (watcher_.joinable())
+        watcher_.join();
     close(write_fd);
     close(read_fd_);
 }

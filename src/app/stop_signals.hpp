@@ -13,7 +13,10 @@ namespace brinkel {
 // One instance at a time; the previous handlers come back when it is destroyed.
 class StopSignals {
 public:
+    // Catches the signals from here; `on_stop` runs once `watch` has started the thread.
     explicit StopSignals(std::function<void()> on_stop);
+    // A signal caught before waits for it.
+    void watch();
     ~StopSignals();
     StopSignals(StopSignals const&) = delete;
     StopSignals& operator=(StopSignals const&) = delete;

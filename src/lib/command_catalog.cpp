@@ -66,7 +66,7 @@ constexpr CommandRow catalog[] = {
     command<OptionalOrgArgs, NoPayload>("clear_cache", S, &clear_cache_command),
     command<SetPollIntervalArgs, NoPayload>("set_poll_interval", S | P, &set_poll_interval_command),
     command<SetWatchTargetPrefsArgs, NoPayload>("set_watch_target_prefs", S | P, &set_watch_target_prefs_command),
-    command<NoArgs, AppInfoDto>("app_info", none, &app_info_command),
+    command<NoArgs, AppInfoDto>("app_info", none, &app_info_command).at_once(),
     command<NoArgs, OrNull<AccountDto>>("get_account", S, &get_account_command),
     command<LoginWithPatArgs, LoginResultDto>("login_with_pat", S, &login_with_pat_command),
     command<StartPkceLoginArgs, LoginResultDto>("start_pkce_login", S, &start_pkce_login_command),

@@ -47,6 +47,16 @@ struct CommandRow {
     ShellValue shell_values;
     PayloadDescriber payload;
     CommandBody body;
+    // It reads nothing of the program and waits for nothing, so a shell may answer it on the
+    // thread that took the call, even before the loop runs.
+    bool answers_at_once = false;
+
+    constexpr CommandRow at_once() const
+    {
+        CommandRow row = *this;
+        row.answers_at_once = true;
+        return row;
+    }
 };
 
 namespace detail {

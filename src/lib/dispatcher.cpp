@@ -48,6 +48,12 @@ CommandOutcome run_body(CommandRow const& entry, CommandBody body, CommandContex
     }
 }
 
+void run_and_answer(CommandRow const& entry, CommandBody body, CommandContext const& context, IpcCall& call)
+{
+    IpcResponder responder = std::move(call.responder);
+    responder(reply_of(run_body(entry, body, context, call)));
+}
+
 } // namespace
 
 Dispatcher::Dispatcher(std::span<CommandBinding const> bindings, CommandContext const& context, GrowingPool& pool)
@@ -76,11 +82,24 @@ bool Dispatcher::invoke_handler(IpcCall call)
     if (route == nullptr)
         return false;
     pool_.post([route, &context = context_, call = std::move(call)]() mutable {
-        IpcResponder responder = std::move(call.responder);
-        CommandOutcome outcome = run_body(*route->entry, route->body, context, call);
-        responder(reply_of(std::move(outcome)));
+        run_and_answer(*route->entry, route->body, context, call);
     });
     return true;
+}
+
+bool Dispatcher::answer_at_once(IpcCall& call) const
+{
+    if (!answers_at_once(call.command))
+        return false;
+    Route const* route = find_route(call.command);
+    run_and_answer(*route->entry, route->body, context_, call);
+    return true;
+}
+
+bool Dispatcher::answers_at_once(std::string_view name) const
+{
+    Route const* route = find_route(name);
+    return route != nullptr && route->entry->answers_at_once;
 }
 
 std::vector<std::string_view> Dispatcher::registered_names() const

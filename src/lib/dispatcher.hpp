@@ -41,6 +41,11 @@ public:
     // answers it exactly once. False: the call is dropped and the shell answers
     // `command_not_found_text`.
     bool invoke_handler(IpcCall call);
+    // Runs a call to a command that answers at once (`CommandRow::answers_at_once`) on the
+    // calling thread and answers it there. False, with the call untouched, for any other name.
+    bool answer_at_once(IpcCall& call) const;
+    // Whether `answer_at_once` takes a call of this name.
+    bool answers_at_once(std::string_view name) const;
 
     std::vector<std::string_view> registered_names() const;
 

@@ -139,6 +139,14 @@ TEST(CommandCatalog, ListsEveryCommandWithItsKeysInReadingOrder)
     }
 }
 
+// Answered on the thread that took the call, beside commands that run on the loop's state:
+// only a command that reads nothing of the program may be.
+TEST(CommandCatalog, OnlyAppInfoIsAnsweredAtOnce)
+{
+    for (auto const& row : command_catalog())
+        EXPECT_EQ(row.answers_at_once, row.name == "app_info") << row.name;
+}
+
 TEST(CommandCatalog, FindsNamesExactly)
 {
     EXPECT_NE(find_command_row("list_pull_requests"), nullptr);

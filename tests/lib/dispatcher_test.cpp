@@ -2,8 +2,10 @@
 #include <cstddef>
 #include <future>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -206,6 +208,34 @@ TEST_F(DispatcherTest, SlowCommandsDelayNeitherTheCallerNorTheNextCommand)
         ASSERT_EQ(answer.wait_for(20s), std::future_status::ready);
         EXPECT_EQ(answer.get().json, R"({"slow":true})");
     }
+}
+
+TEST_F(DispatcherTest, AnswersOnlyAnAtOnceCommandOnTheCallingThread)
+{
+    std::optional<IpcReply> reply;
+    std::thread::id answered_on;
+    IpcCall info{"app_info", nlohmann::json::object(), "main", [&](IpcReply r) {
+                     answered_on = std::this_thread::get_id();
+                     reply = std::move(r);
+                 }};
+    ASSERT_TRUE(dispatcher.answer_at_once(info));
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->ok);
+    EXPECT_EQ(reply->json, R"({"name":"Brinkel"})");
+    EXPECT_EQ(answered_on, std::this_thread::get_id());
+
+    for (char const* name : {"list_projects", "get_cache_status", "App_info", "no_such_command"}) {
+        SCOPED_TRACE(name);
+        bool answered = false;
+        IpcCall call{name, nlohmann::json{{"org", "o"}}, "main", [&](IpcReply) { answered = true; }};
+        EXPECT_FALSE(dispatcher.answer_at_once(call));
+        EXPECT_FALSE(answered);
+        // Untouched, so the loop can still take it whole.
+        EXPECT_EQ(call.command, name);
+        EXPECT_EQ(std::get<nlohmann::json>(call.arguments), (nlohmann::json{{"org", "o"}}));
+        ASSERT_TRUE(call.responder);
+    }
+    EXPECT_EQ(pool.started_threads(), 0u);
 }
 
 TEST(Dispatcher, RefusesACallWhoseStateIsNotManagedYet)

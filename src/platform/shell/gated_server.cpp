@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include <arpa/inet.h>
@@ -117,6 +118,8 @@ GatedServer::~GatedServer() { close_connections(); }
 
 void GatedServer::start_spare_worker() { workers_.start_spare(); }
 
+void GatedServer::serve_on_listener_when(std::function<bool(std::string_view request)> quick) { quick_ = std::move(quick); }
+
 void GatedServer::close_connections()
 {
     std::unique_ptr<HeadGate> gate;
@@ -136,20 +139,29 @@ bool GatedServer::process_and_close_socket(socket_t socket)
     auto const peeked = ::recv(socket, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
     bool const whole = peeked > 0
         && judge_request_head(std::string_view(head, static_cast<std::size_t>(peeked))) == RequestHeadState::complete;
-    std::lock_guard lock(gate_mutex_);
-    if (closed_) {
-        ::close(socket);
-        return true;
+    std::optional<std::string> served_here;
+    {
+        std::lock_guard lock(gate_mutex_);
+        if (closed_) {
+            ::close(socket);
+            return true;
+        }
+        if (whole && ::recv(socket, head, static_cast<std::size_t>(peeked), MSG_DONTWAIT) == peeked) {
+            std::string received(head, static_cast<std::size_t>(peeked));
+            if (quick_ && quick_(received))
+                served_here = std::move(received);
+            else
+                hand_to_worker(socket, std::move(received));
+        } else {
+            if (!gate_)
+                gate_ = std::make_unique<HeadGate>(request_head_deadline, [this](int ready, std::string received) {
+                    hand_to_worker(ready, std::move(received));
+                });
+            gate_->admit(socket);
+        }
     }
-    if (whole && ::recv(socket, head, static_cast<std::size_t>(peeked), MSG_DONTWAIT) == peeked) {
-        hand_to_worker(socket, std::string(head, static_cast<std::size_t>(peeked)));
-        return true;
-    }
-    if (!gate_)
-        gate_ = std::make_unique<HeadGate>(request_head_deadline, [this](int ready, std::string received) {
-            hand_to_worker(ready, std::move(received));
-        });
-    gate_->admit(socket);
+    if (served_here)
+        serve(socket, std::move(*served_here));
     return true;
 }
 

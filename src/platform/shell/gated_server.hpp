@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include <httplib.h>
 
@@ -24,6 +26,10 @@ public:
 
     // Starts a worker ahead of the first request, which then finds it waiting.
     void start_spare_worker();
+    // A request that has come whole, head and body, and that this judges quick is served by
+    // the listener itself: waking a worker for it takes longer than its answer. Set before
+    // listening.
+    void serve_on_listener_when(std::function<bool(std::string_view request)> quick);
     // Drops the connections still at the gate, then lets the requests being served end.
     // For after the listener has stopped.
     void close_connections();
@@ -34,6 +40,7 @@ private:
     void serve(int socket, std::string received);
 
     std::size_t const max_body_bytes_;
+    std::function<bool(std::string_view)> quick_;
     GrowingPool workers_;
     std::mutex gate_mutex_;
     std::unique_ptr<HeadGate> gate_; // guarded by gate_mutex_, as is closed_

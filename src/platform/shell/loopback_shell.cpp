@@ -11,10 +11,12 @@
 
 #include "platform/shell/accept_encoding.hpp"
 #include "platform/shell/bounded_json.hpp"
+#include "platform/shell/command_permissions.hpp"
 #include "platform/shell/gated_server.hpp"
 #include "platform/shell/ipc_message.hpp"
 #include "platform/shell/ipc_router.hpp"
 #include "platform/shell/loopback_guard.hpp"
+#include "platform/shell/request_head.hpp"
 #include "platform/shell/window_settings.hpp"
 #include "support/base64.hpp"
 #include "support/growing_pool.hpp"
@@ -82,6 +84,8 @@ Result<std::unique_ptr<LoopbackShell>> LoopbackShell::create(LoopbackOptions opt
     shell->token_ = base64_encode(random_bytes(token_bytes), Base64Alphabet::url_safe, Base64Padding::unpadded);
     TRY(shell->bind());
     shell->install_routes();
+    shell->server_->serve_on_listener_when(
+        [raw = shell.get()](std::string_view request) { return raw->answered_on_arrival(request); });
     return shell;
 }
 
@@ -130,6 +134,20 @@ void LoopbackShell::install_routes()
     server_->Get(".*", [this](auto const& request, auto& response) { serve_asset_request(request, response); });
 }
 
+// A call whose whole body has come with its head and that names a command answered at once:
+// the listener answers it rather than wake a worker. Judged again as it is served.
+bool LoopbackShell::answered_on_arrival(std::string_view request) const
+{
+    if (!handlers_.ipc_at_once || !handlers_.answers_at_once || !request.starts_with("POST /ipc HTTP/1.1\r\n"))
+        return false;
+    auto const body = whole_body(request);
+    if (!body)
+        return false;
+    auto const message = read_ipc_message(*body);
+    return message && message->window_label && !is_builtin_command(message->command)
+        && handlers_.answers_at_once(message->command);
+}
+
 bool LoopbackShell::authorized(httplib::Request const& request) const
 {
     return bearer_token_matches(request.get_header_value("Authorization"), token_);
@@ -163,7 +181,8 @@ void LoopbackShell::answer_ipc(httplib::Request const& request, httplib::Respons
     auto slot = replies_->open_slot();
     IpcCall call{std::move(message->command), std::move(message->arguments), std::move(*message->window_label),
                  [replies = replies_, slot](IpcReply reply) { replies->fill(*slot, std::move(reply)); }};
-    loop_.post([this, call = std::move(call)]() mutable { route_ipc_call(std::move(call), handlers_, *this); });
+    if (!handlers_.ipc_at_once || is_builtin_command(call.command) || !handlers_.ipc_at_once(call))
+        loop_.post([this, call = std::move(call)]() mutable { route_ipc_call(std::move(call), handlers_, *this); });
     auto reply = replies_->wait(*slot);
     if (!reply) {
         response.status = 503;
@@ -230,17 +249,17 @@ void LoopbackShell::start_serving()
     if (serving_)
         return;
     serving_ = true;
-    // The socket listens since bind(): a client that connects now waits in its backlog, so the
-    // address goes out before the listener's thread is made.
-    std::ostream& announce = options_.announce != nullptr ? *options_.announce : std::cout;
-    announce << "BRINKEL_LOOPBACK_URL=" << url() << std::endl;
+    // The socket listens since bind(), so a client that connects early waits in its backlog.
+    // The listener answers the first call itself: its thread and heap are made while the
+    // address goes out, and the worker that later requests find is made here meanwhile.
     server_thread_ = std::thread([this] {
-        // Accepting waits for these; the clients' connections wait in the backlog meanwhile.
-        server_->start_spare_worker();
         prepare_worker_thread();
         server_->listen_after_bind();
         listener_done_ = true;
     });
+    std::ostream& announce = options_.announce != nullptr ? *options_.announce : std::cout;
+    announce << "BRINKEL_LOOPBACK_URL=" << url() << std::endl;
+    server_->start_spare_worker();
 }
 
 int LoopbackShell::run()

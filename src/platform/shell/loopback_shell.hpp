@@ -66,6 +66,7 @@ private:
 
     Status bind();
     void install_routes();
+    bool answered_on_arrival(std::string_view request) const;
     bool authorized(httplib::Request const& request) const;
     void serve_asset_request(httplib::Request const& request, httplib::Response& response) const;
     void answer_ipc(httplib::Request const& request, httplib::Response& response);

@@ -1,6 +1,24 @@
 #include "platform/shell/request_head.hpp"
 
+#include <algorithm>
+#include <charconv>
+
+#include "support/ascii_case.hpp"
+
 namespace brinkel::platform {
+
+namespace {
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+} // namespace
 
 RequestHeadState judge_request_head(std::string_view received)
 {
@@ -13,6 +31,39 @@ RequestHeadState judge_request_head(std::string_view received)
                                            : head_end + 4 > max_request_head_bytes)
         return RequestHeadState::head_too_large;
     return head_end == std::string_view::npos ? RequestHeadState::incomplete : RequestHeadState::complete;
+}
+
+std::optional<std::string_view> whole_body(std::string_view received)
+{
+    auto const head_end = received.find("\r\n\r\n");
+    if (head_end == std::string_view::npos)
+        return std::nullopt;
+    std::string_view fields = received.substr(0, head_end + 2);
+    fields.remove_prefix(std::min(fields.size(), fields.find("\r\n") + 2)); // the request line
+    std::optional<std::size_t> length;
+    while (!fields.empty()) {
+        auto const line_end = fields.find("\r\n");
+        std::string_view const line = fields.substr(0, line_end);
+        fields.remove_prefix(line_end + 2);
+        auto const colon = line.find(':');
+        if (colon == std::string_view::npos)
+            return std::nullopt;
+        std::string_view const name = trimmed(line.substr(0, colon));
+        std::string_view const value = trimmed(line.substr(colon + 1));
+        if (equals_ignoring_ascii_case(name, "Transfer-Encoding"))
+            return std::nullopt;
+        if (!equals_ignoring_ascii_case(name, "Content-Length"))
+            continue;
+        std::size_t parsed = 0;
+        auto const [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
+        if (length || value.empty() || error != std::errc{} || end != value.data() + value.size())
+            return std::nullopt;
+        length = parsed;
+    }
+    std::string_view const body = received.substr(head_end + 4);
+    if (!length || *length != body.size())
+        return std::nullopt;
+    return body;
 }
 
 } // namespace brinkel::platform

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace brinkel::platform {
@@ -22,5 +23,10 @@ enum class RequestHeadState {
 // Judges the bytes of a connection received so far; `complete` once the blank line that
 // ends the head is among them within the bounds.
 RequestHeadState judge_request_head(std::string_view received);
+
+// The body after a complete head when all of it is among `received`, by the head's one
+// Content-Length; none for a head without one, with a transfer coding, or with a body that has
+// not all come or is followed by more.
+std::optional<std::string_view> whole_body(std::string_view received);
 
 } // namespace brinkel::platform

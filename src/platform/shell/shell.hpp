@@ -29,11 +29,18 @@ struct SecondLaunch {
     std::vector<std::string> arguments;
 };
 
-// The program's side of the shell. Every callback runs on the loop thread.
+// The program's side of the shell. Every callback but `ipc_at_once` runs on the loop thread.
 struct ShellHandlers {
     // A call to one of the program's own commands (built-ins never get here); false when the
     // name is unknown, and the shell then rejects it with `command_not_found_text`.
     std::function<bool(IpcCall)> ipc;
+    // Asked first, on the thread that took the call, by a shell that takes calls off the loop:
+    // answers a call that needs neither the loop nor the back end there and then, or leaves
+    // it untouched (false) for `ipc`.
+    std::function<bool(IpcCall&)> ipc_at_once;
+    // Whether `ipc_at_once` takes a call of this name, for a shell that judges a call before
+    // it has read it.
+    std::function<bool(std::string_view command)> answers_at_once;
     std::function<CloseAction(WindowEvent const&)> window_event;
     std::function<void(SecondLaunch const&)> second_launch;
 };

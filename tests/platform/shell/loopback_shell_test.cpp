@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -343,6 +344,38 @@ TEST(RequestHead, IsJudgedAtItsBounds)
     }
 }
 
+TEST(RequestHead, GivesTheBodyOnlyWhenItHasAllCome)
+{
+    std::string const head = "POST /ipc HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    struct Row {
+        std::string received;
+        std::optional<std::string> body;
+    };
+    Row const rows[] = {
+        {head + "Content-Length: 4\r\n\r\nbody", "body"},
+        {head + "content-length:4 \r\n\r\nbody", "body"},
+        {head + "Content-Length: 0\r\n\r\n", ""},
+        {head + "Content-Length: 5\r\n\r\nbody", std::nullopt},
+        {head + "Content-Length: 3\r\n\r\nbody", std::nullopt},
+        {head + "\r\nbody", std::nullopt},
+        {head + "Content-Length: 4\r\n", std::nullopt},
+        {head + "Content-Length: 4\r\nContent-Length: 4\r\n\r\nbody", std::nullopt},
+        {head + "Content-Length: +4\r\n\r\nbody", std::nullopt},
+        {head + "Content-Length: 4x\r\n\r\nbody", std::nullopt},
+        {head + "Content-Length:\r\n\r\n", std::nullopt},
+        {head + "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\nbody", std::nullopt},
+        {head + "Folded\r\nContent-Length: 4\r\n\r\nbody", std::nullopt},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.received);
+        auto const body = whole_body(row.received);
+        ASSERT_EQ(body.has_value(), row.body.has_value());
+        if (body) {
+            EXPECT_EQ(*body, *row.body);
+        }
+    }
+}
+
 TEST_F(LoopbackShellTest, RefusesForeignHostsAndOrigins)
 {
     std::string const port = std::to_string(shell->port());
@@ -641,43 +674,71 @@ TEST_F(LoopbackShellTest, RunAnswersTheExitCodeOfQuit)
     shell.reset();
 }
 
-// The program starts serving before its back end is made: a call taken then waits for the
-// loop, and no handler runs before it.
-TEST(LoopbackShellServing, ACallTakenBeforeTheLoopRunsIsAnsweredOnTheLoopOnceItRuns)
-{
+// A shell serving before its loop runs, as the program starts it, with handlers that note
+// where the loop's calls ran.
+class LoopbackShellServing : public ::testing::Test {
+protected:
+    void serve(ShellHandlers handlers)
+    {
+        handlers.ipc = [this](IpcCall call) {
+            handled_on = std::this_thread::get_id();
+            ++handled;
+            call.responder(IpcReply{true, R"("answered")"});
+            return true;
+        };
+        auto created = LoopbackShell::create(LoopbackOptions{0, &announced}, std::move(handlers), pages);
+        ASSERT_TRUE(created.has_value()) << created.error().text();
+        shell = std::move(*created);
+        ASSERT_TRUE(shell->create_window("main").has_value());
+        shell->start_serving();
+        EXPECT_TRUE(announced.str().starts_with("BRINKEL_LOOPBACK_URL=")) << announced.str();
+    }
+
+    std::future<httplib::Result> post(std::string body)
+    {
+        return std::async(std::launch::async, [this, body = std::move(body)] {
+            httplib::Client client("127.0.0.1", shell->port());
+            return client.Post("/ipc", {{"Authorization", "Bearer " + shell->token()}}, body, "application/json");
+        });
+    }
+
+    void run_loop()
+    {
+        runner = std::thread([this] {
+            loop_thread = std::this_thread::get_id();
+            (void)shell->run();
+        });
+    }
+
+    void TearDown() override
+    {
+        if (shell)
+            shell->quit(0);
+        if (runner.joinable())
+            runner.join();
+    }
+
     FakePages pages;
+    std::ostringstream announced;
+    std::unique_ptr<LoopbackShell> shell;
+    std::thread runner;
+    std::thread::id loop_thread;
     std::atomic<int> handled{0};
     std::thread::id handled_on;
-    ShellHandlers handlers;
-    handlers.ipc = [&](IpcCall call) {
-        handled_on = std::this_thread::get_id();
-        ++handled;
-        call.responder(IpcReply{true, R"("answered")"});
-        return true;
-    };
-    std::ostringstream announced;
-    auto created = LoopbackShell::create(LoopbackOptions{0, &announced}, std::move(handlers), pages);
-    ASSERT_TRUE(created.has_value()) << created.error().text();
-    auto& shell = **created;
-    ASSERT_TRUE(shell.create_window("main").has_value());
-    shell.start_serving();
-    EXPECT_TRUE(announced.str().starts_with("BRINKEL_LOOPBACK_URL=")) << announced.str();
+};
 
-    auto call = std::async(std::launch::async, [&] {
-        httplib::Client client("127.0.0.1", shell.port());
-        return client.Post("/ipc", {{"Authorization", "Bearer " + shell.token()}},
-                           R"({"cmd":"app_info","args":{},"window":"main"})", "application/json");
-    });
+// The program starts serving before its back end is made: a call taken then waits for the
+// loop, and no handler runs before it.
+TEST_F(LoopbackShellServing, ACallTakenBeforeTheLoopRunsIsAnsweredOnTheLoopOnceItRuns)
+{
+    ASSERT_NO_FATAL_FAILURE(serve(ShellHandlers{}));
+    auto call = post(R"({"cmd":"app_info","args":{},"window":"main"})");
     EXPECT_EQ(call.wait_for(300ms), std::future_status::timeout);
     EXPECT_EQ(handled.load(), 0);
 
-    std::thread::id loop_thread;
-    std::thread runner([&] {
-        loop_thread = std::this_thread::get_id();
-        (void)shell.run();
-    });
+    run_loop();
     auto const answer = call.get();
-    shell.quit(0);
+    shell->quit(0);
     runner.join();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
@@ -686,6 +747,88 @@ TEST(LoopbackShellServing, ACallTakenBeforeTheLoopRunsIsAnsweredOnTheLoopOnceItR
     EXPECT_EQ(handled_on, loop_thread);
     // Announced once, though `run` starts serving too.
     EXPECT_EQ(announced.str().find("BRINKEL_LOOPBACK_URL=", 1), std::string::npos);
+}
+
+// What needs neither the loop nor the back end is answered by the thread that took it, while
+// the loop does not run yet; every other call, built-ins first, still waits for the loop.
+TEST_F(LoopbackShellServing, ACallAnsweredAtOnceNeedsNoLoopAndTheOthersStillWaitForIt)
+{
+    std::mutex asked_mutex;
+    std::vector<std::string> asked_at_once;
+    ShellHandlers handlers;
+    handlers.ipc_at_once = [&](IpcCall& call) {
+        {
+            std::lock_guard lock(asked_mutex);
+            asked_at_once.push_back(call.command);
+        }
+        if (call.command != "app_info")
+            return false;
+        call.responder(IpcReply{true, R"("at once")"});
+        return true;
+    };
+    ASSERT_NO_FATAL_FAILURE(serve(std::move(handlers)));
+
+    auto waiting = post(R"({"cmd":"list_projects","args":{"org":"o"},"window":"main"})");
+    auto builtin = post(R"({"cmd":"plugin:event|listen","args":{},"window":"main"})");
+    auto at_once = post(R"({"cmd":"app_info","args":{},"window":"main"})");
+    ASSERT_EQ(at_once.wait_for(10s), std::future_status::ready);
+    auto const answered = at_once.get();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->status, 200);
+    EXPECT_EQ(answered->body, R"({"ok":"at once"})");
+    EXPECT_EQ(waiting.wait_for(300ms), std::future_status::timeout);
+    EXPECT_EQ(builtin.wait_for(0ms), std::future_status::timeout);
+    EXPECT_EQ(handled.load(), 0);
+
+    run_loop();
+    auto const later = waiting.get();
+    auto const listened = builtin.get();
+    shell->quit(0);
+    runner.join();
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->body, R"({"ok":"answered"})");
+    ASSERT_TRUE(listened);
+    EXPECT_EQ(listened->body, R"({"ok":null})");
+    EXPECT_EQ(handled.load(), 1);
+    EXPECT_EQ(handled_on, loop_thread);
+    std::lock_guard lock(asked_mutex);
+    std::sort(asked_at_once.begin(), asked_at_once.end());
+    EXPECT_EQ(asked_at_once, (std::vector<std::string>{"app_info", "list_projects"}));
+}
+
+// The listener answers such a call itself when it has come whole: it is answered even while
+// every worker waits on the loop for the calls it took.
+TEST_F(LoopbackShellServing, AWholeCallAnsweredAtOnceNeedsNoWorker)
+{
+    ShellHandlers handlers;
+    handlers.ipc_at_once = [](IpcCall& call) {
+        if (call.command != "app_info")
+            return false;
+        call.responder(IpcReply{true, R"("at once")"});
+        return true;
+    };
+    handlers.answers_at_once = [](std::string_view command) { return command == "app_info"; };
+    ASSERT_NO_FATAL_FAILURE(serve(std::move(handlers)));
+
+    // More than the server has workers, each held by a call that waits for the loop.
+    std::vector<std::future<httplib::Result>> waiting;
+    for (int i = 0; i < 40; ++i)
+        waiting.push_back(post(R"({"cmd":"list_projects","args":{"org":"o"},"window":"main"})"));
+    std::this_thread::sleep_for(500ms);
+    auto at_once = post(R"({"cmd":"app_info","args":{},"window":"main"})");
+    ASSERT_EQ(at_once.wait_for(10s), std::future_status::ready);
+    auto const answered = at_once.get();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->body, R"({"ok":"at once"})");
+    EXPECT_EQ(handled.load(), 0);
+
+    run_loop();
+    for (auto& call : waiting) {
+        auto const later = call.get();
+        ASSERT_TRUE(later);
+        EXPECT_EQ(later->body, R"({"ok":"answered"})");
+    }
+    EXPECT_EQ(handled.load(), 40);
 }
 
 TEST(LoopbackShellWindows, KnowsOnlyItsTwoWindows)
