@@ -127,9 +127,12 @@ IpcReply reply_of(CommandOutcome outcome)
 std::string ipc_reply_frame(IpcReply reply)
 {
     std::string_view const open = reply.ok ? R"({"ok":)" : R"({"err":)";
-    std::string frame = std::move(reply.json);
-    frame.reserve(open.size() + frame.size() + 1);
-    frame.insert(0, open);
+    // One copy into a buffer of the frame's size: growing the reply's own text and shifting
+    // it to make room for the opening would pass over a large list's text twice.
+    std::string frame;
+    frame.reserve(open.size() + reply.json.size() + 1);
+    frame.append(open);
+    frame.append(reply.json);
     frame.push_back('}');
     return frame;
 }
