@@ -310,7 +310,7 @@ public:
         return read_number_in_full(out, expected);
     }
     // Walks one well-formed value of any shape and depth without building it.
-    bool skip_value()
+    [[gnu::always_inline]] bool skip_value()
     {
         std::string_view ignored;
         return take_plain_string(ignored) || skip_value_in_full();
