@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,51 @@ TEST(JsonStringScan, TextsWithManyEscapesDecodeAlikeAtEveryOffset)
     }
 }
 
+// What reading a string into a std::string gives (the text or the failure where it stands), and
+// what reading it as a view gives, which decodes byte by byte.
+std::pair<std::string, std::string> string_read_both_ways(std::string const& input)
+{
+    auto outcome = [](TextSource& source, bool read, std::string_view text) {
+        if (read && source.finish())
+            return "ok " + std::string(text);
+        return source.error().display();
+    };
+    TextSource into_string(input);
+    std::string decoded;
+    bool const read = into_string.read_string(decoded, "a string");
+    TextSource into_view(input);
+    std::string_view viewed;
+    bool const read_view = into_view.read_string_view(viewed, "a string");
+    return {outcome(into_string, read, decoded), outcome(into_view, read_view, viewed)};
+}
+
+// Escapes are decoded a block at a time, an escape cut by a block's end taken up by the next:
+// every escape, character and fault must read as the byte-by-byte decoding reads it, wherever it
+// falls among the blocks, which start at the string's first escape.
+TEST(JsonStringScan, EscapesAcrossBlockEdgesReadAsDecodedByteByByte)
+{
+    char const* const inserted[] = {
+        "\\n", "\\\\", "\\\"", "\\\\\\\"", "\\n\\t\\/\\b", "\\u00e9", "\\ud83d\\ude00", "\\x", "\\u12x4",
+        "\x01", "\xc3\xa9", "\xc3(", "\\",
+    };
+    for (char const* bytes : inserted) {
+        for (std::size_t before = 0; before < 140; ++before) {
+            for (std::size_t after : {0u, 1u, 63u}) {
+                for (char const* end : {"\"", "\",\"more\"", ""}) {
+                    std::string const input = "\"\\t" + std::string(before, 'a') + bytes + std::string(after, 'b') + end;
+                    SCOPED_TRACE(input);
+                    auto const [as_string, as_view] = string_read_both_ways(input);
+                    EXPECT_EQ(as_string, as_view);
+                }
+            }
+        }
+    }
+    // The table's texts do take both roads, and a plain one reads whole.
+    EXPECT_EQ(string_read_both_ways("\"\\ta\\nb\"").first, "ok \ta\nb");
+    EXPECT_EQ(string_read_both_ways("\"\\ta\\x\"").first, "invalid escape at line 1 column 6");
+    EXPECT_EQ(string_read_both_ways(R"("\ta\")").first, "EOF while parsing a string at line 1 column 6");
+}
+
 // Short integers are read on a quick road, longer ones and any with a fraction or an
 // exponent in full: every length must read the same, whether the number ends the input or not.
 TEST(JsonNumberScan, IntegersOfEveryLengthReadAlike)
@@ -236,6 +282,51 @@ TEST(JsonNumberScan, IntegersOfEveryLengthReadAlike)
     auto zero = read_json<testing::Widths>(R"({"u64":0,"u32":0})");
     ASSERT_TRUE(zero) << zero.error().display();
     EXPECT_EQ(zero->u64, 0u);
+}
+
+// Negative integers take the quick road too: every length reads as the full reader reads it,
+// into a signed field, an unsigned one, a float and a raw value alike.
+TEST(JsonNumberScan, NegativeIntegersOfEveryLengthReadAlike)
+{
+    std::int64_t value = 0;
+    for (int digits = 1; digits <= 19; ++digits) {
+        value = value * 10 + digits % 10;
+        std::string const text = "-" + std::to_string(value);
+        SCOPED_TRACE(text);
+        auto in_record = read_json<testing::Widths>("{\"i64\":" + text + ",\"f64\":" + text + ",\"flag\":true}");
+        ASSERT_TRUE(in_record) << in_record.error().display();
+        EXPECT_EQ(in_record->i64, -value);
+        EXPECT_EQ(in_record->f64, static_cast<double>(-value));
+        EXPECT_TRUE(in_record->flag);
+        auto raw = read_json<nlohmann::json>(text);
+        ASSERT_TRUE(raw) << raw.error().display();
+        EXPECT_EQ(raw->get<std::int64_t>(), -value);
+        auto unsigned_field = read_json<testing::Widths>("{\"u64\":" + text + "}");
+        ASSERT_FALSE(unsigned_field);
+        EXPECT_EQ(unsigned_field.error().text, "invalid value: integer `" + text + "`, expected u64");
+        auto narrow = read_json<testing::Widths>("{\"i8\":" + text + "}");
+        if (value <= 128) {
+            ASSERT_TRUE(narrow) << narrow.error().display();
+            EXPECT_EQ(narrow->i8, -value);
+        } else {
+            ASSERT_FALSE(narrow);
+            EXPECT_EQ(narrow.error().text, "invalid value: integer `" + text + "`, expected i8");
+        }
+        for (char const* suffix : {".5", "e1"}) {
+            auto fraction = read_json<testing::Widths>("{\"i64\":" + text + suffix + "}");
+            ASSERT_FALSE(fraction);
+            EXPECT_TRUE(fraction.error().text.starts_with("invalid type: floating point")) << fraction.error().text;
+        }
+        auto leading_zero = read_json<testing::Widths>("{\"i64\":-0" + text.substr(1) + "}");
+        ASSERT_FALSE(leading_zero);
+        EXPECT_EQ(leading_zero.error().display(), "invalid number at line 1 column 10");
+    }
+    auto zero = read_json<testing::Widths>(R"({"i64":-0,"i8":-0})");
+    ASSERT_TRUE(zero) << zero.error().display();
+    EXPECT_EQ(zero->i64, 0);
+    auto cut = read_json<testing::Widths>(R"({"i64":-)");
+    ASSERT_FALSE(cut);
+    EXPECT_EQ(cut.error().display(), "EOF while parsing a value at line 1 column 8");
 }
 
 } // namespace

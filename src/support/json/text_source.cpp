@@ -373,6 +373,82 @@ bool plain_scalar_at(char const* data, std::size_t i, std::size_t size)
 }
 #endif
 
+#if defined(__x86_64__)
+// What a two-byte escape stands for, by its second byte; 0 for \u and for what is no escape.
+constexpr auto short_escapes = [] {
+    std::array<char, 256> table{};
+    table['"'] = '"';
+    table['\\'] = '\\';
+    table['/'] = '/';
+    table['b'] = '\b';
+    table['f'] = '\f';
+    table['n'] = '\n';
+    table['r'] = '\r';
+    table['t'] = '\t';
+    return table;
+}();
+
+// Decodes the string whose first byte is at `from` into `decoded`, taken as a buffer whose
+// size is its room: the `plain_end - from` leading bytes are known plain, then blocks of 64
+// bytes are copied whole, and the two-byte escapes in them decoded in place, up to the closing
+// quote or to what the blocks leave to the exact reader (a \u escape, any other backslash, a
+// control byte, the end). Leaves `index` at that byte and answers how many bytes of `decoded`
+// hold the text.
+[[gnu::target("avx512f,avx512bw")]] std::size_t decode_blocks_avx512(char const* data, std::size_t from, std::size_t plain_end,
+                                                                      std::size_t size, std::string& decoded,
+                                                                      bool& non_ascii, std::size_t& index)
+{
+    std::size_t length = plain_end - from;
+    if (decoded.size() < length + 64)
+        decoded.resize(std::max(length + 64, std::size_t{256}));
+    std::memcpy(decoded.data(), data + from, length);
+    std::size_t i = plain_end;
+    while (i < size) {
+        if (decoded.size() < length + 64)
+            decoded.resize(std::max(2 * decoded.size(), length + 64));
+        char* const out = decoded.data() + length;
+        std::size_t const left = std::min<std::size_t>(size - i, 64);
+        std::uint64_t const valid = left == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+        __m512i const block = _mm512_maskz_loadu_epi8(valid, data + i);
+        _mm512_storeu_si512(out, block);
+        if (_mm512_movepi8_mask(block) != 0)
+            non_ascii = true; // a byte from 0x80 on past the stop does no harm: it only asks for the check
+        std::uint64_t const backslashes = bytes_equal(block, '\\');
+        std::uint64_t stops
+            = (bytes_equal(block, '"') | backslashes | _mm512_cmplt_epu8_mask(block, _mm512_set1_epi8(' '))) & valid;
+        // Bytes of this block left out so far: one per escape.
+        std::size_t dropped = 0;
+        bool stopped = false;
+        while (stops != 0) {
+            auto const at = static_cast<std::size_t>(std::countr_zero(stops));
+            char const escape = at + 1 < left ? short_escapes[static_cast<unsigned char>(data[i + at + 1])] : 0;
+            if (((backslashes >> at) & 1) == 0 || escape == 0) {
+                // A quote, a control byte, an escape this does not decode, or one cut by the
+                // block's end: from the stop on, the next block or the exact reader takes over.
+                length += at - dropped;
+                i += at;
+                stopped = true;
+                break;
+            }
+            out[at - dropped] = escape;
+            ++dropped;
+            // The bytes after the escape move down by one more, over what was stored there.
+            _mm512_mask_storeu_epi8(out - dropped, ~((std::uint64_t{2} << (at + 1)) - 1) & valid, block);
+            stops &= ~((std::uint64_t{2} << (at + 1)) - 1);
+        }
+        if (stopped) {
+            if (data[i] == '\\' && i + 1 < size && short_escapes[static_cast<unsigned char>(data[i + 1])] != 0)
+                continue; // an escape cut by the block's end: the next block starts at it
+            break;
+        }
+        length += left - dropped;
+        i += left;
+    }
+    index = std::min(i, size);
+    return length;
+}
+#endif
+
 template <bool Ascii>
 std::size_t run_end_wide(char const* data, std::size_t i, std::size_t size, bool& non_ascii)
 {
@@ -761,7 +837,7 @@ bool TextSource::read_string_in_full(std::string& out, std::string_view expected
     std::string_view view;
     if (!read_string_view_in_full(view, expected))
         return false;
-    out.assign(view);
+    text_source_detail::replace_text(out, view.data(), view.size());
     return true;
 }
 
@@ -914,10 +990,29 @@ bool TextSource::read_string_after_plain_run(std::string& out, std::size_t plain
     // Decoded into the scratch, which keeps its room from string to string, then copied once:
     // `out` does not regrow at every escape.
     std::string& decoded = scratch_;
-    decoded.assign(input_.data() + index_ + 1, plain_end - index_ - 1);
-    index_ = plain_end;
-    std::size_t start = index_;
     bool non_ascii = false;
+#if defined(__x86_64__)
+    if (has_wide_blocks()) {
+        std::size_t const decoded_size
+            = decode_blocks_avx512(input_.data(), index_ + 1, plain_end, input_.size(), decoded, non_ascii, index_);
+        if (index_ < input_.size() && input_[index_] == '"') {
+            eat();
+            std::string_view const text(decoded.data(), decoded_size);
+            if (non_ascii && !valid_utf8(text))
+                return error("invalid unicode code point");
+            text_source_detail::replace_text(out, text.data(), text.size());
+            return true;
+        }
+        // What the blocks leave (a \u escape, a wrong one, a control byte, the end) is judged
+        // below, from where they stopped, with what they decoded.
+        decoded.resize(decoded_size);
+    } else
+#endif
+    {
+        decoded.assign(input_.data() + index_ + 1, plain_end - index_ - 1);
+        index_ = plain_end;
+    }
+    std::size_t start = index_;
     while (true) {
         index_ = plain_run_end(input_, index_, non_ascii);
         if (index_ >= input_.size())
@@ -929,7 +1024,7 @@ bool TextSource::read_string_after_plain_run(std::string& out, std::size_t plain
             eat();
             if (non_ascii && !valid_utf8(decoded))
                 return error("invalid unicode code point");
-            out.assign(decoded);
+            text_source_detail::replace_text(out, decoded.data(), decoded.size());
             return true;
         }
         eat();

@@ -76,6 +76,19 @@ template <std::size_t N>
     return true;
 }
 
+// `out` made to hold exactly `size` bytes from `data`. A string too small for them is built anew
+// at its size and moved in: growing it in place would copy its old bytes and round its room up;
+// assign takes the general replacement road.
+[[gnu::always_inline]] inline void replace_text(std::string& out, char const* data, std::size_t size)
+{
+    if (size > out.capacity()) {
+        out = std::string(data, size);
+        return;
+    }
+    out.clear();
+    out.append(data, size);
+}
+
 // plain_ascii_run_end from `i` on, in the widest blocks the processor offers.
 std::size_t plain_ascii_run_end_wide(char const* data, std::size_t i, std::size_t size);
 
@@ -236,10 +249,7 @@ public:
         if (parse_whitespace() == '"') {
                 std::size_t const end = text_source_detail::plain_ascii_run_end(input_.data(), index_ + 1, input_.size());
             if (end < input_.size() && input_[end] == '"') {
-                // Appending to the emptied string copies straight in; assign takes the general
-                // replacement road.
-                out.clear();
-                out.append(input_.data() + index_ + 1, end - index_ - 1);
+                text_source_detail::replace_text(out, input_.data() + index_ + 1, end - index_ - 1);
                 index_ = end + 1;
                 return true;
             }
@@ -271,21 +281,28 @@ public:
     // The next value must be a number (else a type failure against `expected`).
     bool read_number(Number& out, std::string_view expected)
     {
-        // An unsigned integer of up to 18 digits, the usual case, is read here; anything else
-        // in full, from the same place.
+        // An integer of up to 18 digits, the usual case, is read here; anything else in full,
+        // from the same place.
         int const c = parse_whitespace();
-        if (c >= '0' && c <= '9') {
-            std::size_t i = index_;
+        bool const negative = c == '-';
+        std::size_t const first = index_ + (negative ? 1 : 0);
+        if (first < input_.size() && input_[first] >= '0' && input_[first] <= '9') {
+            std::size_t i = first;
             std::uint64_t value = 0;
-            while (i < input_.size() && i - index_ < 18 && input_[i] >= '0' && input_[i] <= '9')
+            while (i < input_.size() && i - first < 18 && input_[i] >= '0' && input_[i] <= '9')
                 value = value * 10 + static_cast<std::uint64_t>(input_[i++] - '0');
-            std::size_t const digits = i - index_;
+            std::size_t const digits = i - first;
             bool const ends = i >= input_.size()
                 || !((input_[i] >= '0' && input_[i] <= '9') || input_[i] == '.' || input_[i] == 'e' || input_[i] == 'E');
-            if (ends && (c != '0' || digits == 1)) {
-                out.kind = Number::Kind::unsigned_integer;
-                out.unsigned_value = value;
-                out.text = input_.substr(index_, digits);
+            if (ends && (input_[first] != '0' || digits == 1)) {
+                if (negative) {
+                    out.kind = Number::Kind::signed_integer;
+                    out.signed_value = -static_cast<std::int64_t>(value);
+                } else {
+                    out.kind = Number::Kind::unsigned_integer;
+                    out.unsigned_value = value;
+                }
+                out.text = input_.substr(index_, i - index_);
                 index_ = i;
                 return true;
             }
@@ -293,7 +310,7 @@ public:
         return read_number_in_full(out, expected);
     }
     // Walks one well-formed value of any shape and depth without building it.
-    bool skip_value()
+    [[gnu::always_inline]] bool skip_value()
     {
         std::string_view ignored;
         return take_plain_string(ignored) || skip_value_in_full();
