@@ -137,8 +137,9 @@ bool GatedServer::process_and_close_socket(socket_t socket)
     // Only looked at: a head that is not whole yet is the gate's to read, from its first byte.
     char head[8192];
     auto const peeked = ::recv(socket, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
-    bool const whole = peeked > 0
-        && judge_request_head(std::string_view(head, static_cast<std::size_t>(peeked))) == RequestHeadState::complete;
+    // A small body still on its way is awaited at the gate too, so that no worker waits for it.
+    std::string_view const seen(head, peeked > 0 ? static_cast<std::size_t>(peeked) : 0);
+    bool const whole = judge_request_head(seen) == RequestHeadState::complete && small_body_still_to_come(seen) == 0;
     std::optional<std::string> served_here;
     {
         std::lock_guard lock(gate_mutex_);
@@ -155,7 +156,12 @@ bool GatedServer::process_and_close_socket(socket_t socket)
         } else {
             if (!gate_)
                 gate_ = std::make_unique<HeadGate>(request_head_deadline, [this](int ready, std::string received) {
-                    hand_to_worker(ready, std::move(received));
+                    // A quick call that came after it was accepted is answered by the gate, as
+                    // the listener answers one that came before.
+                    if (quick_ && quick_(received))
+                        serve(ready, std::move(received));
+                    else
+                        hand_to_worker(ready, std::move(received));
                 });
             gate_->admit(socket);
         }

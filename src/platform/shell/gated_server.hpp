@@ -27,8 +27,8 @@ public:
     // Starts a worker ahead of the first request, which then finds it waiting.
     void start_spare_worker();
     // A request that has come whole, head and body, and that this judges quick is served by
-    // the listener itself: waking a worker for it takes longer than its answer. Set before
-    // listening.
+    // the listener itself, or by the head gate when it came later: waking a worker for it takes
+    // longer than its answer. Set before listening.
     void serve_on_listener_when(std::function<bool(std::string_view request)> quick);
     // Drops the connections still at the gate, then lets the requests being served end.
     // For after the listener has stopped.

@@ -132,10 +132,12 @@ void HeadGate::run()
 bool HeadGate::take_input(Waiting& waiting)
 {
     char buffer[8192];
-    // Never more than one byte beyond the bound, which is enough to judge the head too large.
+    // Never more than one byte beyond the head's bound, which is enough to judge it too large,
+    // and never beyond the small body awaited.
     std::size_t const room =
-        waiting.answered ? sizeof buffer
-                         : std::min(sizeof buffer, max_request_head_bytes + 1 - waiting.received.size());
+        waiting.answered            ? sizeof buffer
+        : waiting.body_to_come > 0 ? std::min(sizeof buffer, waiting.body_to_come)
+                                    : std::min(sizeof buffer, max_request_head_bytes + 1 - waiting.received.size());
     auto const got = ::recv(waiting.socket, buffer, room, MSG_DONTWAIT);
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
         return true;
@@ -146,6 +148,13 @@ bool HeadGate::take_input(Waiting& waiting)
     if (waiting.answered)
         return true;
     waiting.received.append(buffer, static_cast<std::size_t>(got));
+    if (waiting.body_to_come > 0) {
+        waiting.body_to_come -= static_cast<std::size_t>(got);
+        if (waiting.body_to_come > 0)
+            return true;
+        ready_(waiting.socket, std::move(waiting.received));
+        return false;
+    }
     auto refuse = [&](std::string_view status) {
         answer(waiting.socket, status);
         ::shutdown(waiting.socket, SHUT_WR);
@@ -158,6 +167,9 @@ bool HeadGate::take_input(Waiting& waiting)
     case RequestHeadState::incomplete:
         return true;
     case RequestHeadState::complete:
+        waiting.body_to_come = small_body_still_to_come(waiting.received);
+        if (waiting.body_to_come > 0)
+            return true;
         ready_(waiting.socket, std::move(waiting.received));
         return false;
     case RequestHeadState::line_too_long:

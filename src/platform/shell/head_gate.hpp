@@ -13,7 +13,7 @@ namespace brinkel::platform {
 // all of them, so a client that sends its head slowly holds no worker and is dropped at the
 // deadline (408). A request line or head beyond the bounds is answered 414 or 431 and what
 // follows is read away unkept. A complete head goes to `ready` with the bytes received so far
-// (the head, maybe the start of a body); `ready` then owns the socket.
+// (the head, maybe the start of a body; a small body whole); `ready` then owns the socket.
 class HeadGate {
 public:
     using Ready = std::function<void(int socket, std::string received)>;
@@ -34,6 +34,7 @@ private:
         std::string received;
         std::chrono::steady_clock::time_point deadline;
         bool answered = false; // refused: the rest is read and dropped until the peer closes
+        std::size_t body_to_come = 0; // of a small body after a whole head
     };
 
     void run();

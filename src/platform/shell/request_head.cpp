@@ -33,14 +33,23 @@ RequestHeadState judge_request_head(std::string_view received)
     return head_end == std::string_view::npos ? RequestHeadState::incomplete : RequestHeadState::complete;
 }
 
-std::optional<std::string_view> whole_body(std::string_view received)
+namespace {
+
+struct Framing {
+    std::size_t body_at = 0;
+    std::optional<std::size_t> length;
+};
+
+// Where a whole head's body starts and its one Content-Length; none for a head that has not
+// all come, has a transfer coding or a length that is not one plain number.
+std::optional<Framing> framing_of(std::string_view received)
 {
     auto const head_end = received.find("\r\n\r\n");
     if (head_end == std::string_view::npos)
         return std::nullopt;
     std::string_view fields = received.substr(0, head_end + 2);
     fields.remove_prefix(std::min(fields.size(), fields.find("\r\n") + 2)); // the request line
-    std::optional<std::size_t> length;
+    Framing framing{head_end + 4, std::nullopt};
     while (!fields.empty()) {
         auto const line_end = fields.find("\r\n");
         std::string_view const line = fields.substr(0, line_end);
@@ -56,14 +65,33 @@ std::optional<std::string_view> whole_body(std::string_view received)
             continue;
         std::size_t parsed = 0;
         auto const [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
-        if (length || value.empty() || error != std::errc{} || end != value.data() + value.size())
+        if (framing.length || value.empty() || error != std::errc{} || end != value.data() + value.size())
             return std::nullopt;
-        length = parsed;
+        framing.length = parsed;
     }
-    std::string_view const body = received.substr(head_end + 4);
-    if (!length || *length != body.size())
+    return framing;
+}
+
+} // namespace
+
+std::optional<std::string_view> whole_body(std::string_view received)
+{
+    auto const framing = framing_of(received);
+    if (!framing || !framing->length)
+        return std::nullopt;
+    std::string_view const body = received.substr(framing->body_at);
+    if (*framing->length != body.size())
         return std::nullopt;
     return body;
+}
+
+std::size_t small_body_still_to_come(std::string_view received)
+{
+    auto const framing = framing_of(received);
+    if (!framing || !framing->length || *framing->length > small_body_bytes)
+        return 0;
+    std::size_t const got = received.size() - framing->body_at;
+    return got < *framing->length ? *framing->length - got : 0;
 }
 
 } // namespace brinkel::platform

@@ -29,4 +29,11 @@ RequestHeadState judge_request_head(std::string_view received);
 // not all come or is followed by more.
 std::optional<std::string_view> whole_body(std::string_view received);
 
+// A body this small is awaited at the gate with its head, so that a small call is whole when
+// it is served and a slow sender of one holds no worker.
+inline constexpr std::size_t small_body_bytes = 16 * 1024;
+// How many bytes of a whole head's small body have not come yet; 0 when all have, when the
+// body is larger or framed otherwise, or when the head itself has not all come.
+std::size_t small_body_still_to_come(std::string_view received);
+
 } // namespace brinkel::platform

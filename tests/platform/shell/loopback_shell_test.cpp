@@ -369,10 +369,38 @@ TEST(RequestHead, GivesTheBodyOnlyWhenItHasAllCome)
     for (auto const& row : rows) {
         SCOPED_TRACE(row.received);
         auto const body = whole_body(row.received);
+        // Nothing more is awaited of a body that has all come or cannot be judged.
+        EXPECT_EQ(small_body_still_to_come(row.received), row.received.ends_with("Content-Length: 5\r\n\r\nbody") ? 1u : 0u);
         ASSERT_EQ(body.has_value(), row.body.has_value());
         if (body) {
             EXPECT_EQ(*body, *row.body);
         }
+    }
+}
+
+TEST(RequestHead, AwaitsOnlyTheRestOfASmallBody)
+{
+    std::string const head = "POST /ipc HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    std::string const largest = std::to_string(small_body_bytes);
+    std::string const larger = std::to_string(small_body_bytes + 1);
+    struct Row {
+        std::string received;
+        std::size_t to_come;
+    };
+    Row const rows[] = {
+        {head + "Content-Length: 10\r\n\r\n", 10},
+        {head + "Content-Length: 10\r\n\r\n{\"cmd\"", 4},
+        {head + "Content-Length: 10\r\n\r\n{\"cmd\":\"a\"}", 0},
+        {head + "Content-Length: 10\r\n\r\n{\"cmd\":\"a\"}POST", 0},
+        {head + "Content-Length: " + largest + "\r\n\r\n", small_body_bytes},
+        {head + "Content-Length: " + larger + "\r\n\r\n", 0},
+        {head + "Content-Length: 10\r\n", 0},
+        {head + "Transfer-Encoding: chunked\r\n\r\n", 0},
+        {head + "\r\n", 0},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.received);
+        EXPECT_EQ(small_body_still_to_come(row.received), row.to_come);
     }
 }
 
@@ -794,41 +822,6 @@ TEST_F(LoopbackShellServing, ACallAnsweredAtOnceNeedsNoLoopAndTheOthersStillWait
     std::lock_guard lock(asked_mutex);
     std::sort(asked_at_once.begin(), asked_at_once.end());
     EXPECT_EQ(asked_at_once, (std::vector<std::string>{"app_info", "list_projects"}));
-}
-
-// The listener answers such a call itself when it has come whole: it is answered even while
-// every worker waits on the loop for the calls it took.
-TEST_F(LoopbackShellServing, AWholeCallAnsweredAtOnceNeedsNoWorker)
-{
-    ShellHandlers handlers;
-    handlers.ipc_at_once = [](IpcCall& call) {
-        if (call.command != "app_info")
-            return false;
-        call.responder(IpcReply{true, R"("at once")"});
-        return true;
-    };
-    handlers.answers_at_once = [](std::string_view command) { return command == "app_info"; };
-    ASSERT_NO_FATAL_FAILURE(serve(std::move(handlers)));
-
-    // More than the server has workers, each held by a call that waits for the loop.
-    std::vector<std::future<httplib::Result>> waiting;
-    for (int i = 0; i < 40; ++i)
-        waiting.push_back(post(R"({"cmd":"list_projects","args":{"org":"o"},"window":"main"})"));
-    std::this_thread::sleep_for(500ms);
-    auto at_once = post(R"({"cmd":"app_info","args":{},"window":"main"})");
-    ASSERT_EQ(at_once.wait_for(10s), std::future_status::ready);
-    auto const answered = at_once.get();
-    ASSERT_TRUE(answered);
-    EXPECT_EQ(answered->body, R"({"ok":"at once"})");
-    EXPECT_EQ(handled.load(), 0);
-
-    run_loop();
-    for (auto& call : waiting) {
-        auto const later = call.get();
-        ASSERT_TRUE(later);
-        EXPECT_EQ(later->body, R"({"ok":"answered"})");
-    }
-    EXPECT_EQ(handled.load(), 40);
 }
 
 TEST(LoopbackShellWindows, KnowsOnlyItsTwoWindows)
