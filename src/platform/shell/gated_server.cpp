@@ -120,6 +120,8 @@ void GatedServer::start_spare_worker() { workers_.start_spare(); }
 
 void GatedServer::serve_on_listener_when(std::function<bool(std::string_view request)> quick) { quick_ = std::move(quick); }
 
+bool GatedServer::quick(std::string_view received) const { return quick_ && quick_(received); }
+
 void GatedServer::close_connections()
 {
     std::unique_ptr<HeadGate> gate;
@@ -149,7 +151,7 @@ bool GatedServer::process_and_close_socket(socket_t socket)
         }
         if (whole && ::recv(socket, head, static_cast<std::size_t>(peeked), MSG_DONTWAIT) == peeked) {
             std::string received(head, static_cast<std::size_t>(peeked));
-            if (quick_ && quick_(received))
+            if (quick(received))
                 served_here = std::move(received);
             else
                 hand_to_worker(socket, std::move(received));
@@ -158,7 +160,7 @@ bool GatedServer::process_and_close_socket(socket_t socket)
                 gate_ = std::make_unique<HeadGate>(request_head_deadline, [this](int ready, std::string received) {
                     // A quick call that came after it was accepted is answered by the gate, as
                     // the listener answers one that came before.
-                    if (quick_ && quick_(received))
+                    if (quick(received))
                         serve(ready, std::move(received));
                     else
                         hand_to_worker(ready, std::move(received));

@@ -17,8 +17,9 @@ namespace brinkel::platform {
 // The HTTP server with a gate in front: a connection reaches a worker only once its request
 // head has arrived whole and within bounds, and it serves that one request. After the head,
 // at most `max_body_bytes` (and a little framing) is read, whatever the body claims.
-// A client has mostly sent its whole head by the time it is accepted: that connection goes to
-// a worker at once, and the gate (its thread made at the first that has not) holds the rest.
+// A client has mostly sent its whole head (and a small body) by the time it is accepted: that
+// connection goes to a worker at once, and the gate (its thread made at the first that has
+// not) holds the rest.
 class GatedServer final : public httplib::Server {
 public:
     GatedServer(std::size_t max_workers, std::size_t max_body_bytes);
@@ -36,6 +37,7 @@ public:
 
 private:
     bool process_and_close_socket(socket_t socket) override;
+    bool quick(std::string_view received) const;
     void hand_to_worker(int socket, std::string received);
     void serve(int socket, std::string received);
 
