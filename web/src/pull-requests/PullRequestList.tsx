@@ -5,6 +5,7 @@ import { prKey } from "../ui/pr-format";
 import { Skeleton } from "../ui/skeleton";
 import { useVirtualRows } from "../ui/virtual-rows";
 import { PullRequestCard } from "./PullRequestCard";
+import { useActiveKey, type ActiveItemStore } from "./use-active-item";
 
 export interface PullRequestListProps {
   label: string;
@@ -14,7 +15,7 @@ export interface PullRequestListProps {
   emptyText: string;
   showReviewRequest: boolean;
   showRepository: boolean;
-  activeKey: string | null;
+  active: ActiveItemStore;
   onActiveKey: (key: string) => void;
   onOpen: (item: PrListItemDto) => void;
   // While pull requests are picked for a batch approval; `onToggle` should keep its identity.
@@ -51,7 +52,8 @@ export function PullRequestList(props: PullRequestListProps) {
 
 // Only the cards near the visible part of the view are in the page; each card is told only
 // what concerns it, so that moving the active card draws the two cards it moves between.
-function Cards({ label, items, showReviewRequest, showRepository, activeKey, onActiveKey, onOpen, selection, revealRef }: PullRequestListProps) {
+function Cards({ label, items, showReviewRequest, showRepository, active, onActiveKey, onOpen, selection, revealRef }: PullRequestListProps) {
+  const activeKey = useActiveKey(active);
   const getItemKey = useCallback((index: number) => prKey(items[index]), [items]);
   const { listRef, virtualizer, whole } = useVirtualRows<HTMLUListElement>({
     count: items.length,

@@ -87,7 +87,7 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
   };
 
   const reveal = useRef<(index: number, key: string) => void>(null);
-  const { active, focusItem } = useActiveItem({
+  const { store: active, focusItem } = useActiveItem({
     items,
     generation,
     open,
@@ -182,7 +182,7 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
                   emptyText={translate(empty)}
                   showReviewRequest={filter === "all_active"}
                   showRepository={repository === null}
-                  activeKey={active.key}
+                  active={active}
                   onActiveKey={focusItem}
                   onOpen={openerOf(filter)}
                   selection={filter === tab ? selection : undefined}

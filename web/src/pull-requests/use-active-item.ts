@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import type { PrListItemDto } from "../api/types";
 import { lazyText, type LazyText } from "../i18n/text";
 import { useNavigationStore } from "../stores/navigation-store";
@@ -12,6 +12,36 @@ export interface ActiveItem {
 }
 
 const START: ActiveItem = { key: null, index: 0 };
+
+// Held outside React's state so that a move draws the cards that read it, not the whole view.
+export interface ActiveItemStore {
+  get(): ActiveItem;
+  set(update: ActiveItem | ((previous: ActiveItem) => ActiveItem)): void;
+  subscribe(listener: () => void): () => void;
+}
+
+function createActiveItemStore(): ActiveItemStore {
+  let state = START;
+  const listeners = new Set<() => void>();
+  return {
+    get: () => state,
+    set(update) {
+      const next = typeof update === "function" ? update(state) : update;
+      if (next === state) return;
+      state = next;
+      for (const listener of listeners) listener();
+    },
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+  };
+}
+
+// The key of the active card, for a component that draws by it.
+export function useActiveKey(store: ActiveItemStore): string | null {
+  return useSyncExternalStore(store.subscribe, () => store.get().key);
+}
 
 // The card that has the keyboard: j and k move it, Enter opens it. A card far from the visible
 // part of the list may not be in the page; `reveal` brings it in before it takes the focus.
@@ -30,10 +60,11 @@ export function useActiveItem({
   announce: (text: LazyText, debounced: boolean) => void;
   reveal: (index: number, key: string) => void;
 }) {
-  const [active, setActive] = useState<ActiveItem>(START);
+  const [store] = useState(createActiveItemStore);
+  const setActive = store.set;
   const indexOf = useMemo(() => new Map(items.map((item, index) => [prKey(item), index])), [items]);
 
-  useEffect(() => setActive(START), [generation]);
+  useEffect(() => setActive(START), [generation, setActive]);
   useEffect(() => {
     setActive((previous) => {
       if (items.length === 0) return previous.key === null ? previous : { ...previous, key: null };
@@ -42,12 +73,12 @@ export function useActiveItem({
       const index = Math.min(previous.index, items.length - 1);
       return { key: prKey(items[index]), index };
     });
-  }, [items, indexOf]);
+  }, [items, indexOf, setActive]);
 
   // The window's handler reads the latest of these without being added again on every render.
-  const latest = useRef({ items, indexOf, active, open, onOpen, announce, reveal });
+  const latest = useRef({ items, indexOf, open, onOpen, announce, reveal });
   useEffect(() => {
-    latest.current = { items, indexOf, active, open, onOpen, announce, reveal };
+    latest.current = { items, indexOf, open, onOpen, announce, reveal };
   });
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -56,7 +87,8 @@ export function useActiveItem({
       if (now.open || !["j", "k", "enter"].includes(key) || !isPlainShortcut(event, useNavigationStore.getState().paletteOpen)) return;
       const list = now.items;
       if (list.length === 0) return;
-      const at = now.active.key === null ? undefined : now.indexOf.get(now.active.key);
+      const active = store.get();
+      const at = active.key === null ? undefined : now.indexOf.get(active.key);
       if (key === "enter") {
         if (at === undefined) return;
         event.preventDefault();
@@ -64,26 +96,24 @@ export function useActiveItem({
         return;
       }
       event.preventDefault();
-      const from = at ?? Math.min(now.active.index, list.length - 1);
+      const from = at ?? Math.min(active.index, list.length - 1);
       const next = Math.min(list.length - 1, Math.max(0, from + (key === "j" ? 1 : -1)));
       const item = list[next];
       const nextKey = prKey(item);
-      const moved = { key: nextKey, index: next };
-      latest.current.active = moved;
-      setActive(moved);
+      setActive({ key: nextKey, index: next });
       now.announce(lazyText("common.message.prValueValueSelected", { p0: item.id, p1: item.title }), true);
       now.reveal(next, nextKey);
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, []);
+  }, [store, setActive]);
 
   const focusItem = useCallback(
     (key: string) => {
       const index = indexOf.get(key);
       if (index !== undefined) setActive((previous) => (previous.key === key ? previous : { key, index }));
     },
-    [indexOf],
+    [indexOf, setActive],
   );
-  return { active, focusItem };
+  return { store, focusItem };
 }

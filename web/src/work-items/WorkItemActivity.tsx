@@ -8,7 +8,8 @@ import { useNavigationStore } from "../stores/navigation-store";
 import { Button } from "../ui/button";
 import { cn } from "../ui/cn";
 import { WriteFailure } from "../ui/write-failure";
-import { formatChangedAgo, isOpenEndedDate } from "./work-item-format";
+import { formatChangedAgo } from "../i18n/relative-time";
+import { isOpenEndedDate } from "./work-item-format";
 import { WorkItemHtml } from "./WorkItemHtml";
 
 const COMMENT_LIMIT = 10_000;

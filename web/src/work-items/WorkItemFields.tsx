@@ -3,7 +3,7 @@ import type { RepositoryScopeDto } from "../api/types";
 import type { RelationRefDto, WorkItemDetailDto } from "../api/work-item-types";
 import { QueryKeys } from "../data/query-keys";
 import { translate } from "../i18n/text";
-import { formatChangedAgo } from "./work-item-format";
+import { formatChangedAgo } from "../i18n/relative-time";
 import { WorkItemHtml } from "./WorkItemHtml";
 import { WorkItemLinks } from "./WorkItemLinks";
 
