@@ -10,7 +10,8 @@
 // Needs BRINKEL_BIN and FAKE_ADO_BIN; run inside tests/tools/private_keyring.sh, as the browser
 // tests run.
 //
-//   node bench/browser/pr_list.mjs [--rounds=N] [--presses=N]
+//   node bench/browser/pr_list.mjs [--rounds=N] [--presses=N] [--metrics=1] [--trace-ipc=1] [--screenshot=FILE]
+// (--metrics: the main thread's work per press; --trace-ipc: each choice's IPC calls)
 import { launchBrowser, openPage } from "../../tests/browser/lib/browser.mjs";
 import { ME, ORG, PAT, REPOSITORIES } from "../../tests/browser/lib/pr_fixture.mjs";
 import { text } from "../../tests/browser/lib/texts.mjs";

@@ -182,6 +182,7 @@ function PrCreationForm({ request, model, repositories, loading, error, onRetry 
   };
 
   return (
+    // eslint-disable-next-line jsx-a11y/no-static-element-interactions -- catches Control+Enter from any field of the form; it is no control itself
     <div className="mx-auto flex max-w-[72rem] flex-col gap-4" aria-busy={s.busy} onKeyDown={onKeyDown}>
       <header className="flex flex-col gap-3 min-[900px]:flex-row min-[900px]:items-start">
         <div className="flex flex-1 items-center gap-3">

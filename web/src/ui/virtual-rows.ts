@@ -38,6 +38,7 @@ export function useVirtualRows<T extends Element>({ count, wholeUpTo = 100, esti
   // Where the list starts inside the scrolling view; what is above it (tabs, banners) can
   // change on any render, so it is read again after each.
   const whole = count <= wholeUpTo;
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- read after every render on purpose; it sets state only when a value moved
   useLayoutEffect(() => {
     const list = listRef.current;
     if (list === null || whole) return;

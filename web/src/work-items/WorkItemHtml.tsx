@@ -38,6 +38,7 @@ export function WorkItemHtml({ html }: { html: string }) {
   };
   return (
     <div className="flex flex-col gap-1">
+      {/* eslint-disable-next-line jsx-a11y/click-events-have-key-events, jsx-a11y/no-static-element-interactions -- clicks on the links inside are caught here; a link takes Enter by itself */}
       <div
         data-work-item-html
         className="rich-text max-w-none break-words text-sm"

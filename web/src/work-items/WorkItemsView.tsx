@@ -171,6 +171,7 @@ function WorkItems({ scope }: { scope: RepositoryScopeDto | null }) {
       }
     });
     return () => cancelAnimationFrame(frame);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the restore record is taken once per selection; `navigation` is a new object on every render
   }, [selectedId]);
 
   const select = (id: number | null) => (id === null ? navigation.clearSelection() : navigation.selectFromList(id));
