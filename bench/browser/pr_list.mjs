@@ -238,6 +238,7 @@ async function main() {
         const times = await pressTimes(page, presses);
         const after = await metrics();
         if (option("metrics")) {
+          console.log(`card heights: ${await page.evaluate(() => [...new Set([...document.querySelectorAll("[data-pr-key]")].map((card) => card.closest("li").offsetHeight))].join(", "))}`);
           for (const name of ["TaskDuration", "ScriptDuration", "LayoutDuration", "RecalcStyleDuration", "LayoutCount", "RecalcStyleCount"]) {
             console.log(`${name}: ${((after[name] - before[name]) * (name.endsWith("Count") ? 1 : 1000 / presses)).toFixed(2)}${name.endsWith("Count") ? "" : " ms per press"}`);
           }

@@ -24,7 +24,7 @@ export interface PullRequestListProps {
   revealRef?: Ref<(index: number, key: string) => void>;
 }
 
-const CARD_ESTIMATE_PX = 86;
+const CARD_ESTIMATE_PX = 76;
 const CARD_GAP_PX = 8;
 
 export function PullRequestList(props: PullRequestListProps) {

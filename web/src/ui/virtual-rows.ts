@@ -58,6 +58,8 @@ export function useVirtualRows<T extends Element>({ count, wholeUpTo = 100, esti
     enabled: count > wholeUpTo,
     scrollMargin: margin,
     getItemKey,
+    // A scroll is drawn with the next frame, not forced through inside the scroll event.
+    useFlushSync: false,
   });
   return { listRef, virtualizer, whole: count <= wholeUpTo };
 }
