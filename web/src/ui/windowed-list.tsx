@@ -1,0 +1,55 @@
+import type { CSSProperties, ReactNode } from "react";
+import { cn } from "./cn";
+import { useVirtualRows } from "./virtual-rows";
+
+// What a row spreads on its <li>: the place a windowed list gives it, or nothing when the list
+// is drawn whole.
+export interface RowPlace {
+  ref?: (element: HTMLElement | null) => void;
+  "data-index"?: number;
+  "aria-posinset"?: number;
+  "aria-setsize"?: number;
+  style?: CSSProperties;
+}
+
+export interface WindowedListProps<T> {
+  items: readonly T[];
+  itemKey: (item: T) => string | number;
+  estimateSize: number;
+  gap?: number;
+  renderItem: (item: T, place: RowPlace) => ReactNode;
+  className?: string;
+  "aria-label"?: string;
+}
+
+// A <ul> that holds only the rows near the visible part of the view it scrolls in; a short
+// list is drawn whole.
+export function WindowedList<T>({ items, itemKey, estimateSize, gap = 0, renderItem, className, ...aria }: WindowedListProps<T>) {
+  const { listRef, virtualizer, whole } = useVirtualRows<HTMLUListElement>({
+    count: items.length,
+    estimateSize,
+    gap,
+    getItemKey: (index) => itemKey(items[index]),
+  });
+  if (whole) {
+    return (
+      <ul ref={listRef} className={className} {...aria}>
+        {items.map((item) => renderItem(item, {}))}
+      </ul>
+    );
+  }
+  const margin = virtualizer.options.scrollMargin;
+  return (
+    <ul ref={listRef} className={cn(className, "relative")} style={{ height: virtualizer.getTotalSize() }} {...aria}>
+      {virtualizer.getVirtualItems().map((row) =>
+        renderItem(items[row.index], {
+          ref: virtualizer.measureElement,
+          "data-index": row.index,
+          "aria-posinset": row.index + 1,
+          "aria-setsize": items.length,
+          style: { position: "absolute", top: 0, left: 0, right: 0, transform: `translateY(${row.start - margin}px)` },
+        }),
+      )}
+    </ul>
+  );
+}
