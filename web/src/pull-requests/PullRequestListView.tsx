@@ -66,7 +66,9 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
   // What is on screen, for work that must drop its answer once the screen moved on.
   const rendered = { accountId, org, project, generation, source, repository };
   const { refreshAllLists, spinning } = useRefreshAllLists({ rendered, announce, setBanner, visible, open });
-  const handover = useDetailHandover({ source, announce, setBanner, refreshAllLists, open });
+  const revealKey = useRef<(key: string) => boolean>(() => false);
+  const revealCard = useCallback((key: string) => revealKey.current(key), []);
+  const handover = useDetailHandover({ source, announce, setBanner, refreshAllLists, open, revealCard });
   const { batch, activePairs, selectPrsRef, leave: leaveBatch, selection } = useListBatch(source, items);
 
   // Cards keep one open action for the whole list, whatever the tab was when they were drawn.
@@ -87,13 +89,17 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
   };
 
   const reveal = useRef<(index: number, key: string) => void>(null);
-  const { store: active, focusItem } = useActiveItem({
+  const { store: active, focusItem, revealKey: revealActiveKey } = useActiveItem({
     items,
     generation,
     open,
     onOpen: openerOf(tab),
     announce,
     reveal: (index, key) => reveal.current?.(index, key),
+  });
+
+  useEffect(() => {
+    revealKey.current = revealActiveKey;
   });
 
   // A new navigation generation (tab change, repository filter, view change) starts afresh.
