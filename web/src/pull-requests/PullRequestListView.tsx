@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { lazy, Suspense, useCallback, useEffect, useRef, useState } from "react";
 import type { PrListFilter } from "../api/types";
 import { formatDateTime } from "../i18n/formatters";
 import { useLocale } from "../i18n/locale-store";
@@ -14,7 +14,6 @@ import { BatchResultsPanel } from "./batch/BatchResultsPanel";
 import { BatchSelectionToolbar } from "./batch/BatchSelectionToolbar";
 import { pairId } from "./batch/batch-controller";
 import { useBatchApproval } from "./batch/use-batch-approval";
-import { PullRequestDetailView } from "./detail/PullRequestDetailView";
 import { PullRequestList } from "./PullRequestList";
 import { isPlainShortcut } from "./plain-shortcut";
 import { formatLastRefreshed, PR_FILTER_TABS, prKey } from "./pr-format";
@@ -26,6 +25,9 @@ import { useDetailHandover } from "./use-detail-handover";
 import { useDocumentVisible } from "./use-document-visible";
 import { usePrListSource, usePrLists } from "./use-pr-lists";
 import { useRefreshAllLists, type RefreshBanner } from "./use-refresh-all-lists";
+
+// The detail, its diff and its threads are read when a pull request is first opened.
+const PullRequestDetailView = lazy(() => import("./detail/PullRequestDetailView").then((m) => ({ default: m.PullRequestDetailView })));
 
 interface ActiveItem {
   key: string | null;
@@ -186,17 +188,19 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
   return (
     <>
       {selectedPr !== null && (
-        <PullRequestDetailView
-          key={handover.openSerial}
-          prId={selectedPr.prId}
-          repoId={selectedPr.repoId}
-          project={selectedPr.project}
-          onBack={handover.onBack}
-          onApproved={handover.onApproved}
-          onCompleted={handover.onCompleted}
-          announcement={announcement}
-          onAnnounce={announce}
-        />
+        <Suspense fallback={null}>
+          <PullRequestDetailView
+            key={handover.openSerial}
+            prId={selectedPr.prId}
+            repoId={selectedPr.repoId}
+            project={selectedPr.project}
+            onBack={handover.onBack}
+            onApproved={handover.onApproved}
+            onCompleted={handover.onCompleted}
+            announcement={announcement}
+            onAnnounce={announce}
+          />
+        </Suspense>
       )}
     <div hidden={open} className="flex flex-col gap-3">
       {repository !== null && (
