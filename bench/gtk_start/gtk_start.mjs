@@ -6,8 +6,9 @@
 // The returning user is signed in, has chosen the workspace, and has stored lists that are
 // older than their 60 s. The screen is read from Xvfb's picture file: a line of text is a run
 // of pixel rows whose colour changes scores of times across them.
-// Needs BRINKEL_BIN and FAKE_ADO_BIN, inside tests/tools/private_keyring.sh; MINIBROWSER_BIN
-// names another MiniBrowser than Debian's.
+// Needs BRINKEL_BIN and FAKE_ADO_BIN, inside tests/tools/private_keyring.sh; BRINKEL_BIN_OTHER
+// names a second build, started in turn with the first; MINIBROWSER_BIN another MiniBrowser
+// than Debian's.
 import { createHash } from "node:crypto";
 import { copyFileSync, existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { spawn } from "node:child_process";
@@ -218,38 +219,40 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 
-async function measureRun(display, brinkelBin, miniBrowser, page, fakeHome) {
-  forgetSignIns();
-  const home = makeHome("brinkel-gtk-start-");
-  const browserHome = makeHome("brinkel-gtk-start-minibrowser-");
+// One run: a sign-in per program build, then STARTS starts of each, in turn, in an order that
+// turns round every start.
+async function measureRun(display, builds, miniBrowser, page, fakeHome) {
   const fake = await startFakeAdo({ home: fakeHome, fixture: makeFixture(makePullRequests()) });
-  const results = { brinkel: [], miniBrowser: [] };
+  const browserHome = makeHome("brinkel-gtk-start-minibrowser-");
+  const homes = builds.map(() => makeHome("brinkel-gtk-start-"));
+  const results = new Map([...builds.map((build) => [build.label, []]), ["MiniBrowser", []]]);
   try {
-    await signInReturning(home.dir, fake);
+    const contenders = [
+      ...builds.map((build, index) => ({
+        label: build.label,
+        launch: () => {
+          ageCachedLists(homes[index].dir);
+          return startWindowed(build.bin, homes[index].dir, fake, display.name);
+        },
+        split: LIST_LEFT,
+        pageTop: () => 0,
+      })),
+      { label: "MiniBrowser", launch: () => startMiniBrowser(miniBrowser, browserHome.dir, display.name, page), split: 0, pageTop: pageTopOf },
+    ];
     for (let start = 0; start < STARTS; start++) {
-      const order = start % 2 === 0 ? ["brinkel", "miniBrowser"] : ["miniBrowser", "brinkel"];
-      for (const which of order) {
-        if (which === "brinkel") {
-          ageCachedLists(home.dir);
-          results.brinkel.push(
-            await oneStart("the program", display, () => startWindowed(brinkelBin, home.dir, fake, display.name), {
-              split: LIST_LEFT,
-              pageTop: () => 0,
-            }),
-          );
-        } else {
-          results.miniBrowser.push(
-            await oneStart("MiniBrowser", display, () => startMiniBrowser(miniBrowser, browserHome.dir, display.name, page), {
-              split: 0,
-              pageTop: pageTopOf,
-            }),
-          );
+      const order = start % 2 === 0 ? contenders : [...contenders].reverse();
+      for (const contender of order) {
+        if (contender.label !== "MiniBrowser") {
+          // Each build keeps its own sign-in in the one session keyring: signed in again before each of its starts.
+          forgetSignIns();
+          await signInReturning(homes[contenders.indexOf(contender)].dir, fake);
         }
+        results.get(contender.label).push(await oneStart(contender.label, display, contender.launch, contender));
       }
     }
   } finally {
     await fake.stop();
-    home.remove();
+    for (const home of homes) home.remove();
     browserHome.remove();
   }
   return results;
@@ -267,42 +270,45 @@ function summary(starts) {
   };
 }
 
-const brinkelBin = process.env.BRINKEL_BIN;
-if (!brinkelBin) throw new Error("BRINKEL_BIN is not set");
+const builds = [{ label: "program", bin: process.env.BRINKEL_BIN }];
+if (process.env.BRINKEL_BIN_OTHER) builds.push({ label: "other build", bin: process.env.BRINKEL_BIN_OTHER });
+if (!builds[0].bin) throw new Error("BRINKEL_BIN is not set");
 const miniBrowser = findMiniBrowser();
 const work = makeHome("brinkel-gtk-start-work-");
 const page = writeStaticPage(work.dir);
 const display = await startDisplay(work.dir);
 try {
   const runs = [];
-  for (let run = 0; run < 2; run++) runs.push(await measureRun(display, brinkelBin, miniBrowser, page, work.dir));
+  for (let run = 0; run < 2; run++) runs.push(await measureRun(display, builds, miniBrowser, page, work.dir));
   const ms = (value) => (value === null ? "—" : `${Math.round(value)} ms`);
   console.log(`GTK shell start, returning user, ${STARTS} starts of each in turn per run (medians); MiniBrowser: ${miniBrowser}`);
-  const summaries = runs.map((run) => ({ brinkel: summary(run.brinkel), miniBrowser: summary(run.miniBrowser) }));
-  summaries.forEach((s, index) => {
+  for (const build of builds) console.log(`  ${build.label}: ${build.bin}`);
+  const labels = [...builds.map((build) => build.label), "MiniBrowser"];
+  const summaries = runs.map((run) => new Map(labels.map((label) => [label, summary(run.get(label))])));
+  summaries.forEach((run, index) => {
     console.log(`  run ${index + 1}:`);
-    for (const [label, figures] of [
-      ["program    ", s.brinkel],
-      ["MiniBrowser", s.miniBrowser],
-    ]) {
+    for (const label of labels) {
+      const figures = run.get(label);
       console.log(
-        `    ${label}  first text ${ms(figures.firstText)}, rows on screen ${ms(figures.rows)} (${figures.lines} lines), settled window ${figures.cpu.toFixed(2)} % of a core, ${figures.changes} screen changes in ${IDLE_MS / 1000} s; ` +
+        `    ${label.padEnd(11)}  first text ${ms(figures.firstText)}, rows on screen ${ms(figures.rows)} (${figures.lines} lines), settled window ${figures.cpu.toFixed(2)} % of a core, ${figures.changes} screen changes in ${IDLE_MS / 1000} s; ` +
           `CPU to the settled window: web process ${ms(figures.webStartMs)}, the program's own process ${ms(figures.ownStartMs)}`,
       );
     }
-    const heavy = new Map();
-    for (const start of runs[index].brinkel) for (const [name, percent] of start.cpu.byName) heavy.set(name, [...(heavy.get(name) ?? []), percent]);
-    console.log(`    program's settled CPU by process (medians): ${[...heavy].map(([name, values]) => `${name} ${median(values).toFixed(2)} %`).join(", ")}`);
+    for (const build of builds) {
+      const heavy = new Map();
+      for (const start of runs[index].get(build.label)) for (const [name, percent] of start.cpu.byName) heavy.set(name, [...(heavy.get(name) ?? []), percent]);
+      console.log(`    ${build.label}'s settled CPU by process (medians): ${[...heavy].map(([name, values]) => `${name} ${median(values).toFixed(2)} %`).join(", ")}`);
+    }
   });
-  const spread = (pick) => {
-    const values = summaries.map(pick);
+  const spread = (label, pick) => {
+    const values = summaries.map((run) => pick(run.get(label)));
     return `${Math.round(Math.abs(values[0] - values[1]))} ms (${((100 * Math.abs(values[0] - values[1])) / Math.max(...values)).toFixed(0)} %)`;
   };
-  console.log(`  spread between the runs: program rows ${spread((s) => s.brinkel.rows)}, MiniBrowser rows ${spread((s) => s.miniBrowser.rows)}`);
-  const worstRatio = Math.max(...summaries.map((s) => s.brinkel.rows / s.miniBrowser.rows));
-  const worstCpu = Math.max(...summaries.map((s) => s.brinkel.cpu));
+  console.log(`  spread between the runs (rows; first text): ${labels.map((label) => `${label} ${spread(label, (f) => f.rows)}; ${spread(label, (f) => f.firstText)}`).join(", ")}`);
+  const worstRatio = Math.max(...summaries.map((run) => run.get("program").rows / run.get("MiniBrowser").rows));
+  const worstCpu = Math.max(...summaries.map((run) => run.get("program").cpu));
   console.log(
-    `  rows: ${worstRatio.toFixed(2)}× MiniBrowser's at worst (target at most ${ROWS_LIMIT}×): ${worstRatio <= ROWS_LIMIT ? "met" : "NOT met"}; ` +
+    `  program's rows: ${worstRatio.toFixed(2)}× MiniBrowser's at worst (target at most ${ROWS_LIMIT}×): ${worstRatio <= ROWS_LIMIT ? "met" : "NOT met"}; ` +
       `settled window ${worstCpu.toFixed(2)} % at worst (target at most ${SETTLED_CPU_LIMIT} %): ${worstCpu <= SETTLED_CPU_LIMIT ? "met" : "NOT met"}`,
   );
 } finally {
