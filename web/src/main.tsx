@@ -6,7 +6,7 @@ import { currentWindowLabel } from "./lib/bridge";
 import { PreferencesProvider } from "./preferences/PreferencesProvider";
 import { AppShell } from "./shell/AppShell";
 import "./styles/index.css";
-import { UpdatePanel } from "./updates/UpdatePanel";
+import { UpdatePanel } from "./ui/update-panel/UpdatePanel";
 
 // The popover's window loads the same page; neither window reads the other's view.
 const TrayPopoverView = lazy(() => import("./tray/TrayPopoverView").then((m) => ({ default: m.TrayPopoverView })));

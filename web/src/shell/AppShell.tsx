@@ -5,16 +5,16 @@ import { LazyCommandPalette } from "../palette/LazyCommandPalette";
 import { SidebarLayout } from "../layout/SidebarLayout";
 import { Skeleton } from "../ui/skeleton";
 import { Header } from "./Header";
-import { PrCreationRefreshNotice } from "../pr-creation/CreatePrButton";
+import { PrCreationRefreshNotice } from "../ui/create-pr-button";
 import { MainArea } from "./MainArea";
 import { OfflineBanner } from "./OfflineBanner";
 import { SessionOnlyNotice } from "./SessionOnlyNotice";
-import { accountQuery, badgeCountQuery } from "./shell-queries";
+import { accountQuery, badgeCountQuery } from "../data/account-queries";
 import { Sidebar } from "./Sidebar";
 import { useBackendHandover } from "./use-handover";
 import { useShellEvents } from "./use-shell-events";
 import { useWorkspaceChangeReset } from "./use-workspace-change";
-import { useShellWorkspace } from "./use-workspace";
+import { useShellWorkspace } from "../data/shell-workspace";
 
 // A returning user never sees it.
 const SignInScreen = lazy(() => import("../signin/SignInScreen").then((m) => ({ default: m.SignInScreen })));
