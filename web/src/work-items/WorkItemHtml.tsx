@@ -1,6 +1,6 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { ApiClient } from "../api/client";
-import { toCommandError } from "../api/command-error";
+import { errorText } from "../api/command-error";
 import { translate } from "../i18n/text";
 import { LINK_ADDRESS, workItemHtmlFragment } from "./work-item-html";
 
@@ -66,7 +66,7 @@ export function WorkItemHtml({ html }: { html: string }) {
       const href = link.getAttribute(LINK_ADDRESS);
       if (!href) return setRefusal(translate("workItems.linkUnsupported"));
       if (window.confirm(translate("workItems.confirmExternalLink"))) {
-        ApiClient.openConfirmedWorkItemLink(href).catch((error: unknown) => setRefusal(toCommandError(error).message));
+        ApiClient.openConfirmedWorkItemLink(href).catch((error: unknown) => setRefusal(errorText(error)));
       }
     });
   }, []);
