@@ -19,6 +19,11 @@ BRINKEL_BIN="$PWD/$build/src/app/brinkel" FAKE_ADO_BIN="$PWD/$build/tests/fake_a
 BRINKEL_BIN="$PWD/$build/src/app/brinkel" FAKE_ADO_BIN="$PWD/$build/tests/fake_ado/fake_ado_server" \
   bash tests/tools/private_keyring.sh node bench/gtk_memory/gtk_memory.mjs
 
+# A returning user's start with the GTK shell beside WebKitGTK's MiniBrowser on a static page
+# (the same WebKit set-up), and the CPU of the settled window, on a virtual display.
+BRINKEL_BIN="$PWD/$build/src/app/brinkel" FAKE_ADO_BIN="$PWD/$build/tests/fake_ado/fake_ado_server" \
+  bash tests/tools/private_keyring.sh node bench/gtk_start/gtk_start.mjs
+
 # Resident memory after 20 refreshes of a 5,000 pull request list and after a minute idle, two
 # runs interleaved; the sign-ins live in a throwaway keyring.
 BRINKEL_BIN="$PWD/$build/src/app/brinkel" FAKE_ADO_BIN="$PWD/$build/tests/fake_ado/fake_ado_server" \

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { lazy, Suspense, useCallback, useEffect, useRef, useState } from "react";
 import type { PrListFilter, PrListItemDto } from "../api/types";
 import { prListKey } from "../data/pr-list-reads";
 import { formatDateTime } from "../i18n/formatters";
@@ -12,7 +12,6 @@ import { Tabs, TabsContent } from "../ui/tabs";
 import { BatchConfirmDialog } from "./batch/BatchConfirmDialog";
 import { BatchResultsPanel } from "./batch/BatchResultsPanel";
 import { BatchSelectionToolbar } from "./batch/BatchSelectionToolbar";
-import { PullRequestDetailView } from "./detail/PullRequestDetailView";
 import { RefreshBannerLine, RepositoryFilterGroup } from "./ListNotices";
 import { PrListToolbar } from "./PrListToolbar";
 import { PullRequestList } from "./PullRequestList";
@@ -24,6 +23,11 @@ import { useDocumentVisible } from "./use-document-visible";
 import { useListBatch } from "./use-list-batch";
 import { usePrListSource, usePrLists } from "./use-pr-lists";
 import { useRefreshAllLists, type RefreshBanner } from "./use-refresh-all-lists";
+
+// The detail, its diff and its threads are read when a pull request is first opened.
+const PullRequestDetailView = lazy(() =>
+  import("./detail/PullRequestDetailView").then((m) => ({ default: m.PullRequestDetailView })),
+);
 
 export function PullRequestListView() {
   useLocale();
@@ -112,13 +116,15 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
   return (
     <>
       {selectedPr !== null && (
-        <OpenDetail
-          key={handover.openSerial}
-          pr={selectedPr}
-          handover={handover}
-          announcements={announcements}
-          onAnnounce={announce}
-        />
+        <Suspense fallback={null}>
+          <OpenDetail
+            key={handover.openSerial}
+            pr={selectedPr}
+            handover={handover}
+            announcements={announcements}
+            onAnnounce={announce}
+          />
+        </Suspense>
       )}
       <div hidden={open} className="flex flex-col gap-3">
         {repository !== null && <RepositoryFilterGroup name={repository.name} groupRef={groupRef} />}
