@@ -371,7 +371,7 @@ describe("a long list", () => {
     // jsdom lays nothing out; the window of cards needs a viewport to fill.
     vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(800);
     vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(1000);
-    handlers.set("list_pull_requests", () => LONG);
+    handlers.set("list_pull_requests", ({ filter }) => (filter === "assigned_to_me" ? LONG : LISTS[filter as PrListFilter]));
   });
 
   it("holds only the cards near the view, and a j or k press draws only the two cards it moves between", async () => {

@@ -44,8 +44,10 @@ export function useRefreshAllLists({ rendered, announce, setBanner, visible, ope
   // A press of Refresh while another refresh runs: it runs once that one is done, never lost.
   const manualWaiting = useRef(false);
   const lastManual = useRef<number | null>(null);
-  // The summary update that our own invalidation will bring; it must not start another refresh.
-  const ownSummaryRefetch = useRef<number | null>(null);
+  // The summary update that our own invalidation brings must not start another refresh: the
+  // update time it was asked at, and the one it answered with once known. A later summary that
+  // reaches the view in the same render as ours still refreshes.
+  const ownSummaryRefetch = useRef<{ asked: number; answered: number | null } | null>(null);
 
   const refreshAllLists = useCallback(
     async (reason: RefreshReason) => {
@@ -89,8 +91,11 @@ export function useRefreshAllLists({ rendered, announce, setBanner, visible, ope
       } finally {
         if (reason !== "sidebar") {
           const key = prSidebarSummaryQuery(at, false).queryKey;
-          ownSummaryRefetch.current = client.getQueryState(key)?.dataUpdatedAt ?? 0;
-          void client.invalidateQueries({ queryKey: key, exact: true });
+          const own = { asked: client.getQueryState(key)?.dataUpdatedAt ?? 0, answered: null as number | null };
+          ownSummaryRefetch.current = own;
+          void client.invalidateQueries({ queryKey: key, exact: true }).then(() => {
+            own.answered = client.getQueryState(key)?.dataUpdatedAt ?? 0;
+          });
         }
         inFlight.current = false;
         setSpinning(false);
@@ -114,9 +119,9 @@ export function useRefreshAllLists({ rendered, announce, setBanner, visible, ope
   useEffect(() => {
     if (!hasSummary || !visible || filtered || open) return;
     const own = ownSummaryRefetch.current;
-    if (own !== null && summaryAt !== own) {
+    if (own !== null && summaryAt !== own.asked) {
       ownSummaryRefetch.current = null;
-      return;
+      if (own.answered === null || own.answered === summaryAt) return;
     }
     void refreshRef.current("sidebar");
   }, [summaryAt, hasSummary, visible, filtered, generation, open]);
