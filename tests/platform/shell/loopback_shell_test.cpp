@@ -756,12 +756,13 @@ class LoopbackShellServing : public ::testing::Test {
 protected:
     void serve(ShellHandlers handlers)
     {
-        handlers.ipc = [this](IpcCall call) {
-            handled_on = std::this_thread::get_id();
-            ++handled;
-            call.responder(IpcReply{true, R"("answered")"});
-            return true;
-        };
+        if (!handlers.ipc)
+            handlers.ipc = [this](IpcCall call) {
+                handled_on = std::this_thread::get_id();
+                ++handled;
+                call.responder(IpcReply{true, R"("answered")"});
+                return true;
+            };
         auto created = LoopbackShell::create(LoopbackOptions{0, &announced}, std::move(handlers), pages);
         ASSERT_TRUE(created.has_value()) << created.error().text();
         shell = std::move(*created);
@@ -870,6 +871,30 @@ TEST_F(LoopbackShellServing, ACallAnsweredAtOnceNeedsNoLoopAndTheOthersStillWait
     std::lock_guard lock(asked_mutex);
     std::sort(asked_at_once.begin(), asked_at_once.end());
     EXPECT_EQ(asked_at_once, (std::vector<std::string>{"app_info", "list_projects"}));
+}
+
+// A call that ends the loop, as quit_app does, answers after the loop has ended: the shell
+// sends that answer whole before it closes its connections.
+TEST_F(LoopbackShellServing, ACallThatEndsTheLoopHasItsAnswerSentWhole)
+{
+    std::thread answering;
+    ShellHandlers handlers;
+    handlers.ipc = [&](IpcCall call) {
+        shell->quit(0);
+        answering = std::thread([responder = std::move(call.responder)] {
+            std::this_thread::sleep_for(200ms);
+            responder(IpcReply{true, "null"});
+        });
+        return true;
+    };
+    ASSERT_NO_FATAL_FAILURE(serve(std::move(handlers)));
+    run_loop();
+    auto const answer = post(R"({"cmd":"quit_app","args":{},"window":"main"})").get();
+    runner.join();
+    answering.join();
+    ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->body, R"({"ok":null})");
 }
 
 TEST(LoopbackShellWindows, KnowsOnlyItsTwoWindows)
