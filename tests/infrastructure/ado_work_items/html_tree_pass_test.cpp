@@ -93,6 +93,26 @@ std::vector<std::string> tag_names(std::string const& html)
     return names;
 }
 
+// An element taken out of the middle of the stack stays in the tree above what was opened
+// inside it, so the tree can nest deeper than the stack does.
+TEST(HtmlTreePass, TheTreeNestsNoDeeperThanTheBound)
+{
+    char const* const repeated[] = {"<a href=%><math><mi>", "<form><div></form>", "<strong title=%><div><div></strong>",
+                                    "<table><td><a href=%><math><mi>"};
+    for (char const* piece : repeated) {
+        std::string input;
+        for (int i = 0; input.size() < 100'000; ++i) {
+            std::string p = piece;
+            if (auto const at = p.find('%'); at != std::string::npos)
+                p.replace(at, 1, std::to_string(i));
+            input += p;
+        }
+        HtmlTreeCounts const counts = count_html_tree(input);
+        EXPECT_LE(counts.depth, 512u) << piece;
+        EXPECT_LE(counts.nodes, 8 * (counts.tags + 1)) << piece;
+    }
+}
+
 // The written markup is read again as it was written: a second pass changes nothing, so
 // that the parser, which reads it once more, sees the tokens this pass followed.
 TEST(HtmlTreePass, ItsOutputIsItsOwnFixedPoint)

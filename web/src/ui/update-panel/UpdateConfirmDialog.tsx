@@ -1,9 +1,9 @@
 import { ArrowRight, Download } from "lucide-react";
 import { useId } from "react";
-import type { UpdateInfoDto } from "../api/types";
-import { translate } from "../i18n/text";
-import { Button } from "../ui/button";
-import { ModalDialog } from "../ui/modal-dialog";
+import type { UpdateInfoDto } from "../../api/types";
+import { translate } from "../../i18n/text";
+import { Button } from "../button";
+import { ModalDialog } from "../modal-dialog";
 
 interface UpdateConfirmDialogProps {
   candidate: UpdateInfoDto | null;
