@@ -7,7 +7,7 @@ import { useCommentPresets } from "../pull-requests/detail/use-comment-presets";
 import { Badge } from "../ui/badge";
 import { Button } from "../ui/button";
 import { Input, Textarea } from "../ui/input";
-import { ModalDialog } from "../ui/modal-dialog";
+import { ModalDescription, ModalDialog, ModalTitle } from "../ui/modal-dialog";
 import { SettingsSection } from "./AppearanceSettings";
 
 const EMPTY: PresetInput = { alias: "", name: "", body: "" };
@@ -145,11 +145,11 @@ export function CommentPresetManager() {
       </ul>
 
       {editing && (
-        <ModalDialog labelledBy="preset-editor-title" onDismiss={() => setEditing(null)} className="w-[30rem] max-w-[calc(100vw-2rem)] gap-3">
+        <ModalDialog described={false} onDismiss={() => setEditing(null)} className="w-[30rem] max-w-[calc(100vw-2rem)] gap-3">
           <div className="flex items-center">
-            <h2 id="preset-editor-title" className="flex-1 text-base font-semibold">
+            <ModalTitle className="flex-1 text-base font-semibold">
               {translate(editing.index === null ? "common.message.addQuickComment" : "common.message.editQuickComment")}
-            </h2>
+            </ModalTitle>
             <Button variant="ghost" size="icon" aria-label={translate("common.message.close")} onClick={() => setEditing(null)}>
               <X aria-hidden="true" className="size-4" />
             </Button>
@@ -187,11 +187,9 @@ function DeletePresetDialog({ name, saving, onCancel, onConfirm }: { name: strin
   const cancel = useRef<HTMLButtonElement>(null);
   useEffect(() => cancel.current?.focus(), []);
   return (
-    <ModalDialog labelledBy="delete-preset-title" role="alertdialog" onDismiss={() => !saving && onCancel()} className="w-[28rem] max-w-[calc(100vw-2rem)]">
-      <h2 id="delete-preset-title" className="text-base font-semibold">
-        {translate("common.message.deletePreset")}
-      </h2>
-      <p className="text-sm">{translate("common.message.deleteValueVariant2", { p0: name ?? translate("common.message.selectedPreset") })}</p>
+    <ModalDialog role="alertdialog" onDismiss={() => !saving && onCancel()} className="w-[28rem] max-w-[calc(100vw-2rem)]">
+      <ModalTitle className="text-base font-semibold">{translate("common.message.deletePreset")}</ModalTitle>
+      <ModalDescription className="text-sm">{translate("common.message.deleteValueVariant2", { p0: name ?? translate("common.message.selectedPreset") })}</ModalDescription>
       <div className="flex justify-end gap-2">
         <Button ref={cancel} variant="outline" onClick={onCancel}>
           {translate("common.message.cancel")}

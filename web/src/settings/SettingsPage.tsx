@@ -10,7 +10,7 @@ import { lazyText, resolveText, translate, type LazyText } from "../i18n/text";
 import { usePreferencesText } from "../preferences/context";
 import { useWorkspaceStore } from "../stores/workspace-store";
 import { Button } from "../ui/button";
-import { ModalDialog } from "../ui/modal-dialog";
+import { ModalDescription, ModalDialog, ModalTitle } from "../ui/modal-dialog";
 import { Switch } from "../ui/switch";
 import { accountQuery } from "../shell/shell-queries";
 import { UpdatePanel } from "../updates/UpdatePanel";
@@ -197,19 +197,11 @@ export function SettingsPage() {
 function LogoutDialog({ error, pending, onCancel, onConfirm }: { error: CommandError | null; pending: boolean; onCancel(): void; onConfirm(): void }) {
   const t = usePreferencesText();
   const cancel = useRef<HTMLButtonElement>(null);
-  useEffect(() => {
-    const opener = document.activeElement as HTMLElement | null;
-    cancel.current?.focus();
-    return () => opener?.focus();
-  }, []);
+  useEffect(() => cancel.current?.focus(), []);
   return (
-    <ModalDialog labelledBy="logout-title" describedBy="logout-description" onDismiss={() => !pending && onCancel()} className="max-w-[28rem] gap-0">
-        <h2 id="logout-title" className="text-base font-semibold">
-          {t("settings.logoutTitle")}
-        </h2>
-        <p id="logout-description" className="mt-2 text-sm">
-          {t("settings.logoutDescription")}
-        </p>
+    <ModalDialog onDismiss={() => !pending && onCancel()} className="max-w-[28rem] gap-0">
+        <ModalTitle className="text-base font-semibold">{t("settings.logoutTitle")}</ModalTitle>
+        <ModalDescription className="mt-2 text-sm">{t("settings.logoutDescription")}</ModalDescription>
         {error && <p role="alert" className="mt-2 text-sm text-destructive-text">{error.message}</p>}
         <div className="mt-4 flex justify-end gap-2">
           <Button ref={cancel} variant="outline" disabled={pending} onClick={onCancel}>

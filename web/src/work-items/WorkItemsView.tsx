@@ -10,7 +10,7 @@ import { useLocale } from "../i18n/locale-store";
 import { translate } from "../i18n/text";
 import { useNavigationStore, type WorkItemAssignmentScope } from "../stores/navigation-store";
 import { Button } from "../ui/button";
-import { ModalDialog } from "../ui/modal-dialog";
+import { ModalDescription, ModalDialog, ModalTitle } from "../ui/modal-dialog";
 import { cn } from "../ui/cn";
 import { CompactSelect } from "../ui/compact-select";
 import { RefreshButton } from "../ui/refresh-button";
@@ -391,20 +391,14 @@ function WorkItems({ scope }: { scope: RepositoryScopeDto | null }) {
       </div>
       {discard && (
         <ModalDialog
-          labelledBy="discard-title"
-          describedBy="discard-text"
           onDismiss={() => {
             discard(false);
             setDiscard(null);
           }}
           className="max-w-80 p-4"
         >
-          <h2 id="discard-title" className="font-semibold">
-            {translate("workItems.discardTitle")}
-          </h2>
-          <p id="discard-text" className="text-sm">
-            {translate("workItems.discardText")}
-          </p>
+          <ModalTitle className="font-semibold">{translate("workItems.discardTitle")}</ModalTitle>
+          <ModalDescription className="text-sm">{translate("workItems.discardText")}</ModalDescription>
           <div className="flex justify-end gap-2">
             <Button
               variant="outline"
