@@ -376,7 +376,7 @@ function ReadinessPanel({ s, model, scope, repository, onOpenChooser, onClose }:
         </Button>
       )}
       {canRetry && confirmRetry && (
-        <div className="flex flex-col gap-2 rounded-md border border-warning p-2 text-sm">
+        <div className="flex flex-col gap-2 rounded-md border border-warning-tint p-2 text-sm">
           <p className="flex items-start gap-2">
             <TriangleAlert className="size-4 shrink-0 text-warning-text" aria-hidden />
             {translate("pr.create.retryWarning")}

@@ -155,7 +155,7 @@ export function SettingsPage() {
 
       <SettingsSection title={translate("common.message.account")} description={translate("common.message.signingOutRemovesCredentialsAndCacheForThisOrganization")}>
         {account.data?.sessionOnly && (
-          <p data-testid="settings-session-only" className="flex items-center gap-1 text-xs text-warning">
+          <p data-testid="settings-session-only" className="flex items-center gap-1 text-xs text-warning-text">
             <KeyRound className="size-3.5" />
             {translate("signin.sessionOnly")}
           </p>

@@ -55,7 +55,8 @@ export function Header({ account }: { account: AccountDto }) {
       <div className="min-w-0">
         <WorkspaceSelector accountId={account.id} />
       </div>
-      <div aria-live="polite" className="min-w-0 text-center max-[900px]:hidden">
+      {/* Hidden from sight only in a narrow window: the view keeps its heading for assistive technology. */}
+      <div aria-live="polite" className="min-w-0 text-center max-[900px]:sr-only">
         <ViewHeading />
       </div>
       <div className="flex min-w-0 items-center justify-end gap-3">

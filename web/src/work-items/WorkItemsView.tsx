@@ -1,6 +1,6 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { AlertOctagon, AlertTriangle, Briefcase, Diamond, ExternalLink, Info, Search } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useId, useMemo, useRef, useState } from "react";
 import { ApiClient } from "../api/client";
 import { isCommandError } from "../api/command-error";
 import type { RepositoryScopeDto } from "../api/types";
@@ -152,6 +152,8 @@ function WorkItems({ scope }: { scope: RepositoryScopeDto | null }) {
   }, [announce, commentText]);
 
   const listScroll = useRef<HTMLDivElement>(null);
+  // The scope tabs filter this list; they have no panel of their own.
+  const listId = useId();
   const detailScroll = useRef<HTMLElement>(null);
   const navigation = useWorkItemNavigation(scope, listScroll, detailScroll, announce, guard);
   const { pendingKey, error: moveError } = navigation;
@@ -238,6 +240,7 @@ function WorkItems({ scope }: { scope: RepositoryScopeDto | null }) {
               <FilterTabsTrigger
                 key={w}
                 value={w}
+                aria-controls={listId}
                 selected={w === word}
                 count={w === "all" ? undefined : count(w)}
                 countLabel={w === "all" ? undefined : translate(`workItems.countLabel.${w}`, { count: count(w) })}
@@ -322,6 +325,7 @@ function WorkItems({ scope }: { scope: RepositoryScopeDto | null }) {
       )}
       <div className="flex min-h-0 flex-1 gap-3">
         <section
+          id={listId}
           aria-label={translate("workItems.list")}
           className={cn("flex min-w-[350px] flex-[5] flex-col gap-2", selectedId !== null && "max-[959px]:hidden")}
         >

@@ -198,6 +198,9 @@ export function PresetTextArea(props: PresetTextAreaProps) {
           rows={props.rows ?? 3}
           autoFocus={props.autoFocus}
           placeholder={props.placeholder}
+          // The presets' popup makes the box a combobox (the list, its highlighted option).
+          role="combobox"
+          aria-haspopup="listbox"
           aria-describedby={props.describedBy}
           aria-busy={loading}
           aria-keyshortcuts="Control+Enter Meta+Enter"
