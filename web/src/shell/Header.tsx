@@ -63,12 +63,16 @@ export function Header({ account }: { account: AccountDto }) {
         <Button
           variant="ghost"
           size="sm"
-          aria-label={translate("common.message.openCommandPalette")}
+          // Named from its visible word first; the key hint is the shortcut, told as one.
+          aria-label={`${translate("common.message.search")}, ${translate("common.message.openCommandPalette")}`}
+          aria-keyshortcuts="Control+K Meta+K"
           onClick={() => useNavigationStore.getState().togglePalette()}
         >
           <Search aria-hidden="true" className="size-4" />
           <span>{translate("common.message.search")}</span>
-          <kbd className="rounded border border-border px-1 font-mono text-[10px] text-caption-foreground">⌘K</kbd>
+          <kbd aria-hidden="true" className="rounded border border-border px-1 font-mono text-[10px] text-caption-foreground">
+            ⌘K
+          </kbd>
         </Button>
         <span aria-hidden="true" className="h-6 w-px shrink-0 bg-border" />
         <div className="flex min-w-0 items-center gap-2">

@@ -1,5 +1,6 @@
 import * as DialogPrimitive from "@radix-ui/react-dialog";
-import { useState, type ComponentProps, type ReactNode } from "react";
+import { inertOthers } from "@radix-ui/utils/aria-hidden";
+import { useEffect, useRef, useState, type ComponentProps, type ReactNode } from "react";
 import { cn } from "./cn";
 
 const FIELDS = "input:not([disabled]), textarea:not([disabled]), select:not([disabled])";
@@ -17,7 +18,7 @@ interface ModalDialogProps {
 }
 
 // One frame for every modal, on Radix's dialog: the focus stays inside, Escape closes it from
-// anywhere, the page behind is hidden from assistive technology and takes no pointer.
+// anywhere, the page behind is inert.
 // Shown while mounted; its caller mounts it to open it.
 export function ModalDialog({ role = "dialog", busy, onDismiss, described = true, overlayClassName, className, children }: ModalDialogProps) {
   // Read while rendering, before a field of the modal can take the focus by itself.
@@ -25,10 +26,15 @@ export function ModalDialog({ role = "dialog", busy, onDismiss, described = true
     const before = document.activeElement;
     return before instanceof HTMLElement && before !== document.body ? before : null;
   });
+  // Radix hides the page behind from assistive technology; inert also takes its controls out of
+  // the focus order, so that nothing hidden can be focused. Runs once the focus is inside.
+  const content = useRef<HTMLDivElement>(null);
+  useEffect(() => (content.current ? inertOthers(new Set([content.current]), document.body) : undefined), []);
   return (
     <DialogPrimitive.Root open onOpenChange={(open) => !open && onDismiss()}>
       <DialogPrimitive.Overlay className={cn("fixed inset-0 z-50 flex items-center justify-center bg-black/65 p-4 backdrop-blur-sm", overlayClassName)}>
         <DialogPrimitive.Content
+          ref={content}
           role={role}
           aria-busy={busy}
           {...(described ? {} : { "aria-describedby": undefined })}

@@ -265,7 +265,7 @@ export function PresetTextArea(props: PresetTextAreaProps) {
                       {translate(preset.builtIn ? "common.message.builtInVariant2" : "common.message.custom")}
                     </span>
                   </span>
-                  <span className="truncate text-subtle-foreground">{preset.body}</span>
+                  <span className={cn("truncate", index !== activeIndex && "text-subtle-foreground")}>{preset.body}</span>
                 </div>
               ))
             )}
