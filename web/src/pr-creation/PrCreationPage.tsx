@@ -260,13 +260,13 @@ function PrCreationForm({ request, model, repositories, loading, error, onRetry 
             </p>
           </section>
         </div>
-        <aside className="min-[1200px]:sticky min-[1200px]:top-0 min-[1200px]:self-start">
+        <div className="min-[1200px]:sticky min-[1200px]:top-0 min-[1200px]:self-start">
           {exitTarget !== null ? (
             <ExitConfirmation />
           ) : (
             <ReadinessPanel s={s} model={model} scope={scope} repository={repository} onOpenChooser={openChooser} onClose={close} />
           )}
-        </aside>
+        </div>
       </form>
     </div>
   );

@@ -1,5 +1,5 @@
 import * as DialogPrimitive from "@radix-ui/react-dialog";
-import { inertOthers } from "@radix-ui/utils/aria-hidden";
+import { inertOthers } from "aria-hidden";
 import { useEffect, useRef, useState, type ComponentProps, type ReactNode } from "react";
 import { cn } from "./cn";
 
@@ -27,9 +27,11 @@ export function ModalDialog({ role = "dialog", busy, onDismiss, described = true
     return before instanceof HTMLElement && before !== document.body ? before : null;
   });
   // Radix hides the page behind from assistive technology; inert also takes its controls out of
-  // the focus order, so that nothing hidden can be focused. Runs once the focus is inside.
+  // the focus order, so that nothing hidden can be focused. Runs once the focus is inside. Not
+  // Radix's own copy of this helper: it counts its marks together with Radix's aria-hidden ones,
+  // and whichever is undone first then stays on the page.
   const content = useRef<HTMLDivElement>(null);
-  useEffect(() => (content.current ? inertOthers(new Set([content.current]), document.body) : undefined), []);
+  useEffect(() => (content.current ? inertOthers(content.current, document.body) : undefined), []);
   return (
     <DialogPrimitive.Root open onOpenChange={(open) => !open && onDismiss()}>
       <DialogPrimitive.Overlay className={cn("fixed inset-0 z-50 flex items-center justify-center bg-black/65 p-4 backdrop-blur-sm", overlayClassName)}>
