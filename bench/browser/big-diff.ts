@@ -1,4 +1,4 @@
-import type { FileDiffDto } from "../../web/src/pull-requests/detail/review-types";
+import type { FileDiffDto } from "../../web/src/api/review-types";
 
 export const HUNKS = 400;
 export const LINES_PER_HUNK = 50;

@@ -5,7 +5,7 @@ import { createRoot } from "react-dom/client";
 import { createQueryClient } from "../../web/src/data/query-client";
 import { setLocale } from "../../web/src/i18n/locale-store";
 import { PullRequestDetailView } from "../../web/src/pull-requests/detail/PullRequestDetailView";
-import type { ChangedFilesDto, FileDiffDto, PrDetailDto } from "../../web/src/pull-requests/detail/review-types";
+import type { ChangedFilesDto, FileDiffDto, PrDetailDto } from "../../web/src/api/review-types";
 import { useWorkspaceStore } from "../../web/src/stores/workspace-store";
 import "./detail.css";
 import { BIG_MARKER, bigDiff, SMALL_MARKER } from "./big-diff";

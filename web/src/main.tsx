@@ -7,7 +7,7 @@ import { PreferencesProvider } from "./preferences/PreferencesProvider";
 import { AppShell } from "./shell/AppShell";
 import "./styles/index.css";
 import { TrayPopoverView } from "./tray/TrayPopoverView";
-import { UpdatePanel } from "./updates/UpdatePanel";
+import { UpdatePanel } from "./ui/update-panel/UpdatePanel";
 
 const root = document.getElementById("root");
 if (root) {

@@ -68,3 +68,8 @@ export function toCommandError(value: unknown): CommandError {
   const message = value instanceof Error ? value.message : String(value);
   return localizeCommandError({ code: "UNKNOWN", message, retryable: true, hint: null });
 }
+
+// What a view shows for any caught failure: the localized message, never a raw exception text.
+export function errorText(value: unknown): string {
+  return toCommandError(value).message;
+}

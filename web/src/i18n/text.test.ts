@@ -2,7 +2,6 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { catalogs } from "./catalogs";
 import { formatDateTime } from "./formatters";
 import { setLocale, subscribeLocale } from "./locale-store";
-import { translateServerText } from "./server-text";
 import { formatText, lazyText, LocalizedError, pluralText, resolveText, translate } from "./text";
 
 afterEach(() => setLocale("ko"));
@@ -83,22 +82,6 @@ describe("plurals and relative times", () => {
   it("shows an invalid date as a dash", () => {
     expect(formatDateTime("not a date")).toBe("-");
     expect(formatDateTime(0)).not.toBe("-");
-  });
-});
-
-describe("server texts", () => {
-  it("maps a Korean catalog text to the English text of its key", () => {
-    setLocale("en");
-    expect(translateServerText(catalogs.ko["common.message.noVote"])).toBe(catalogs.en["common.message.noVote"]);
-  });
-
-  it("falls back to the code, then to the generic failure", () => {
-    setLocale("en");
-    expect(translateServerText("투표 충돌", "VOTE_CONFLICT")).toBe(catalogs.en["errors.VOTE_CONFLICT"]);
-    expect(translateServerText("unknown text")).toBe(catalogs.en["errors.UNKNOWN"]);
-    setLocale("ko");
-    expect(translateServerText("투표 충돌", "VOTE_CONFLICT")).toBe("투표 충돌");
-    expect(translateServerText("")).toBe("");
   });
 });
 

@@ -1,18 +1,17 @@
 import { useQuery } from "@tanstack/react-query";
 import { Building2, FolderGit2, GitPullRequest } from "lucide-react";
 import { useEffect, useState } from "react";
-import { ApiClient } from "../api/client";
 import type { OrganizationDto, PrListItemDto, ProjectDto } from "../api/types";
-import { QueryKeys } from "../data/query-keys";
+import { palettePullRequestsQuery } from "../data/pr-list-queries";
 import { useLocale } from "../i18n/locale-store";
 import { translate } from "../i18n/text";
 import { useNavigationStore } from "../stores/navigation-store";
 import { isPaletteShortcut } from "../stores/palette-shortcut";
 import { useWorkspaceStore } from "../stores/workspace-store";
 import { CommandDialog, CommandEmpty, CommandGroup, CommandInput, CommandItem, CommandList, CommandSeparator, CommandShortcut } from "../ui/command";
-import { saveWorkspaceSelection } from "../workspace/save-selection";
+import { saveWorkspaceSelection } from "../data/save-workspace-selection";
 import { paletteScore } from "./palette-match";
-import { organizationsQuery, projectsQuery } from "../workspace/use-workspace-queries";
+import { organizationsQuery, projectsQuery } from "../data/workspace-selection-queries";
 
 function usePaletteShortcut() {
   useEffect(() => {
@@ -64,11 +63,7 @@ function PaletteContent() {
 
   const organizations = useQuery({ ...organizationsQuery(account), enabled: ready });
   const projects = useQuery({ ...projectsQuery(account, organization ?? undefined), enabled: ready && organization !== null });
-  const pullRequests = useQuery({
-    queryKey: [...QueryKeys.prListRoot, accountId, org, project, "all_active"],
-    queryFn: () => ApiClient.listPullRequests(org!, project!, "all_active"),
-    enabled: ready && org !== null && project !== null,
-  });
+  const pullRequests = useQuery(palettePullRequestsQuery(accountId, org, project, ready));
 
   const orgEntries: OrganizationDto[] = ready && !locked ? (organizations.data ?? []) : [];
   const projectEntries: ProjectDto[] = ready && !locked && organization !== null ? (projects.data ?? []) : [];

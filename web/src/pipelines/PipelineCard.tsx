@@ -3,7 +3,7 @@ import { translate } from "../i18n/text";
 import { Badge } from "../ui/badge";
 import { Button } from "../ui/button";
 import { formatRunDuration, formatStartedAgo, formatStartedAt, displayBadge, queueNote } from "./pipeline-format";
-import type { Pipeline, Run } from "./pipeline-types";
+import type { Pipeline, Run } from "../api/pipeline-types";
 import { AlertLine } from "./AlertLine";
 import { CurrentStageStrip } from "./RunStages";
 import { useRunClock } from "./use-run-clock";

@@ -2,8 +2,8 @@ import { useQuery } from "@tanstack/react-query";
 import { AlertTriangle, ArrowLeft, ChevronDown, ExternalLink, Loader2, Pin, Trash2 } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { ApiClient } from "../api/client";
-import { toCommandError, type CommandError } from "../api/command-error";
-import { QueryKeys } from "../data/query-keys";
+import { type CommandError, errorText } from "../api/command-error";
+import { prListQuery } from "../data/pr-list-queries";
 import { lazyText, resolveText, translate, type LazyText } from "../i18n/text";
 import { usePipelineFilterStore } from "../stores/pipeline-filter-store";
 import { Button } from "../ui/button";
@@ -11,9 +11,10 @@ import { ModalDescription, ModalDialog, ModalTitle } from "../ui/modal-dialog";
 import { cn } from "../ui/cn";
 import { Skeleton } from "../ui/skeleton";
 import { Switch } from "../ui/switch";
-import { displayBadge, formatRunDuration, formatStartedAt, isUnfinished } from "./pipeline-format";
-import { pipelineRunsQuery, useDeleteBuild, useRequeueBuild } from "./pipeline-queries";
-import type { Pipeline, Run } from "./pipeline-types";
+import { isUnfinished } from "../data/pipeline-polling";
+import { displayBadge, formatRunDuration, formatStartedAt } from "./pipeline-format";
+import { pipelineRunsQuery, useDeleteBuild, useRequeueBuild } from "../data/pipeline-queries";
+import type { Pipeline, Run } from "../api/pipeline-types";
 import { AlertLine } from "./AlertLine";
 import { BranchChip, PipelineCard, RunBadge } from "./PipelineCard";
 import { RunStagesPanel, useBuildTimeline } from "./RunStages";
@@ -38,11 +39,7 @@ export function PipelineRunHistory({ accountId, org, project, pipeline, onBack }
   useEffect(() => headingRef.current?.focus(), [pipeline.id]);
 
   const runs = useQuery(pipelineRunsQuery(org, project, pipeline.id));
-  const myPrs = useQuery({
-    queryKey: QueryKeys.prList(org, project, "created_by_me"),
-    queryFn: () => ApiClient.listPullRequests(org, project, "created_by_me") as Promise<{ sourceBranch: string }[]>,
-    enabled: myBranchOnly,
-  });
+  const myPrs = useQuery(prListQuery({ kind: "project", org, project }, "created_by_me", { enabled: myBranchOnly, polling: false }));
   const requeue = useRequeueBuild(accountId, org, project, workspaceKey);
   const deletion = useDeleteBuild(accountId, org, project, workspaceKey, pipeline.id);
 
@@ -93,7 +90,7 @@ export function PipelineRunHistory({ accountId, org, project, pipeline, onBack }
   } else if (runs.isError || (myBranchOnly && myPrs.isError)) {
     listContent = (
       <div role="alert" className="flex flex-col items-start gap-2 text-sm">
-        <p>{toCommandError(runs.isError ? runs.error : myPrs.error).message}</p>
+        <p>{errorText(runs.isError ? runs.error : myPrs.error)}</p>
         <Button
           variant="outline"
           size="sm"
@@ -225,7 +222,7 @@ export function RunCard({ run, onRequeue, requeuePending, onDelete, deletePendin
   const panelId = `build-timeline-${run.id}`;
   const openLogs = () => {
     setError(null);
-    ApiClient.openExternal(run.webUrl).catch((failure: unknown) => setError(toCommandError(failure).message));
+    ApiClient.openExternal(run.webUrl).catch((failure: unknown) => setError(errorText(failure)));
   };
   return (
     <article data-testid="run-card" data-run-id={run.id} className="flex flex-col gap-2 rounded-lg border border-border bg-card p-3">

@@ -6,7 +6,7 @@ import { catalogs } from "../i18n/catalogs";
 import { setLocale } from "../i18n/locale-store";
 import { usePipelineFilterStore } from "../stores/pipeline-filter-store";
 import { useWorkspaceStore } from "../stores/workspace-store";
-import type { Pipeline, Run } from "./pipeline-types";
+import type { Pipeline, Run } from "../api/pipeline-types";
 import { testQueryClient } from "../test/fake-bridge";
 
 type Handler = (args: Record<string, unknown>) => unknown;

@@ -1,10 +1,10 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useId, useLayoutEffect, useRef, useState } from "react";
-import { toCommandError } from "../api/command-error";
+import { errorText } from "../api/command-error";
 import { QueryKeys } from "../data/query-keys";
 import { useLocale } from "../i18n/locale-store";
 import { lazyText, resolveText, translate, type LazyText } from "../i18n/text";
-import { accountQuery } from "../shell/shell-queries";
+import { accountQuery } from "../data/account-queries";
 import { usePipelineFilterStore } from "../stores/pipeline-filter-store";
 import { useWorkspaceStore } from "../stores/workspace-store";
 import { Button } from "../ui/button";
@@ -12,8 +12,8 @@ import { RefreshButton } from "../ui/refresh-button";
 import { Skeleton } from "../ui/skeleton";
 import { FilterTabsList, FilterTabsTrigger, Tabs } from "../ui/tabs";
 import { workspaceIdentity } from "./pipeline-format";
-import { pipelineOverviewQuery, useRequeueBuild } from "./pipeline-queries";
-import type { Pipeline } from "./pipeline-types";
+import { pipelineOverviewQuery, useRequeueBuild } from "../data/pipeline-queries";
+import type { Pipeline } from "../api/pipeline-types";
 import { PipelineCard } from "./PipelineCard";
 import { PipelineRunHistory } from "./PipelineRunHistory";
 
@@ -106,7 +106,7 @@ function PipelinesViewBody({ accountId, org, project, identity }: BodyProps) {
   } else if (overview.isError && !overview.data) {
     content = (
       <div role="alert" className="flex flex-col items-start gap-2 text-sm">
-        <p>{toCommandError(overview.error).message}</p>
+        <p>{errorText(overview.error)}</p>
         <Button variant="outline" size="sm" onClick={() => void overview.refetch()}>
           {translate("common.message.retry")}
         </Button>
@@ -117,7 +117,7 @@ function PipelinesViewBody({ accountId, org, project, identity }: BodyProps) {
       <>
         {overview.isError && (
           <div role="alert" className="flex items-center gap-2 text-sm">
-            <span>{`${translate("common.message.refreshFailed")} ${toCommandError(overview.error).message}`}</span>
+            <span>{`${translate("common.message.refreshFailed")} ${errorText(overview.error)}`}</span>
             <Button variant="outline" size="sm" onClick={() => void overview.refetch()}>
               {translate("common.message.retry")}
             </Button>

@@ -2,15 +2,16 @@ import { useQuery } from "@tanstack/react-query";
 import { Activity, AlertTriangle, Ban, CheckCircle2, ChevronRight, Circle, CircleDashed, Clock, ExternalLink, XCircle } from "lucide-react";
 import { useEffect, useState } from "react";
 import { ApiClient } from "../api/client";
-import { toCommandError } from "../api/command-error";
+import { errorText, toCommandError } from "../api/command-error";
 import { translate } from "../i18n/text";
 import { Button } from "../ui/button";
 import { cn } from "../ui/cn";
 import { Skeleton } from "../ui/skeleton";
-import { formatRunDuration, isUnfinished, logPreviewCaption } from "./pipeline-format";
+import { isUnfinished } from "../data/pipeline-polling";
+import { formatRunDuration, logPreviewCaption } from "./pipeline-format";
 import { AlertLine } from "./AlertLine";
-import { buildTimelineQuery, failureLogPreviewQuery } from "./pipeline-queries";
-import type { BuildTimeline, RecordResult, RecordState, Run, TimelineRecord } from "./pipeline-types";
+import { buildTimelineQuery, failureLogPreviewQuery } from "../data/pipeline-queries";
+import type { BuildTimeline, RecordResult, RecordState, Run, TimelineRecord } from "../api/pipeline-types";
 import { buildStageTree, currentStage, type StageNode } from "./stage-tree";
 
 const STATE_KEYS: Record<RecordState, string> = {
@@ -101,7 +102,7 @@ export function RunStagesPanel({ accountId, org, project, run, timeline, pending
   if (error && !timeline)
     return (
       <div role="alert" className="flex flex-col items-start gap-2 text-sm">
-        <p>{toCommandError(error).message}</p>
+        <p>{errorText(error)}</p>
         <Button variant="outline" size="sm" onClick={onRetry}>
           {translate("common.message.reloadStages")}
         </Button>
@@ -233,7 +234,7 @@ export function FailureLogPreview({ accountId, org, project, buildId, recordId, 
   const [linkError, setLinkError] = useState<string | null>(null);
   const openFullLog = () => {
     setLinkError(null);
-    ApiClient.openExternal(webUrl).catch((error: unknown) => setLinkError(toCommandError(error).message));
+    ApiClient.openExternal(webUrl).catch((error: unknown) => setLinkError(errorText(error)));
   };
   let body;
   if (preview.isPending) {

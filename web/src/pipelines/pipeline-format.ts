@@ -1,13 +1,7 @@
 import { formatDateTime, formatRelative } from "../i18n/formatters";
 import { pluralText, translate } from "../i18n/text";
-import type { DisplayBadge, DisplayState, Pipeline, QueueStatus, Run } from "./pipeline-types";
-
-export const FAST_POLL_MS = 5_000;
-export const SLOW_POLL_MS = 30_000;
-
-export function isUnfinished(run: Run | null | undefined): boolean {
-  return !!run && run.status !== "completed";
-}
+import type { BuildResult, BuildStatus, QueueStatus, Run } from "../api/pipeline-types";
+import type { BadgeVariant } from "../ui/badge";
 
 // A completed run shows its result; one without a result reads as queued.
 export function displayState(run: Run): DisplayState {
@@ -84,27 +78,15 @@ export function logPreviewCaption(lineCount: number, truncated: boolean, redacte
   return [pluralText("common.message.lastLines", lineCount), ...notes.filter((key) => key !== false).map((key) => translate(key))].join(" ");
 }
 
-export function runsRefetchInterval(runs: readonly Run[] | undefined, errored: boolean): number {
-  if (errored) return SLOW_POLL_MS;
-  return (runs ?? []).some(isUnfinished) ? FAST_POLL_MS : SLOW_POLL_MS;
-}
-
-export function overviewRefetchInterval(pipelines: readonly Pipeline[] | undefined, detailOpen: boolean, errored: boolean): number {
-  if (detailOpen) return SLOW_POLL_MS;
-  const latest = (pipelines ?? []).flatMap((pipeline) => (pipeline.latestBuild ? [pipeline.latestBuild] : []));
-  return runsRefetchInterval(latest, errored);
-}
-
-export function countRunningPipelines(pipelines: readonly Pipeline[] | undefined): number {
-  return (pipelines ?? []).filter((pipeline) => isUnfinished(pipeline.latestBuild)).length;
-}
-
-export function timelineRefetchInterval(run: Run | null, errored: boolean): number | false {
-  if (!isUnfinished(run)) return false;
-  return errored ? SLOW_POLL_MS : FAST_POLL_MS;
-}
-
 // The JSON of [account id or null, organisation, project]: pins and mutations are per workspace.
 export function workspaceIdentity(accountId: string | null, org: string, project: string): string {
   return JSON.stringify([accountId, org, project]);
+}
+
+export type DisplayState = Exclude<BuildStatus, "completed"> | BuildResult;
+
+export interface DisplayBadge {
+  label: string;
+  variant: BadgeVariant;
+  spinner: boolean;
 }

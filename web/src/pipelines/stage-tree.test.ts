@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { TimelineRecord } from "./pipeline-types";
+import type { TimelineRecord } from "../api/pipeline-types";
 import { buildStageTree, currentStage } from "./stage-tree";
 
 function record(id: string, overrides: Partial<TimelineRecord> = {}): TimelineRecord {

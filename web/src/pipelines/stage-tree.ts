@@ -1,4 +1,4 @@
-import type { RecordState, TimelineRecord } from "./pipeline-types";
+import type { RecordState, TimelineRecord } from "../api/pipeline-types";
 
 export interface StageNode {
   record: TimelineRecord;

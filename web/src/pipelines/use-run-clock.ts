@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
-import { isUnfinished } from "./pipeline-format";
-import type { Run } from "./pipeline-types";
+import { isUnfinished } from "../data/pipeline-polling";
+import type { Run } from "../api/pipeline-types";
 
 // Ticks every second only while the run is unfinished; finished cards render once.
 export function useRunClock(run: Run | null): number {

@@ -1,15 +1,15 @@
 import { useQuery } from "@tanstack/react-query";
 import { GitBranch, LockKeyhole, RefreshCw, Search } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { toCommandError } from "../api/command-error";
+import { errorText } from "../api/command-error";
 import type { RepositoryScopeDto } from "../api/types";
 import { translate } from "../i18n/text";
 import { Badge } from "../ui/badge";
 import { Button } from "../ui/button";
 import { cn } from "../ui/cn";
-import { branchSearchQuery, MAX_SEARCH_UNITS } from "./branch-queries";
+import { branchSearchQuery, MAX_SEARCH_UNITS } from "../data/branch-queries";
 import { shortBranchName } from "./pr-text";
-import type { PrCreationBranchDto } from "./types";
+import type { PrCreationBranchDto } from "../api/pr-creation-types";
 import { usePickerExpansion } from "./use-picker-expansion";
 
 const DEBOUNCE_MS = 250;
@@ -203,7 +203,7 @@ export function BranchPicker(props: BranchPickerProps) {
           {offered.length === 0 && !query.isFetching && <li className="px-2 py-1 text-sm text-muted-foreground">{translate("pr.create.noBranches")}</li>}
         </ul>
         {query.isFetching && <p role="status" className="text-xs">{translate("pr.create.checking")}</p>}
-        {query.isError && <p role="alert" className="text-xs text-destructive-text">{toCommandError(query.error).message}</p>}
+        {query.isError && <p role="alert" className="text-xs text-destructive-text">{errorText(query.error)}</p>}
         {tooLong && <p role="alert" className="text-xs text-destructive-text">{translate("errors.PR_CREATION_INVALID_INPUT")}</p>}
         {page?.nextCursor && <p className="text-xs text-muted-foreground">{translate("pr.create.partial")}</p>}
         <div className="mt-2 flex gap-2">

@@ -2,7 +2,7 @@ import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { ArrowLeft, ArrowRight, Check, Circle, ExternalLink, GitPullRequest, LoaderCircle, TriangleAlert } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { ApiClient } from "../api/client";
-import { toCommandError } from "../api/command-error";
+import { errorText } from "../api/command-error";
 import type { RepositoryDto, RepositoryScopeDto } from "../api/types";
 import { useRepositories } from "../data/repositories";
 import { isCurrentScope } from "../data/repository-scope";
@@ -19,7 +19,7 @@ import { canSubmit, createPrCreationModel, existingPrs, isLocked, isUnresolved, 
 import { descriptionLength, MAX_DESCRIPTION_UNITS, MAX_TITLE_UNITS, shortBranchName, trimmedTitle, validatePrText } from "./pr-text";
 import { refreshAfterPrCreation } from "./refresh-after-creation";
 import { isUnavailable, RepositoryPicker } from "./RepositoryPicker";
-import type { PrCreationAttemptDto, PrCreationLookupDto, PrCreationPrRefDto, PrCreationReadinessDto } from "./types";
+import type { PrCreationAttemptDto, PrCreationLookupDto, PrCreationPrRefDto, PrCreationReadinessDto } from "../api/pr-creation-types";
 
 const api: PrCreationApi = {
   prepare: (target) => ApiClient.preparePrCreation(target) as Promise<PrCreationReadinessDto>,
@@ -79,7 +79,7 @@ function PrCreationHost({ request }: { request: PrCreationFlow }) {
       model={model}
       repositories={repositories.data?.repositories ?? []}
       loading={repositories.query.isPending}
-      error={repositories.query.isError ? toCommandError(repositories.query.error).message : null}
+      error={repositories.query.isError ? errorText(repositories.query.error) : null}
       onRetry={() => void repositories.query.refetch()}
     />
   );

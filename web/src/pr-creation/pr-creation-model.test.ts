@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { canSubmit, createPrCreationModel, isLocked, showsChangedRepoNote, type PrCreationApi } from "./pr-creation-model";
 import { shortBranchName, validatePrText } from "./pr-text";
-import type { PrCreationAttemptDto, PrCreationBranchDto, PrCreationReadinessDto } from "./types";
+import type { PrCreationAttemptDto, PrCreationBranchDto, PrCreationReadinessDto } from "../api/pr-creation-types";
 
 const scope = { accountId: "a", orgId: "o", orgName: "contoso", projectId: "p" };
 const branch = (name: string): PrCreationBranchDto => ({ refName: `refs/heads/${name}`, name, commitId: "c".repeat(40), isDefault: false, isLocked: false });

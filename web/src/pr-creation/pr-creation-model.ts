@@ -8,7 +8,7 @@ import type {
   PrCreationLookupDto,
   PrCreationPrRefDto,
   PrCreationReadinessDto,
-} from "./types";
+} from "../api/pr-creation-types";
 
 export interface PrCreationState {
   repoId: string;

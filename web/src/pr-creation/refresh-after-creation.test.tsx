@@ -11,7 +11,7 @@ import { callsOf, handlers, invoke, testQueryClient } from "../test/fake-bridge"
 vi.mock("../lib/bridge", async () => (await import("../test/fake-bridge")).bridgeModule);
 
 const { refreshAfterPrCreation } = await import("./refresh-after-creation");
-const { PrCreationRefreshNotice } = await import("./CreatePrButton");
+const { PrCreationRefreshNotice } = await import("../ui/create-pr-button");
 
 const scope = { accountId: "a1", orgId: "o1", orgName: "contoso", projectId: "p1" };
 const created = { prId: 42, repoId: "r1", repoName: "web", projectId: "p1", projectName: "Web" };

@@ -4,10 +4,9 @@ import type { PrListItemDto, RepositoryScopeDto } from "../api/types";
 import { QueryKeys } from "../data/query-keys";
 import { SCOPE_CHANGED } from "../data/repositories";
 import { isCurrentScope } from "../data/repository-scope";
-import { noteListAnswer } from "../pull-requests/pr-list-marks";
-import { fetchRepositoryPrList } from "../pull-requests/pr-list-reads";
+import { fetchRepositoryPrList, noteListAnswer } from "../data/pr-list-reads";
 import { navigationGeneration } from "../stores/navigation-store";
-import type { PrCreationPrRefDto } from "./types";
+import type { PrCreationPrRefDto } from "../api/pr-creation-types";
 
 const FILTERS = ["assigned_to_me", "created_by_me", "all_active"] as const;
 

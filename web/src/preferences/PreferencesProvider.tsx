@@ -6,9 +6,9 @@ import { onPersonalizationChanged } from "../data/events";
 import { QueryKeys } from "../data/query-keys";
 import { queryClient } from "../data/query-client";
 import { setLocale } from "../i18n/locale-store";
-import { PreferencesContext, type Preferences } from "./context";
+import { PreferencesContext, type Preferences } from "../data/preferences-context";
 import { PreferencesController, type PreferencesSnapshot } from "./controller";
-import { applyPersonalization, browserDefaults, DARK_SCHEME_QUERY } from "./personalization";
+import { applyPersonalization, browserDefaults, DARK_SCHEME_QUERY } from "../data/personalization";
 
 function applyToPage(record: PersonalizationDto) {
   applyPersonalization(record);

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { PersonalizationDto, SettingsDto } from "../api/types";
 import { PreferencesController, READY_TIMEOUT_MS, type PreferencesSnapshot } from "./controller";
-import { DEFAULT_PERSONALIZATION } from "./personalization";
+import { DEFAULT_PERSONALIZATION } from "../data/personalization";
 
 function deferred<T>() {
   let resolve!: (value: T) => void;

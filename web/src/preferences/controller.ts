@@ -1,6 +1,6 @@
 import type { PersonalizationDto, PersonalizationPreference, SettingsDto } from "../api/types";
 import type { Unsubscribe } from "../lib/bridge";
-import { browserDefaults, storedFields } from "./personalization";
+import { browserDefaults, storedFields } from "../data/personalization";
 
 export const READY_TIMEOUT_MS = 2000;
 

@@ -4,7 +4,8 @@ import type { PrListItemDto } from "../api/types";
 import { translate } from "../i18n/text";
 import { Badge } from "../ui/badge";
 import { cn } from "../ui/cn";
-import { authorInitials, buildBadge, formatRelativeAge, prKey, repositoryLabel } from "./pr-format";
+import { formatRelativeAge } from "../i18n/relative-time";
+import { authorInitials, buildBadge, prKey, repositoryLabel } from "../ui/pr-format";
 
 export interface PullRequestCardProps {
   item: PrListItemDto;

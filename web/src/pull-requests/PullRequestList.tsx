@@ -2,7 +2,7 @@ import type { PrListItemDto } from "../api/types";
 import { translate } from "../i18n/text";
 import { Skeleton } from "../ui/skeleton";
 import { PullRequestCard } from "./PullRequestCard";
-import { prKey } from "./pr-format";
+import { prKey } from "../ui/pr-format";
 
 export interface PullRequestListProps {
   label: string;

@@ -1,9 +1,9 @@
 import type { UseQueryResult } from "@tanstack/react-query";
-import { toCommandError } from "../api/command-error";
+import { errorText } from "../api/command-error";
 import type { PrListItemDto } from "../api/types";
 import { isDeniedError } from "../data/repository-scope";
-import type { ListMark } from "./pr-list-marks";
-import { isScopeChanged } from "./pr-list-reads";
+import type { ListMark } from "../stores/pr-list-marks";
+import { isScopeChanged } from "../data/pr-list-reads";
 
 export interface TabView {
   items: readonly PrListItemDto[];
@@ -32,7 +32,7 @@ export function tabView(query: UseQueryResult<PrListItemDto[]>, repositoryFilter
   return {
     items,
     loading: !hasData && (query.isPending || overtaken),
-    errorText: failure !== null && !overtaken && !stale ? toCommandError(failure).message : null,
+    errorText: failure !== null && !overtaken && !stale ? errorText(failure) : null,
     stale,
     count: repositoryFilter && (!hasData || denied) ? "—" : items.length,
     updatedAt: query.dataUpdatedAt,

@@ -4,9 +4,9 @@ import type { PrListFilter, PrListItemDto } from "../api/types";
 import { lazyText, type LazyText } from "../i18n/text";
 import { useNavigationStore } from "../stores/navigation-store";
 import { useWorkspaceStore } from "../stores/workspace-store";
-import { prDetailQuery } from "./detail/detail-queries";
-import { prKey } from "./pr-format";
-import { isScopeChanged, refreshPrList, type PrListSource } from "./pr-list-reads";
+import { prDetailQuery } from "../data/pr-detail-queries";
+import { prKey } from "../ui/pr-format";
+import { isScopeChanged, refreshPrList, type PrListSource } from "../data/pr-list-reads";
 import type { RefreshBanner, RefreshReason } from "./use-refresh-all-lists";
 
 interface NavigationContext {

@@ -2,9 +2,9 @@ import { useQueries, type UseQueryResult } from "@tanstack/react-query";
 import { useEffect, useMemo } from "react";
 import type { PrListItemDto } from "../api/types";
 import { useCurrentRepositoryScope } from "../data/use-current-scope";
-import { PR_FILTER_TABS } from "./pr-format";
-import { isScopeChanged, type PrListSource } from "./pr-list-reads";
-import { prListQuery } from "./pr-queries";
+import { PR_FILTER_TABS } from "../ui/pr-format";
+import { isScopeChanged, type PrListSource } from "../data/pr-list-reads";
+import { prListQuery } from "../data/pr-list-queries";
 
 export function usePrListSource(org: string, project: string, repository: { repoId: string } | null): PrListSource {
   const scope = useCurrentRepositoryScope();

@@ -5,10 +5,10 @@ import { isDeniedError } from "../data/repository-scope";
 import { lazyText, type LazyText } from "../i18n/text";
 import { useNavigationStore } from "../stores/navigation-store";
 import { useWorkspaceStore } from "../stores/workspace-store";
-import { PR_FILTER_TABS } from "./pr-format";
-import { markKey, usePrListMarks } from "./pr-list-marks";
-import { isScopeChanged, prListKey, refreshPrList, type PrListSource } from "./pr-list-reads";
-import { prSidebarSummaryQuery } from "./pr-queries";
+import { PR_FILTER_TABS } from "../ui/pr-format";
+import { markKey, usePrListMarks } from "../stores/pr-list-marks";
+import { isScopeChanged, prListKey, refreshPrList, type PrListSource } from "../data/pr-list-reads";
+import { prSidebarSummaryQuery } from "../data/pr-list-queries";
 
 export type RefreshReason = "manual" | "sidebar" | "back" | "transition";
 

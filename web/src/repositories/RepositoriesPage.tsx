@@ -7,7 +7,7 @@ import { Button } from "../ui/button";
 import { Input } from "../ui/input";
 import { RefreshButton } from "../ui/refresh-button";
 import { useRepositoriesModel } from "./repositories-model";
-import { useRepositoryDetail } from "./repository-queries";
+import { useRepositoryDetail } from "../data/repository-queries";
 import { RepositoryDetail } from "./RepositoryDetail";
 import { RepositoryList, RepositoryListStatus } from "./RepositoryList";
 

@@ -1,13 +1,13 @@
 import { LockKeyhole, LockKeyholeOpen } from "lucide-react";
 import { useMemo, useState } from "react";
-import { toCommandError } from "../api/command-error";
+import { errorText } from "../api/command-error";
 import type { RepositoryDetailDto, RepositoryScopeDto } from "../api/types";
 import { formatDateTime, formatNumber } from "../i18n/formatters";
 import { translate } from "../i18n/text";
 import { Button } from "../ui/button";
 import { Input } from "../ui/input";
 import { RefreshButton } from "../ui/refresh-button";
-import { useRepositoryBranches } from "./repository-queries";
+import { useRepositoryBranches } from "../data/repository-queries";
 
 const PAGE = 200;
 const fold = (text: string) => text.normalize("NFC").toLowerCase();
@@ -47,7 +47,7 @@ export function RepositoryBranches({ scope, detail }: { scope: RepositoryScopeDt
       ) : null}
       {query.isError && !branches.data && (
         <p role="alert" className="text-destructive-text">
-          {branches.denied ? translate("repository.branchDenied") : toCommandError(query.error).message}
+          {branches.denied ? translate("repository.branchDenied") : errorText(query.error)}
         </p>
       )}
       {query.isError && branches.data && (

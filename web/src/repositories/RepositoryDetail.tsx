@@ -1,14 +1,14 @@
 import { useEffect, useRef, useState } from "react";
 import { ApiClient } from "../api/client";
-import { toCommandError } from "../api/command-error";
+import { errorText, toCommandError } from "../api/command-error";
 import type { RepositoryDto, RepositoryScopeDto } from "../api/types";
 import { isCurrentScope } from "../data/repository-scope";
 import { formatDateTime } from "../i18n/formatters";
 import { lazyText, resolveText, translate, type TextValue } from "../i18n/text";
 import { useRepositorySidebarStore } from "../stores/repository-sidebar-store";
 import { Button } from "../ui/button";
-import { CreatePrButton } from "../pr-creation/CreatePrButton";
-import { useRepositoryDetail } from "./repository-queries";
+import { CreatePrButton } from "../ui/create-pr-button";
+import { useRepositoryDetail } from "../data/repository-queries";
 import { RepositoryBranches } from "./RepositoryBranches";
 
 type Action = "open" | "copy";
@@ -59,7 +59,7 @@ export function RepositoryDetail({ scope, row }: { scope: RepositoryScopeDto; ro
       {query.isPending && <p role="status">{translate("repository.detailLoading")}</p>}
       {query.isError && !data && (
         <div role="alert" className="flex items-center gap-2 text-destructive-text">
-          {detail.denied ? translate("repository.unavailable") : toCommandError(query.error).message}
+          {detail.denied ? translate("repository.unavailable") : errorText(query.error)}
           <Button variant="outline" size="sm" disabled={query.isFetching} onClick={() => void query.refetch()}>
             {translate("repository.retryDetail")}
           </Button>

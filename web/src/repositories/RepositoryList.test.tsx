@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { cleanup, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import { toCommandError } from "../api/command-error";
+import { errorText } from "../api/command-error";
 import { catalogs } from "../i18n/catalogs";
 import { setLocale } from "../i18n/locale-store";
 import { RepositoryListStatus } from "./RepositoryList";
@@ -36,7 +36,7 @@ describe("the catalogue's failure line", () => {
     ["with nothing to show: the error's message", undefined, null],
   ])("%s", (_name, data, line) => {
     setLocale("en");
-    line ??= toCommandError(offline).message;
+    line ??= errorText(offline);
     render(<RepositoryListStatus model={failedModel(data)} />);
     expect(screen.getByRole("alert").textContent).toBe(line);
   });

@@ -1,6 +1,6 @@
 import { Pin } from "lucide-react";
 import { Fragment } from "react";
-import { toCommandError } from "../api/command-error";
+import { errorText } from "../api/command-error";
 import { translate } from "../i18n/text";
 import { useNavigationStore } from "../stores/navigation-store";
 import { Button } from "../ui/button";
@@ -64,12 +64,12 @@ export function RepositoryListStatus({ model }: { model: RepositoriesModel }) {
       {model.query.isPending && <p role="status">{translate("repository.loading")}</p>}
       {model.query.isError && (
         <p role="alert" className="text-destructive-text">
-          {model.data ? translate("repository.stale", { time: model.data.fetchedAt }) : toCommandError(model.query.error).message}
+          {model.data ? translate("repository.stale", { time: model.data.fetchedAt }) : errorText(model.query.error)}
         </p>
       )}
       {pins.query.isError && (
         <div role="alert" className="flex items-center gap-2 text-destructive-text">
-          {toCommandError(pins.query.error).message}
+          {errorText(pins.query.error)}
           <Button variant="outline" size="sm" disabled={pins.query.isFetching} onClick={() => void pins.query.refetch()}>
             {translate("repository.retryPins")}
           </Button>
@@ -77,7 +77,7 @@ export function RepositoryListStatus({ model }: { model: RepositoriesModel }) {
       )}
       {pins.mutation.isError && (
         <p role="alert" className="text-destructive-text">
-          {toCommandError(pins.mutation.error).message}
+          {errorText(pins.mutation.error)}
         </p>
       )}
       {pins.query.data?.persisted === false && <p role="status">{translate("repository.saveWarning")}</p>}

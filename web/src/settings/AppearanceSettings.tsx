@@ -1,6 +1,6 @@
 import { useEffect, useId, useState, type ReactNode } from "react";
 import type { PersonalizationPreference } from "../api/types";
-import { usePreferences, usePreferencesText } from "../preferences/context";
+import { usePreferences, usePreferencesText } from "../data/preferences-context";
 import { Button } from "../ui/button";
 
 type Key = keyof PersonalizationPreference;

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { catalogs } from "../i18n/catalogs";
 import { formatText } from "../i18n/text";
 import { setLocale } from "../i18n/locale-store";
-import { BUILT_IN_PRESETS, type PresetInput } from "../pull-requests/detail/comment-presets";
+import { BUILT_IN_PRESETS, type PresetInput } from "../data/comment-presets";
 import { useWorkspaceStore } from "../stores/workspace-store";
 import { testQueryClient } from "../test/fake-bridge";
 

@@ -1,9 +1,9 @@
 import { ArrowDown, ArrowUp, Pencil, Plus, Trash2, X } from "lucide-react";
 import { useEffect, useId, useRef, useState } from "react";
-import { toCommandError } from "../api/command-error";
+import { errorText } from "../api/command-error";
 import { translate } from "../i18n/text";
-import { codePoints, validatePreset, validatePresetList, type CommentPresetDto, type PresetInput, type PresetProblems } from "../pull-requests/detail/comment-presets";
-import { useCommentPresets } from "../pull-requests/detail/use-comment-presets";
+import { codePoints, validatePreset, validatePresetList, type CommentPresetDto, type PresetInput, type PresetProblems } from "../data/comment-presets";
+import { useCommentPresets } from "../data/use-comment-presets";
 import { Badge } from "../ui/badge";
 import { Button } from "../ui/button";
 import { Input, Textarea } from "../ui/input";
@@ -109,7 +109,7 @@ export function CommentPresetManager() {
       </div>
       {!presets.canCustomize && <p className="text-xs">{translate("common.message.signInToAddCustomPresets")}</p>}
       {!presets.persisted && <p role="status" className="text-xs text-warning-text">{translate("common.message.localStorageIsUnavailableCustomPresetsAreKeptOnlyForThisSession")}</p>}
-      {presets.save.isError && <p role="alert" className="text-xs text-destructive-text">{toCommandError(presets.save.error).message}</p>}
+      {presets.save.isError && <p role="alert" className="text-xs text-destructive-text">{errorText(presets.save.error)}</p>}
 
       <h3 className="mt-2 text-sm font-semibold">{`${translate("common.message.customPresets")}${customs.length}/${presets.maxCustomPresets})`}</h3>
       {customs.length === 0 ? (

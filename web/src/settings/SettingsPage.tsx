@@ -7,16 +7,16 @@ import { QueryKeys } from "../data/query-keys";
 import { clearWorkspaceQueries } from "../data/workspace-queries";
 import { useLocale } from "../i18n/locale-store";
 import { lazyText, resolveText, translate, type LazyText } from "../i18n/text";
-import { usePreferencesText } from "../preferences/context";
+import { usePreferencesText } from "../data/preferences-context";
 import { useWorkspaceStore } from "../stores/workspace-store";
 import { Button } from "../ui/button";
 import { ModalDescription, ModalDialog, ModalTitle } from "../ui/modal-dialog";
 import { Switch } from "../ui/switch";
-import { accountQuery } from "../shell/shell-queries";
-import { UpdatePanel } from "../updates/UpdatePanel";
+import { accountQuery } from "../data/account-queries";
+import { UpdatePanel } from "../ui/update-panel/UpdatePanel";
 import { AppearanceSettings, SettingRow, SettingsSection } from "./AppearanceSettings";
 import { CommentPresetManager } from "./CommentPresetManager";
-import { buildsQuery, POLL_INTERVAL_OPTIONS, settingsQuery, uniquePipelines, type WatchEntry } from "./settings-queries";
+import { buildsQuery, POLL_INTERVAL_OPTIONS, settingsQuery, uniquePipelines, type WatchEntry } from "../data/settings-queries";
 import { watchRowText } from "./watch-row";
 
 export function SettingsPage() {

@@ -6,16 +6,16 @@ import { SidebarLayout } from "../layout/SidebarLayout";
 import { SignInScreen } from "../signin/SignInScreen";
 import { Skeleton } from "../ui/skeleton";
 import { Header } from "./Header";
-import { PrCreationRefreshNotice } from "../pr-creation/CreatePrButton";
+import { PrCreationRefreshNotice } from "../ui/create-pr-button";
 import { MainArea } from "./MainArea";
 import { OfflineBanner } from "./OfflineBanner";
 import { SessionOnlyNotice } from "./SessionOnlyNotice";
-import { accountQuery, badgeCountQuery } from "./shell-queries";
+import { accountQuery, badgeCountQuery } from "../data/account-queries";
 import { Sidebar } from "./Sidebar";
 import { useBackendHandover } from "./use-handover";
 import { useShellEvents } from "./use-shell-events";
 import { useWorkspaceChangeReset } from "./use-workspace-change";
-import { useShellWorkspace } from "./use-workspace";
+import { useShellWorkspace } from "../data/shell-workspace";
 
 function SignedInShell({ account }: { account: AccountDto }) {
   const workspace = useShellWorkspace(account);

@@ -3,9 +3,9 @@ import { Search } from "lucide-react";
 import type { AccountDto } from "../api/types";
 import { repositoriesQuery } from "../data/repositories";
 import { useCurrentRepositoryScope } from "../data/use-current-scope";
-import { pipelineOverviewQuery } from "../pipelines/pipeline-queries";
+import { pipelineOverviewQuery } from "../data/pipeline-queries";
 // The cards name the same person with the same letters.
-import { authorInitials } from "../pull-requests/pr-format";
+import { authorInitials } from "../ui/pr-format";
 import { useNavigationStore } from "../stores/navigation-store";
 import { useWorkspaceStore } from "../stores/workspace-store";
 import { translate } from "../i18n/text";

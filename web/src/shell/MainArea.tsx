@@ -2,7 +2,7 @@ import { useLocale } from "../i18n/locale-store";
 import { translate } from "../i18n/text";
 import { useNavigationStore } from "../stores/navigation-store";
 import { cn } from "../ui/cn";
-import type { ShellWorkspace } from "./use-workspace";
+import type { ShellWorkspace } from "../data/shell-workspace";
 import { shellViews } from "./views";
 
 // Views that keep per-workspace state are mounted anew for each workspace.

@@ -3,7 +3,7 @@ import { TriangleAlert } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useLocale } from "../i18n/locale-store";
 import { translate } from "../i18n/text";
-import { accountQuery } from "./shell-queries";
+import { accountQuery } from "../data/account-queries";
 import { useCacheStatus, useCacheStatusFollowsAnswers } from "./use-cache-status";
 
 export function OfflineBanner() {

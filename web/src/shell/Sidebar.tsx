@@ -2,15 +2,15 @@ import { useQuery } from "@tanstack/react-query";
 import { Briefcase, FolderGit2, GitPullRequest, Rocket, Settings, type LucideIcon } from "lucide-react";
 import { useLocale } from "../i18n/locale-store";
 import { translate } from "../i18n/text";
-import { pipelineOverviewQuery } from "../pipelines/pipeline-queries";
-import { prSidebarSummaryQuery } from "../pull-requests/pr-queries";
+import { pipelineOverviewQuery } from "../data/pipeline-queries";
+import { prSidebarSummaryQuery } from "../data/pr-list-queries";
 import { navigateTo } from "../stores/navigate";
 import { useNavigationStore, type ViewId } from "../stores/navigation-store";
 import { SidebarNavItem, type SidebarIndicator } from "../ui/sidebar-nav-item";
 import { CacheCard } from "./CacheCard";
 import { prActivityIndicator } from "./pr-activity";
 import { runningPipelinesIndicator } from "./running-pipelines";
-import type { ShellWorkspace } from "./use-workspace";
+import type { ShellWorkspace } from "../data/shell-workspace";
 import { isViewBuilt, shellViews } from "./views";
 import { cn } from "../ui/cn";
 

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { formattersFor } from "../i18n/formatters";
 import { setLocale } from "../i18n/locale-store";
 import { formatText } from "../i18n/text";
-import type { BuildStatus, Pipeline } from "../pipelines/pipeline-types";
+import type { BuildStatus, Pipeline } from "../api/pipeline-types";
 import { indicatorShown, indicatorText } from "../ui/sidebar-nav-item";
 import { runningPipelinesIndicator } from "./running-pipelines";
 

@@ -1,5 +1,5 @@
-import { countRunningPipelines } from "../pipelines/pipeline-format";
-import type { Pipeline } from "../pipelines/pipeline-types";
+import { countRunningPipelines } from "../data/pipeline-polling";
+import type { Pipeline } from "../api/pipeline-types";
 import { translate } from "../i18n/text";
 import type { SidebarIndicator } from "../ui/sidebar-nav-item";
 import { lastCheckedText } from "./pr-activity";

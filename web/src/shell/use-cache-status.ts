@@ -1,7 +1,7 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect } from "react";
 import { QueryKeys } from "../data/query-keys";
-import { cacheStatusQuery } from "./shell-queries";
+import { cacheStatusQuery } from "../data/account-queries";
 
 export function useCacheStatus() {
   return useQuery(cacheStatusQuery);

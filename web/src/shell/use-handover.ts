@@ -2,7 +2,7 @@ import { useQueryClient } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { ApiClient } from "../api/client";
 import { QueryKeys } from "../data/query-keys";
-import type { ShellWorkspace } from "./use-workspace";
+import type { ShellWorkspace } from "../data/shell-workspace";
 
 // Tells the back end which workspace the tray, the taskbar badge and the build watcher follow.
 // Hand-overs run one after another; a run overtaken by a newer workspace stops at its next step,

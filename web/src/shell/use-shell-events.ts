@@ -3,7 +3,7 @@ import { useEffect, useRef } from "react";
 import { onBuildStatusChanged, onOpenPullRequest, onPrCountChanged, subscribeWhileMounted } from "../data/events";
 import { QueryKeys } from "../data/query-keys";
 import { useNavigationStore } from "../stores/navigation-store";
-import type { ShellWorkspace } from "./use-workspace";
+import type { ShellWorkspace } from "../data/shell-workspace";
 
 export function useShellEvents(workspace: ShellWorkspace): void {
   const client = useQueryClient();

@@ -5,7 +5,7 @@ import { ApiClient } from "../api/client";
 import { toCommandError, type CommandError } from "../api/command-error";
 import { useLocale } from "../i18n/locale-store";
 import { translate } from "../i18n/text";
-import { accountQuery } from "../shell/shell-queries";
+import { accountQuery } from "../data/account-queries";
 import { Button } from "../ui/button";
 import { Card, CardContent, CardHeader, CardTitle } from "../ui/card";
 import { ErrorBlock } from "./ErrorBlock";

@@ -2,17 +2,17 @@ import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { ExternalLink, LogOut, RotateCw } from "lucide-react";
 import { useEffect } from "react";
 import { ApiClient } from "../api/client";
-import { localizeCommandError, toCommandError, type CommandError } from "../api/command-error";
+import { type CommandError, errorText, localizeCommandError } from "../api/command-error";
 import type { PrListItemDto, TrayBuildDto } from "../api/types";
 import { onPrCountChanged, subscribeWhileMounted } from "../data/events";
 import { QueryKeys } from "../data/query-keys";
 import { useLocale } from "../i18n/locale-store";
 import { translate } from "../i18n/text";
-import { formatRelativeAge } from "../pull-requests/pr-format";
+import { formatRelativeAge } from "../i18n/relative-time";
 import { Badge } from "../ui/badge";
 import { Button } from "../ui/button";
 import { Skeleton } from "../ui/skeleton";
-import { traySnapshotQuery } from "./tray-queries";
+import { traySnapshotQuery } from "../data/tray-queries";
 
 function noWorkspaceError(): CommandError {
   return localizeCommandError({
@@ -78,7 +78,7 @@ export function TrayPopoverView() {
           </h2>
           {snapshot.isError ? (
             <p role="alert" className="text-destructive-text">
-              {toCommandError(snapshot.error).message}
+              {errorText(snapshot.error)}
             </p>
           ) : snapshot.isPending ? (
             <Skeleton className="h-16 w-full" />
@@ -138,7 +138,7 @@ export function TrayPopoverView() {
           )}
           {rerun.isError && (
             <p role="alert" className="mt-1 text-destructive-text">
-              {toCommandError(rerun.error).message}
+              {errorText(rerun.error)}
             </p>
           )}
         </section>

@@ -10,11 +10,11 @@ import { useNavigationStore } from "../stores/navigation-store";
 import { Button } from "../ui/button";
 import { CompactSelect } from "../ui/compact-select";
 import { cn } from "../ui/cn";
-import type { RelationRefDto, WorkItemCommentDto, WorkItemDetailDto, WorkItemLinkRowDto } from "./types";
+import type { RelationRefDto, WorkItemCommentDto, WorkItemDetailDto, WorkItemLinkRowDto } from "../api/work-item-types";
 import { WorkItemHtml } from "./WorkItemHtml";
 import { earlierResultLine, WorkItemLinkPreview } from "./WorkItemLinkPreview";
 import { formatChangedAgo, isOpenEndedDate, relationKey, workItemColors } from "./work-item-format";
-import { workItemCommentsQuery, workItemDetailQuery, workItemLinksQuery, workItemUpdatesQuery } from "./work-item-queries";
+import { workItemCommentsQuery, workItemDetailQuery, workItemLinksQuery, workItemUpdatesQuery } from "../data/work-item-queries";
 import { ColorLabel } from "../ui/color-label";
 
 const COMMENT_LIMIT = 10_000;

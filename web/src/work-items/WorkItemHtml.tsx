@@ -1,7 +1,7 @@
 import DOMPurify from "dompurify";
 import { useMemo, useState, type MouseEvent } from "react";
 import { ApiClient } from "../api/client";
-import { toCommandError } from "../api/command-error";
+import { errorText } from "../api/command-error";
 import { translate } from "../i18n/text";
 
 // The back end's allow-list again: a fault in one cleaner alone still shows nothing that runs.
@@ -33,7 +33,7 @@ export function WorkItemHtml({ html }: { html: string }) {
     const href = link.getAttribute("href");
     if (!href) return setRefusal(translate("workItems.linkUnsupported"));
     if (window.confirm(translate("workItems.confirmExternalLink"))) {
-      ApiClient.openConfirmedWorkItemLink(href).catch((error: unknown) => setRefusal(toCommandError(error).message));
+      ApiClient.openConfirmedWorkItemLink(href).catch((error: unknown) => setRefusal(errorText(error)));
     }
   };
   return (

@@ -1,12 +1,12 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { X } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
-import { isCommandError } from "../api/command-error";
+import { errorText, isCommandError } from "../api/command-error";
 import type { RepositoryScopeDto } from "../api/types";
 import { translate } from "../i18n/text";
 import { Button } from "../ui/button";
-import type { RelationRefDto } from "./types";
-import { workItemPreviewQuery } from "./work-item-queries";
+import type { RelationRefDto } from "../api/work-item-types";
+import { workItemPreviewQuery } from "../data/work-item-queries";
 import { ColorLabel } from "../ui/color-label";
 
 export interface AnchorBox {
@@ -146,7 +146,7 @@ export function WorkItemLinkPreview({ scope, relation, anchor, opening, onClose,
         {preview.isPending && <p className="text-subtle-foreground">{translate("workItems.loading")}</p>}
         {preview.isError && (
           <div role="alert" className="flex flex-col items-start gap-2">
-            {isCommandError(error) ? error.message : String(error)}
+            {errorText(error)}
             <Button variant="outline" size="sm" onClick={() => void preview.refetch()}>
               {translate("workItems.retry")}
             </Button>

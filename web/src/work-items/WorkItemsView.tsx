@@ -1,8 +1,9 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { insideTextField } from "../ui/plain-shortcut";
 import { AlertOctagon, AlertTriangle, Briefcase, Diamond, ExternalLink, Info, Search } from "lucide-react";
 import { useCallback, useEffect, useId, useMemo, useRef, useState } from "react";
 import { ApiClient } from "../api/client";
-import { isCommandError } from "../api/command-error";
+import { errorText } from "../api/command-error";
 import type { RepositoryScopeDto } from "../api/types";
 import { QueryKeys } from "../data/query-keys";
 import { useCurrentRepositoryScope } from "../data/use-current-scope";
@@ -15,10 +16,10 @@ import { cn } from "../ui/cn";
 import { CompactSelect } from "../ui/compact-select";
 import { RefreshButton } from "../ui/refresh-button";
 import { FilterTabsList, FilterTabsTrigger, Tabs } from "../ui/tabs";
-import type { WorkItemListDto, WorkItemSummaryDto } from "./types";
+import type { WorkItemListDto, WorkItemSummaryDto } from "../api/work-item-types";
 import { WorkItemDetailPane } from "./WorkItemDetailPane";
 import { formatChangedAgo, matchesWorkItemFilters, severityLevel, workItemColors } from "./work-item-format";
-import { workItemListQuery } from "./work-item-queries";
+import { workItemListQuery } from "../data/work-item-queries";
 import { useWorkItemNavigation } from "./use-work-item-navigation";
 import { ColorLabel } from "../ui/color-label";
 
@@ -28,10 +29,6 @@ const EMPTY_TEXT: Readonly<Record<WorkItemAssignmentScope, string>> = {
   unassigned: "workItems.emptyUnassigned",
   all: "workItems.emptyAll",
 };
-
-function message(error: unknown): string {
-  return isCommandError(error) ? error.message : String(error);
-}
 
 const SEVERITY_MARK = {
   critical: { Icon: AlertOctagon, color: "#f0787c" },
@@ -194,7 +191,7 @@ function WorkItems({ scope }: { scope: RepositoryScopeDto | null }) {
       client.setQueryData(QueryKeys.workItems(scope, word), fresh);
       announce(translate("workItems.refreshed"));
     } catch (error) {
-      announce(message(error));
+      announce(errorText(error));
     } finally {
       setRefreshing(false);
     }
@@ -210,8 +207,7 @@ function WorkItems({ scope }: { scope: RepositoryScopeDto | null }) {
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      const target = event.target as HTMLElement | null;
-      if (target && (target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName))) return;
+      if (insideTextField(event.target)) return;
       if (event.key === "/") {
         event.preventDefault();
         document.getElementById("work-item-search")?.focus();
@@ -279,7 +275,7 @@ function WorkItems({ scope }: { scope: RepositoryScopeDto | null }) {
             <Button
               variant="outline"
               size="sm"
-              onClick={() => void ApiClient.openWorkItemWeb(scope, selectedId).catch((e) => announce(message(e)))}
+              onClick={() => void ApiClient.openWorkItemWeb(scope, selectedId).catch((e) => announce(errorText(e)))}
             >
               <ExternalLink className="size-4" />
               {translate("workItems.openInAzureDevOps")}
@@ -304,7 +300,7 @@ function WorkItems({ scope }: { scope: RepositoryScopeDto | null }) {
       {chosen.data?.truncated && <p className="rounded-md bg-muted p-2 text-xs">{translate("workItems.truncated")}</p>}
       {chosen.isError && (
         <div role="alert" className="flex items-center gap-2 rounded-md border border-destructive/40 p-2 text-sm">
-          {message(chosen.error)}
+          {errorText(chosen.error)}
           <Button variant="outline" size="sm" onClick={() => void chosen.refetch()}>
             {translate("workItems.retry")}
           </Button>

@@ -1,12 +1,12 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import { ApiClient } from "../api/client";
-import { isCommandError } from "../api/command-error";
+import { errorText } from "../api/command-error";
 import type { RepositoryScopeDto } from "../api/types";
 import { QueryKeys } from "../data/query-keys";
 import { translate } from "../i18n/text";
 import { useNavigationStore, type WorkItemNavigationSnapshot } from "../stores/navigation-store";
-import type { RelationRefDto, WorkItemDetailDto } from "./types";
+import type { RelationRefDto, WorkItemDetailDto } from "../api/work-item-types";
 import { relationKey } from "./work-item-format";
 
 const HISTORY_LIMIT = 20;
@@ -28,10 +28,6 @@ export interface WorkItemRestoreRecord {
 export interface WorkItemMoveError {
   message: string;
   retry: (() => void) | null;
-}
-
-function message(error: unknown): string {
-  return isCommandError(error) ? error.message : String(error);
 }
 
 export function useWorkItemNavigation(
@@ -116,7 +112,7 @@ export function useWorkItemNavigation(
     } catch (failure) {
       if (!current(mine, beganIn)) return;
       setPending(null);
-      setError({ message: message(failure), retry: () => void navigateToRelation(relation, relationIndex) });
+      setError({ message: errorText(failure), retry: () => void navigateToRelation(relation, relationIndex) });
     }
   };
 
@@ -139,7 +135,7 @@ export function useWorkItemNavigation(
     } catch (failure) {
       if (!current(mine, beganIn)) return;
       setPending(null);
-      setError({ message: message(failure), retry: () => void goBack() });
+      setError({ message: errorText(failure), retry: () => void goBack() });
     }
   };
 

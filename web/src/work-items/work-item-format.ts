@@ -1,6 +1,6 @@
 import { formatDateTime } from "../i18n/formatters";
 import { pluralText, translate } from "../i18n/text";
-import type { RelationRefDto, WorkItemSummaryDto } from "./types";
+import type { RelationRefDto, WorkItemSummaryDto } from "../api/work-item-types";
 
 const HEX_COLOR = /^#[0-9a-fA-F]{6}$/;
 

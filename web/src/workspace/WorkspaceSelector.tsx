@@ -3,7 +3,7 @@ import { useLocale } from "../i18n/locale-store";
 import { resolveText, translate } from "../i18n/text";
 import { useWorkspaceStore } from "../stores/workspace-store";
 import { Skeleton } from "../ui/skeleton";
-import { saveWorkspaceSelection } from "./save-selection";
+import { saveWorkspaceSelection } from "../data/save-workspace-selection";
 import { useSelectionRequests, type SelectionRequest } from "./use-selection-requests";
 import { useWorkspaceRestoration } from "./use-workspace-restoration";
 

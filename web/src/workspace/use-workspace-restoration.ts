@@ -1,8 +1,8 @@
 import { useEffect } from "react";
 import { lazyText } from "../i18n/text";
 import { useWorkspaceStore } from "../stores/workspace-store";
-import { saveWorkspaceSelection } from "./save-selection";
-import { settled, useWorkspaceQueries } from "./use-workspace-queries";
+import { saveWorkspaceSelection } from "../data/save-workspace-selection";
+import { settled, useWorkspaceQueries } from "../data/workspace-selection-queries";
 
 // Restores the saved workspace once every input has answered, so that a slow saved selection
 // is never overtaken by the first organisation.

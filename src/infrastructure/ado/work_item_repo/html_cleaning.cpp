@@ -1,6 +1,8 @@
 #include "infrastructure/ado/work_item_repo/html_cleaning.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstddef>
 #include <array>
 #include <memory>
 #include <utility>
@@ -10,6 +12,7 @@
 
 #include "domain/white_space.hpp"
 #include "infrastructure/ado/work_item_repo/html_nesting.hpp"
+#include "infrastructure/ado/work_item_repo/html_tree_bound.hpp"
 #include "support/ascii_case.hpp"
 #include "support/url.hpp"
 
@@ -172,27 +175,63 @@ void append_start_tag(std::string& out, ElementRule const& rule, GumboElement co
     out += '>';
 }
 
+// What the parser allocates, counted: each block carries its size before it.
+struct AllocationCount {
+    std::size_t live = 0;
+    std::size_t peak = 0;
+};
+
+void* counted_allocate(void* userdata, std::size_t size)
+{
+    auto* count = static_cast<AllocationCount*>(userdata);
+    auto* block = static_cast<std::max_align_t*>(std::malloc(sizeof(std::max_align_t) + size));
+    if (block == nullptr)
+        std::abort();
+    *reinterpret_cast<std::size_t*>(block) = size;
+    count->live += size;
+    count->peak = std::max(count->peak, count->live);
+    return block + 1;
+}
+
+void counted_free(void* userdata, void* pointer)
+{
+    if (pointer == nullptr)
+        return;
+    auto* block = static_cast<std::max_align_t*>(pointer) - 1;
+    static_cast<AllocationCount*>(userdata)->live -= *reinterpret_cast<std::size_t*>(block);
+    std::free(block);
+}
+
 // The tree's original-text views point into the parsed markup, which it keeps.
 struct GumboDocument {
-    explicit GumboDocument(std::string parsed_markup) : markup(std::move(parsed_markup))
+    explicit GumboDocument(std::string parsed_markup, AllocationCount* count = nullptr)
+        : markup(std::move(parsed_markup))
     {
-        GumboOptions options = kGumboDefaultOptions;
+        options = kGumboDefaultOptions;
         options.fragment_context = GUMBO_TAG_DIV;
         options.fragment_namespace = GUMBO_NAMESPACE_HTML;
         options.max_errors = 0; // the errors are not read
+        if (count != nullptr) {
+            options.allocator = counted_allocate;
+            options.deallocator = counted_free;
+            options.userdata = count;
+        }
         output = gumbo_parse_with_options(&options, markup.data(), markup.size());
     }
     GumboDocument(GumboDocument const&) = delete;
     GumboDocument& operator=(GumboDocument const&) = delete;
-    ~GumboDocument() { gumbo_destroy_output(&kGumboDefaultOptions, output); }
+    ~GumboDocument() { gumbo_destroy_output(&options, output); }
     std::string markup;
+    GumboOptions options;
     GumboOutput* output = nullptr;
 };
 
+// The source is bounded in how deep it nests, then in what the tree builder makes of it.
+std::string parser_markup(std::string_view markup) { return bound_html_tree(bound_html_nesting(markup)); }
+
 std::unique_ptr<GumboDocument> parse_fragment(std::string_view markup)
 {
-    // The parser's own work grows with the square of the nesting depth.
-    return std::make_unique<GumboDocument>(bound_html_nesting(markup));
+    return std::make_unique<GumboDocument>(parser_markup(markup));
 }
 
 enum class Output : bool { html, text };
@@ -311,6 +350,44 @@ PlainText work_item_description_text(std::optional<std::string_view> html)
         }
     }
     return out;
+}
+
+} // namespace brinkel::ado
+
+namespace brinkel::ado {
+
+HtmlTreeCounts count_html_tree(std::string_view html)
+{
+    HtmlTreeCounts counts;
+    std::string_view const kept = cut_at_char_boundary(html, work_item_html_limit);
+    for (std::size_t i = 0; i + 1 < kept.size(); ++i) {
+        if (kept[i] == '<' && (((kept[i + 1] | 0x20) >= 'a' && (kept[i + 1] | 0x20) <= 'z') || kept[i + 1] == '/'))
+            ++counts.tags;
+    }
+    AllocationCount allocation;
+    {
+        GumboDocument const document(parser_markup(kept), &allocation);
+        struct Frame {
+            GumboNode const* node;
+            std::size_t depth;
+        };
+        std::vector<Frame> stack{{document.output->root, 0}};
+        while (!stack.empty()) {
+            Frame const frame = stack.back();
+            stack.pop_back();
+            ++counts.nodes;
+            counts.depth = std::max(counts.depth, frame.depth);
+            if (frame.node->type != GUMBO_NODE_ELEMENT && frame.node->type != GUMBO_NODE_TEMPLATE)
+                continue;
+            GumboVector const& children = frame.node->v.element.children;
+            for (unsigned i = 0; i < children.length; ++i)
+                stack.push_back({static_cast<GumboNode const*>(children.data[i]), frame.depth + 1});
+        }
+        --counts.nodes; // the fragment's root
+        counts.cleaned_bytes = rebuild(document.output->root, Output::html).size();
+    }
+    counts.peak_bytes = allocation.peak;
+    return counts;
 }
 
 } // namespace brinkel::ado

@@ -34,4 +34,15 @@ CleanedHtml sanitize_work_item_html(std::optional<std::string> html);
 // white space collapsed, at most 600 characters.
 PlainText work_item_description_text(std::optional<std::string_view> html);
 
+// What the parser builds from the HTML on the cleaning road (the same cut and pre-passes),
+// counted, so that tests and benchmarks can hold the tree's size without a clock.
+struct HtmlTreeCounts {
+    std::size_t tags = 0;        // start and end tags of the input ("<" then a letter or "/")
+    std::size_t nodes = 0;       // elements and texts of the parsed tree
+    std::size_t depth = 0;       // the deepest element, the fragment's root not counted
+    std::size_t peak_bytes = 0;  // most memory the parser held at once
+    std::size_t cleaned_bytes = 0; // length of the cleaned HTML
+};
+HtmlTreeCounts count_html_tree(std::string_view html);
+
 } // namespace brinkel::ado

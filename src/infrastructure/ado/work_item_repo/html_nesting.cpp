@@ -1,5 +1,7 @@
 #include "infrastructure/ado/work_item_repo/html_nesting.hpp"
 
+#include "infrastructure/ado/work_item_repo/html_scan.hpp"
+
 #include <algorithm>
 #include <array>
 #include <unordered_map>
@@ -88,39 +90,6 @@ Tag read_tag(std::string_view html, std::size_t name_start)
     }
     tag.end = html.size();
     return tag;
-}
-
-// Where "</name" followed by a blank, "/" or ">" begins, or the end of the input.
-std::size_t raw_text_end(std::string_view html, std::size_t from, std::string_view name)
-{
-    for (std::size_t at = html.find("</", from); at != npos; at = html.find("</", at + 2)) {
-        std::size_t const after = at + 2 + name.size();
-        if (after > html.size())
-            return html.size();
-        bool same = true;
-        for (std::size_t k = 0; k < name.size() && same; ++k)
-            same = lower(html[at + 2 + k]) == name[k];
-        if (same && (after == html.size() || is_tag_space(html[after]) || html[after] == '/' || html[after] == '>'))
-            return at;
-    }
-    return html.size();
-}
-
-// Just past a comment that begins at `at` ("<!--"), or the end of the input.
-std::size_t comment_end(std::string_view html, std::size_t at)
-{
-    std::size_t const body = at + 4;
-    if (html.substr(body, 1) == ">")
-        return body + 1;
-    if (html.substr(body, 2) == "->")
-        return body + 2;
-    for (std::size_t dashes = html.find("--", body); dashes != npos; dashes = html.find("--", dashes + 1)) {
-        if (html.substr(dashes + 2, 1) == ">")
-            return dashes + 3;
-        if (html.substr(dashes + 2, 2) == "!>")
-            return dashes + 4;
-    }
-    return html.size();
 }
 
 std::size_t past(std::string_view html, std::size_t found, std::size_t length)

@@ -1,4 +1,4 @@
-import { serverTextKey, translateServerText } from "../../i18n/server-text";
+import { serverTextKey, translateServerText } from "../../api/server-text";
 import { resolveText, translate } from "../../i18n/text";
 import type { BatchItem } from "./batch-controller";
 

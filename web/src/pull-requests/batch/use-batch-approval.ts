@@ -4,8 +4,8 @@ import { ApiClient } from "../../api/client";
 import { QueryKeys } from "../../data/query-keys";
 import { useNavigationStore } from "../../stores/navigation-store";
 import { useWorkspaceStore } from "../../stores/workspace-store";
-import { PR_FILTER_TABS } from "../pr-format";
-import { refreshPrList, type PrListSource } from "../pr-list-reads";
+import { PR_FILTER_TABS } from "../../ui/pr-format";
+import { refreshPrList, type PrListSource } from "../../data/pr-list-reads";
 import { BatchApprovalController, type BatchContext, type BatchItem, type BatchItemDto, type BatchSessionDto } from "./batch-controller";
 
 function liveContext(): BatchContext {

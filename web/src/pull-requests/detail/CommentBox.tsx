@@ -7,7 +7,7 @@ import { cn } from "../../ui/cn";
 import { PresetManager } from "./PresetManager";
 import { PresetTextArea } from "./PresetTextArea";
 import { codePointLength, TEXT_LIMIT } from "./review-labels";
-import { useCommentPresets } from "./use-comment-presets";
+import { useCommentPresets } from "../../data/use-comment-presets";
 
 export interface CommentBoxProps {
   contextKey: string;

@@ -4,7 +4,7 @@ import { translate } from "../../i18n/text";
 import { Button } from "../../ui/button";
 import { ModalDescription, ModalDialog, ModalTitle } from "../../ui/modal-dialog";
 import { MERGE_STRATEGIES } from "./review-labels";
-import type { MergeStrategy, PrDetailDto } from "./review-types";
+import type { MergeStrategy, PrDetailDto } from "../../api/review-types";
 import type { Completion } from "./use-completion";
 
 export function CompletionDialog({ completion, detail }: { completion: Completion; detail: PrDetailDto }) {

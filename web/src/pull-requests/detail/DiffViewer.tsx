@@ -2,7 +2,7 @@ import { useVirtualizer } from "@tanstack/react-virtual";
 import { useEffect, useMemo, useRef } from "react";
 import { cn } from "../../ui/cn";
 import { diffRows, hunkHeaderText, LINE_MARKS } from "./diff-rows";
-import type { FileDiffDto } from "./review-types";
+import type { FileDiffDto } from "../../api/review-types";
 
 const ROW_ESTIMATE_PX = 20;
 const OVERSCAN_ROWS = 20;

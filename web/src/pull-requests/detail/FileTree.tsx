@@ -5,7 +5,7 @@ import { cn } from "../../ui/cn";
 import type { LineCounts } from "./diff-rows";
 import { buildFileTree, fileTreeRows } from "./file-tree";
 import { CHANGE_TYPE_LABELS } from "./review-labels";
-import type { ChangedFileDto } from "./review-types";
+import type { ChangedFileDto } from "../../api/review-types";
 
 export interface FileTreeProps {
   files: readonly ChangedFileDto[];

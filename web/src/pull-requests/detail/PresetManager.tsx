@@ -1,10 +1,10 @@
 import { Trash2 } from "lucide-react";
 import { useState } from "react";
-import { toCommandError } from "../../api/command-error";
+import { errorText } from "../../api/command-error";
 import { translate } from "../../i18n/text";
 import { Button } from "../../ui/button";
-import { validatePreset, validatePresetList, type PresetInput } from "./comment-presets";
-import type { CommentPresets } from "./use-comment-presets";
+import { validatePreset, validatePresetList, type PresetInput } from "../../data/comment-presets";
+import type { CommentPresets } from "../../data/use-comment-presets";
 
 const EMPTY: PresetInput = { alias: "", name: "", body: "" };
 const FIELD = "w-full rounded-md border border-input bg-background px-2 py-1 text-sm outline-none focus-visible:ring-2 focus-visible:ring-ring";
@@ -23,7 +23,7 @@ export function PresetManager({ presets, onClose }: { presets: CommentPresets; o
       setError(null);
       setDraft(EMPTY);
     } catch (failure) {
-      setError(toCommandError(failure).message);
+      setError(errorText(failure));
     }
   };
 

@@ -3,7 +3,7 @@ import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState } from "re
 import { lazyText, translate, type LazyText } from "../../i18n/text";
 import { Button } from "../../ui/button";
 import { cn } from "../../ui/cn";
-import { findSlashQuery, insertPreset, rankPresets, type CommentPresetDto, type SlashQuery } from "./comment-presets";
+import { findSlashQuery, insertPreset, rankPresets, type CommentPresetDto, type SlashQuery } from "../../data/comment-presets";
 
 type Mode = "closed" | "slash" | "button";
 

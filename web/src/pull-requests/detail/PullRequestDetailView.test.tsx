@@ -6,7 +6,7 @@ import { catalogs } from "../../i18n/catalogs";
 import { setLocale } from "../../i18n/locale-store";
 import { useWorkspaceStore } from "../../stores/workspace-store";
 import { handlers, invoke, testQueryClient } from "../../test/fake-bridge";
-import type { ChangedFilesDto, FileDiffDto, PrDetailDto } from "./review-types";
+import type { ChangedFilesDto, FileDiffDto, PrDetailDto } from "../../api/review-types";
 
 vi.mock("../../lib/bridge", async () => (await import("../../test/fake-bridge")).bridgeModule);
 

@@ -2,7 +2,7 @@ import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { ArrowLeft, ExternalLink, GitBranch } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { ApiClient } from "../../api/client";
-import { toCommandError, WRITE_OUTCOME_UNKNOWN } from "../../api/command-error";
+import { errorText, toCommandError, WRITE_OUTCOME_UNKNOWN } from "../../api/command-error";
 import { QueryKeys } from "../../data/query-keys";
 import { useLocale } from "../../i18n/locale-store";
 import { lazyText, resolveText, translate, type LazyText } from "../../i18n/text";
@@ -10,15 +10,16 @@ import { useWorkspaceStore } from "../../stores/workspace-store";
 import { Badge } from "../../ui/badge";
 import { Button } from "../../ui/button";
 import { Skeleton } from "../../ui/skeleton";
-import { buildBadge, repositoryLabel } from "../pr-format";
+import { buildBadge, repositoryLabel } from "../../ui/pr-format";
 import { ANNOUNCE_DEBOUNCE_MS } from "../use-announcer";
 import { CommentBox } from "./CommentBox";
 import { CompletionDialog } from "./CompletionDialog";
 import { CompletionStatusLine } from "./CompletionStatusLine";
-import { accountQuery, prDetailQuery, prReadinessQuery, type PrPlace } from "./detail-queries";
+import { accountQuery } from "../../data/account-queries";
+import { prDetailQuery, prReadinessQuery, type PrPlace } from "../../data/pr-detail-queries";
 import { readinessView } from "./readiness";
 import { APPROVED_CODE } from "./review-labels";
-import type { PrDetailDto } from "./review-types";
+import type { PrDetailDto } from "../../api/review-types";
 import { ReviewActionBar } from "./ReviewActionBar";
 import { ReviewerList } from "./ReviewerList";
 import { ReviewFiles } from "./ReviewFiles";
@@ -70,7 +71,7 @@ export function PullRequestDetailView(props: PullRequestDetailViewProps) {
       <div className="flex flex-col items-start gap-3">
         <BackButton onBack={props.onBack} />
         <p role="alert" className="text-sm text-destructive-text">
-          {detail.error ? toCommandError(detail.error).message : translate("errors.UNKNOWN")}
+          {detail.error ? errorText(detail.error) : translate("errors.UNKNOWN")}
         </p>
       </div>
     );
@@ -108,7 +109,7 @@ function useFreshReload(place: PrPlace, wanted: boolean, marker: string) {
 
 function LoadedDetail({ place, detail, onBack, onApproved, onCompleted, announcement, onAnnounce }: PullRequestDetailViewProps & { place: PrPlace; detail: PrDetailDto }) {
   const client = useQueryClient();
-  const account = useQuery(accountQuery());
+  const account = useQuery(accountQuery);
   const accountId = account.data?.id ?? null;
   const announceLater = useDebouncedAnnouncer(onAnnounce);
   const threadContext = JSON.stringify([accountId, place.org, place.repoId, place.prId]);
@@ -207,7 +208,7 @@ function LoadedDetail({ place, detail, onBack, onApproved, onCompleted, announce
         contextKey={completionContext}
         currentContextKey={() => contextRef.current}
         pending={comment.isPending}
-        errorText={comment.isError ? toCommandError(comment.error).message : null}
+        errorText={comment.isError ? errorText(comment.error) : null}
         outcomeUnknown={comment.isError && toCommandError(comment.error).code === WRITE_OUTCOME_UNKNOWN}
         onReload={() => {
           comment.reset();

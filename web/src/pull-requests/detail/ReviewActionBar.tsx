@@ -1,11 +1,11 @@
 import { AlertTriangle, CheckCircle2, Loader2 } from "lucide-react";
-import { toCommandError } from "../../api/command-error";
+import { errorText } from "../../api/command-error";
 import { translate } from "../../i18n/text";
 import { Button } from "../../ui/button";
 import type { ShownReadiness } from "./readiness";
 import { CompletionStatusLine } from "./CompletionStatusLine";
 import { voteLabelOfCode } from "./review-labels";
-import type { VoteWord } from "./review-types";
+import type { VoteWord } from "../../api/review-types";
 import type { Completion } from "./use-completion";
 import { VoteButtons } from "./VoteButtons";
 
@@ -59,7 +59,7 @@ export function ReviewActionBar({ myVote, active, vote, readiness, onCheckAgain,
       <CompletionStatusLine completion={completion} failures />
       {vote.error !== null && vote.error !== undefined && (
         <p role="alert" className="order-3 basis-full text-xs text-destructive-text">
-          {toCommandError(vote.error).message}
+          {errorText(vote.error)}
         </p>
       )}
     </section>

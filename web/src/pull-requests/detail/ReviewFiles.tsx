@@ -1,14 +1,14 @@
 import { useQuery } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
-import { toCommandError } from "../../api/command-error";
+import { errorText } from "../../api/command-error";
 import { translate, type LazyText } from "../../i18n/text";
 import { Skeleton } from "../../ui/skeleton";
-import { prDiffQuery, prFilesQuery, type PrPlace } from "./detail-queries";
+import { prDiffQuery, prFilesQuery, type PrPlace } from "../../data/pr-detail-queries";
 import { DiffViewer } from "./DiffViewer";
 import { FileTree } from "./FileTree";
 import { useLineCounts } from "./line-counts";
 import { useDetailKeyboard } from "./use-detail-keyboard";
-import type { ChangedFileDto } from "./review-types";
+import type { ChangedFileDto } from "../../api/review-types";
 import { useViewedMarks } from "./use-viewed-marks";
 
 export interface ReviewFilesProps {
@@ -81,7 +81,7 @@ export function ReviewFiles({ place, onBack, onApproveShortcut, onAnnounce, anno
         )}
         {filesQuery.isError && (
           <p role="alert" className="text-xs text-destructive-text">
-            {toCommandError(filesQuery.error).message}
+            {errorText(filesQuery.error)}
           </p>
         )}
         {marks.notPersisted && (

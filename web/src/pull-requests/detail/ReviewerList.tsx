@@ -1,7 +1,7 @@
 import { translate } from "../../i18n/text";
 import { Badge } from "../../ui/badge";
 import { REVIEWER_VOTES } from "./review-labels";
-import type { ReviewerDto } from "./review-types";
+import type { ReviewerDto } from "../../api/review-types";
 
 export function ReviewerList({ reviewers }: { reviewers: readonly ReviewerDto[] }) {
   return (

@@ -2,7 +2,7 @@ import { translate } from "../../i18n/text";
 import { Badge } from "../../ui/badge";
 import { cn } from "../../ui/cn";
 import { formatCommentTime } from "./comment-time";
-import type { PrThreadCommentDto } from "./review-types";
+import type { PrThreadCommentDto } from "../../api/review-types";
 
 export function isSystemKind(kind: PrThreadCommentDto["kind"]): boolean {
   return kind === "system" || kind === "code_change";

@@ -1,6 +1,6 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
-import { toCommandError } from "../../api/command-error";
+import { errorText } from "../../api/command-error";
 import { QueryKeys } from "../../data/query-keys";
 import { lazyText, pluralText, translate, type LazyText } from "../../i18n/text";
 import { Badge } from "../../ui/badge";
@@ -8,12 +8,12 @@ import { Button } from "../../ui/button";
 import { cn } from "../../ui/cn";
 import { RefreshButton } from "../../ui/refresh-button";
 import { Skeleton } from "../../ui/skeleton";
-import { formatLastRefreshed } from "../pr-format";
-import { prThreadsQuery, type PrPlace } from "./detail-queries";
+import { formatLastRefreshed } from "../../i18n/relative-time";
+import { prThreadsQuery, type PrPlace } from "../../data/pr-detail-queries";
 import { isSystemKind, ThreadComment } from "./ThreadComment";
 import { ThreadReplyForm } from "./ThreadReplyForm";
 import { THREAD_STATUS_LABELS } from "./review-labels";
-import type { PrThreadDto } from "./review-types";
+import type { PrThreadDto } from "../../api/review-types";
 import { useDocumentVisible } from "../use-document-visible";
 
 export interface RefreshRequest {
@@ -84,7 +84,7 @@ export function ThreadList({ accountId, place, contextKey, refreshRequest, onRef
     requestAnimationFrame(() => document.querySelector<HTMLElement>(`[aria-controls='thread-reply-${threadId}']`)?.focus());
   const list = threads.data?.threads ?? [];
   const commentCount = list.reduce((sum, thread) => sum + thread.comments.length, 0);
-  const failure = postRefreshFailure ? translate(postRefreshFailure.key, postRefreshFailure.args) : threads.isError ? toCommandError(threads.error).message : null;
+  const failure = postRefreshFailure ? translate(postRefreshFailure.key, postRefreshFailure.args) : threads.isError ? errorText(threads.error) : null;
 
   return (
     <section aria-labelledby="pr-threads-heading" className="flex flex-col gap-3">

@@ -1,14 +1,14 @@
 import { useMutation } from "@tanstack/react-query";
 import { useRef, useState } from "react";
 import { ApiClient } from "../../api/client";
-import { toCommandError } from "../../api/command-error";
+import { errorText } from "../../api/command-error";
 import { lazyText, translate, type LazyText } from "../../i18n/text";
 import { Button } from "../../ui/button";
 import { cn } from "../../ui/cn";
 import { PresetTextArea } from "./PresetTextArea";
 import { codePointLength, TEXT_LIMIT } from "./review-labels";
-import { useCommentPresets } from "./use-comment-presets";
-import type { PrThreadDto } from "./review-types";
+import { useCommentPresets } from "../../data/use-comment-presets";
+import type { PrThreadDto } from "../../api/review-types";
 
 export interface ThreadReplyFormProps {
   place: { org: string; repoId: string; prId: number };
@@ -70,7 +70,7 @@ export function ThreadReplyForm({ place, thread, contextKey, currentContextKey, 
       />
       {mutation.isError && (
         <p role="alert" className="text-xs text-destructive-text">
-          {toCommandError(mutation.error).message}
+          {errorText(mutation.error)}
         </p>
       )}
       <div className="flex items-center gap-2">

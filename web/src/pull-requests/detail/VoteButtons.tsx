@@ -3,7 +3,7 @@ import { translate } from "../../i18n/text";
 import { Button } from "../../ui/button";
 import { cn } from "../../ui/cn";
 import { VOTES } from "./review-labels";
-import type { VoteWord } from "./review-types";
+import type { VoteWord } from "../../api/review-types";
 
 const APPROVE_ANIMATION_MS = 600;
 

@@ -2,7 +2,7 @@ import { beforeAll, describe, expect, it, vi } from "vitest";
 import { catalogs } from "../../i18n/catalogs";
 import { setLocale } from "../../i18n/locale-store";
 import { classifyCompletion, COMPLETION_POLLS, runCompletion, type CompletionSteps } from "./completion";
-import type { CompletePullRequestDto, PrDetailDto } from "./review-types";
+import type { CompletePullRequestDto, PrDetailDto } from "../../api/review-types";
 
 function detail(status: string, mergeStatus: string, mergeCommitId: string | null = null): PrDetailDto {
   return { status, mergeStatus, mergeCommitId } as unknown as PrDetailDto;

@@ -1,6 +1,6 @@
 import { localizeCommandError, type CommandError } from "../../api/command-error";
 import { translate } from "../../i18n/text";
-import type { CompletePullRequestDto, CompletionResultDto, PrDetailDto } from "./review-types";
+import type { CompletePullRequestDto, CompletionResultDto, PrDetailDto } from "../../api/review-types";
 
 export type CompletionOutcome =
   | { kind: "failed"; error: CommandError }

@@ -1,5 +1,5 @@
 import { useNavigationStore } from "../../stores/navigation-store";
-import { insideTextField, isPlainShortcut } from "../plain-shortcut";
+import { insideTextField, isPlainShortcut } from "../../ui/plain-shortcut";
 
 // The preset menu of the composer is a listbox; while one is open the keys are its own.
 export function overlayOpen(): boolean {

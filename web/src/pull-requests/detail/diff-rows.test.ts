@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { diffLineCounts, diffRows, hunkHeaderText } from "./diff-rows";
 import { knownLineCounts } from "./line-counts";
-import type { ChangedFileDto, DiffHunkDto, FileDiffDto } from "./review-types";
+import type { ChangedFileDto, DiffHunkDto, FileDiffDto } from "../../api/review-types";
 
 const numbers = (hunks: DiffHunkDto[]) =>
   diffRows({ path: "f", hunks }).map((row) => (row.kind === "hunk" ? hunkHeaderText(row) : `${row.oldNumber ?? "."} ${row.newNumber ?? "."} ${row.kind}`));

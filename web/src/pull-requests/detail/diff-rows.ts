@@ -1,4 +1,4 @@
-import type { DiffLineKind, FileDiffDto } from "./review-types";
+import type { DiffLineKind, FileDiffDto } from "../../api/review-types";
 
 export type DiffRow =
   | { kind: "hunk"; hunk: number; oldStart: number; newStart: number }

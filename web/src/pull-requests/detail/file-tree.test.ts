@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { buildFileTree, fileTreeRows } from "./file-tree";
-import type { ChangedFileDto } from "./review-types";
+import type { ChangedFileDto } from "../../api/review-types";
 
 const file = (path: string): ChangedFileDto => ({ path, changeType: "edit", addedLines: 1, deletedLines: 0 });
 const shape = (paths: string[]) =>

@@ -1,4 +1,4 @@
-import type { ChangedFileDto } from "./review-types";
+import type { ChangedFileDto } from "../../api/review-types";
 
 export interface TreeDirectory {
   name: string;

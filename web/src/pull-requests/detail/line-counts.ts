@@ -1,8 +1,8 @@
 import { useQueries } from "@tanstack/react-query";
 import { useCallback } from "react";
-import { prDiffQuery, type PrPlace } from "./detail-queries";
+import { prDiffQuery, type PrPlace } from "../../data/pr-detail-queries";
 import { diffLineCounts, type LineCounts } from "./diff-rows";
-import type { ChangedFileDto, FileDiffDto } from "./review-types";
+import type { ChangedFileDto, FileDiffDto } from "../../api/review-types";
 
 // The service's change lists carry no line counts, so the back end sends 0 for both. A
 // file's counts are known once its diff has been read; until then none are shown rather

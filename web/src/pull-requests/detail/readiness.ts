@@ -1,6 +1,6 @@
-import { translateServerText } from "../../i18n/server-text";
+import { translateServerText } from "../../api/server-text";
 import { translate } from "../../i18n/text";
-import type { CompletionReadinessDto, PrDetailDto, ReadinessState } from "./review-types";
+import type { CompletionReadinessDto, PrDetailDto, ReadinessState } from "../../api/review-types";
 
 export type ShownReadiness = ReadinessState | "checking";
 

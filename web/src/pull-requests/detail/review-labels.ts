@@ -1,5 +1,5 @@
 import type { BadgeVariant } from "../../ui/badge";
-import type { FileChangeType, ReviewerVoteWord, VoteWord } from "./review-types";
+import type { FileChangeType, ReviewerVoteWord, VoteWord } from "../../api/review-types";
 
 export const CHANGE_TYPE_LABELS: Readonly<Record<FileChangeType, string>> = {
   add: "common.message.add",

@@ -5,9 +5,9 @@ import { toCommandError, type CommandError } from "../../api/command-error";
 import { QueryKeys } from "../../data/query-keys";
 import { lazyText, type LazyText } from "../../i18n/text";
 import { classifyCompletion, PR_COMPLETE_UNKNOWN, runCompletion } from "./completion";
-import type { PrPlace } from "./detail-queries";
+import type { PrPlace } from "../../data/pr-detail-queries";
 import { invalidateAfterReviewWrite } from "./invalidate-after-write";
-import type { CompletePullRequestDto, CompletionResultDto, MergeStrategy, PrDetailDto } from "./review-types";
+import type { CompletePullRequestDto, CompletionResultDto, MergeStrategy, PrDetailDto } from "../../api/review-types";
 
 export type StatusLine = { kind: "text"; text: LazyText } | { kind: "failure"; error: CommandError } | null;
 

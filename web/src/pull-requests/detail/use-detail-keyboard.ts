@@ -1,7 +1,7 @@
 import { useEffect, useRef } from "react";
 import { lazyText, type LazyText } from "../../i18n/text";
 import { isApproveShortcut, isDetailShortcut } from "./detail-keys";
-import type { ChangedFileDto } from "./review-types";
+import type { ChangedFileDto } from "../../api/review-types";
 
 export interface DetailKeyActions {
   files: readonly ChangedFileDto[];

@@ -1,10 +1,10 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { ApiClient } from "../../api/client";
-import { toCommandError } from "../../api/command-error";
+import { errorText } from "../../api/command-error";
 import { lazyText, type LazyText } from "../../i18n/text";
-import { prReviewProgressQuery, type PrPlace } from "./detail-queries";
-import type { ReviewProgressDto } from "./review-types";
+import { prReviewProgressQuery, type PrPlace } from "../../data/pr-detail-queries";
+import type { ReviewProgressDto } from "../../api/review-types";
 
 export function useViewedMarks(place: PrPlace, iterationId: number | undefined, onAnnounce: (text: LazyText) => void) {
   const client = useQueryClient();
@@ -33,7 +33,7 @@ export function useViewedMarks(place: PrPlace, iterationId: number | undefined, 
       if (!saved.persisted) onAnnounce(lazyText("common.message.reviewProgressIsSavedOnlyForThisAppSession"));
     } catch (reason) {
       setViewed(before);
-      setSaveError(toCommandError(reason).message);
+      setSaveError(errorText(reason));
     } finally {
       saving.current = false;
     }

@@ -2,10 +2,10 @@ import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useRef } from "react";
 import { ApiClient } from "../../api/client";
 import { QueryKeys } from "../../data/query-keys";
-import type { PrPlace } from "./detail-queries";
+import type { PrPlace } from "../../data/pr-detail-queries";
 import { invalidateAfterReviewWrite } from "./invalidate-after-write";
 import { VOTES } from "./review-labels";
-import type { VoteWord } from "./review-types";
+import type { VoteWord } from "../../api/review-types";
 
 export function useVote(place: PrPlace, myVote: number, onApproved: () => Promise<void>) {
   const client = useQueryClient();

@@ -1,7 +1,7 @@
 import { infiniteQueryOptions, queryOptions } from "@tanstack/react-query";
 import { ApiClient } from "../api/client";
 import type { RepositoryScopeDto } from "../api/types";
-import { QueryKeys } from "../data/query-keys";
+import { QueryKeys } from "./query-keys";
 import type { WorkItemAssignmentScope } from "../stores/navigation-store";
 import type {
   RelationRefDto,
@@ -11,7 +11,7 @@ import type {
   WorkItemListDto,
   WorkItemPreviewDto,
   WorkItemUpdateListDto,
-} from "./types";
+} from "../api/work-item-types";
 
 const FRESH_MS = 30_000;
 const KEPT_MS = 300_000;

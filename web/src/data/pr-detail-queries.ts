@@ -1,7 +1,6 @@
 import { queryOptions } from "@tanstack/react-query";
-import { ApiClient } from "../../api/client";
-import type { AccountDto } from "../../api/types";
-import { QueryKeys } from "../../data/query-keys";
+import { ApiClient } from "../api/client";
+import { QueryKeys } from "./query-keys";
 import type {
   ChangedFilesDto,
   CompletionReadinessDto,
@@ -9,7 +8,7 @@ import type {
   PrDetailDto,
   PrThreadListDto,
   ReviewProgressDto,
-} from "./review-types";
+} from "../api/review-types";
 
 export const THREAD_POLL_MS = 30_000;
 export const READINESS_POLL_MS = 5_000;
@@ -19,10 +18,6 @@ export interface PrPlace {
   project: string;
   repoId: string;
   prId: number;
-}
-
-export function accountQuery() {
-  return queryOptions({ queryKey: QueryKeys.account, queryFn: () => ApiClient.getAccount() as Promise<AccountDto | null> });
 }
 
 export function prDetailQuery({ org, repoId, prId }: PrPlace) {

@@ -1,6 +1,6 @@
-import { localizeCommandError } from "../api/command-error";
-import { catalogs } from "./catalogs";
-import { translate } from "./text";
+import { localizeCommandError } from "./command-error";
+import { catalogs } from "../i18n/catalogs";
+import { translate } from "../i18n/text";
 
 // Korean first, then English, so that an English text wins when both languages share it.
 const reverse: ReadonlyMap<string, string> = (() => {

@@ -1,11 +1,11 @@
 import type { QueryClient } from "@tanstack/react-query";
 import { ApiClient } from "../api/client";
 import type { PrListFilter, PrListItemDto, RepositoryScopeDto } from "../api/types";
-import { QueryKeys } from "../data/query-keys";
-import { SCOPE_CHANGED } from "../data/repositories";
-import { isCurrentScope, isDeniedError } from "../data/repository-scope";
+import { QueryKeys } from "./query-keys";
+import { SCOPE_CHANGED } from "./repositories";
+import { isCurrentScope, isDeniedError } from "./repository-scope";
 import { useNavigationStore } from "../stores/navigation-store";
-import { noteListAnswer } from "./pr-list-marks";
+import { markKey, usePrListMarks } from "../stores/pr-list-marks";
 
 // Where a tab's list comes from: the whole project, or one repository while the list is narrowed to it.
 export type PrListSource =
@@ -106,4 +106,18 @@ export async function refreshPrList(
   if (!isStillCurrent()) throw scopeChanged();
   client.setQueryData(queryKey, list);
   return list;
+}
+
+// The list answer itself is a bare array: the cache status, asked right after it, says
+// whether it came from the stored copy. The banner reads the same answer.
+export async function noteListAnswer(client: QueryClient, queryKey: readonly unknown[]): Promise<void> {
+  let outdated = false;
+  try {
+    const status = await ApiClient.getCacheStatus();
+    client.setQueryData(QueryKeys.cacheStatus, status);
+    outdated = status.stale;
+  } catch {
+    // The banner's own poll tries again; the list is shown as it came.
+  }
+  usePrListMarks.getState().note(markKey(queryKey), outdated);
 }

@@ -1,5 +1,3 @@
-import type { BadgeVariant } from "../ui/badge";
-
 export type BuildStatus = "not_started" | "in_progress" | "completed" | "canceling";
 export type BuildResult = "succeeded" | "failed" | "canceled" | "partially_succeeded";
 export type QueueStatus = "enabled" | "paused" | "disabled" | "unknown";
@@ -59,12 +57,4 @@ export interface LogPreview {
   totalLineCount: number;
   truncated: boolean;
   redacted: boolean;
-}
-
-export type DisplayState = Exclude<BuildStatus, "completed"> | BuildResult;
-
-export interface DisplayBadge {
-  label: string;
-  variant: BadgeVariant;
-  spinner: boolean;
 }

@@ -1,10 +1,10 @@
 import { queryOptions, useMutation, useMutationState, useQueryClient, type Mutation } from "@tanstack/react-query";
 import { useCallback } from "react";
 import { ApiClient } from "../api/client";
-import { toCommandError, type CommandError } from "../api/command-error";
-import { QueryKeys } from "../data/query-keys";
-import { overviewRefetchInterval, runsRefetchInterval, timelineRefetchInterval } from "./pipeline-format";
-import type { BuildTimeline, LogPreview, Pipeline, Run } from "./pipeline-types";
+import { type CommandError, errorText, toCommandError } from "../api/command-error";
+import { QueryKeys } from "./query-keys";
+import { overviewRefetchInterval, runsRefetchInterval, timelineRefetchInterval } from "./pipeline-polling";
+import type { BuildTimeline, LogPreview, Pipeline, Run } from "../api/pipeline-types";
 
 export function pipelineOverviewQuery(accountId: string | null, org: string, project: string, detailOpen: boolean) {
   return queryOptions({
@@ -80,7 +80,7 @@ export function useRequeueBuild(accountId: string | null, org: string, project: 
   const errorFor = useCallback(
     (pipelineId: number) => {
       const latest = latestFor(pipelineId);
-      return latest?.status === "error" ? toCommandError(latest.error).message : undefined;
+      return latest?.status === "error" ? errorText(latest.error) : undefined;
     },
     [latestFor],
   );

@@ -1,6 +1,7 @@
 import { queryOptions, useQuery } from "@tanstack/react-query";
-import { QueryKeys } from "../data/query-keys";
-import { appInfo, failureText, type AppInfo } from "./app-info";
+import { QueryKeys } from "./query-keys";
+import { errorText } from "../api/command-error";
+import { appInfo, type AppInfo } from "../lib/app-info";
 
 export type AppInfoState = { status: "loading" } | { status: "ready"; info: AppInfo } | { status: "failed"; message: string };
 
@@ -19,6 +20,6 @@ export const appInfoQuery = queryOptions({
 export function useAppInfo(): AppInfoState {
   const query = useQuery(appInfoQuery);
   if (query.isSuccess) return { status: "ready", info: query.data };
-  if (query.isError) return { status: "failed", message: failureText(query.error) };
+  if (query.isError) return { status: "failed", message: errorText(query.error) };
   return { status: "loading" };
 }

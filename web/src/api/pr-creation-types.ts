@@ -1,4 +1,4 @@
-import type { CommandError } from "../api/command-error";
+import type { CommandError } from "./command-error";
 
 export interface PrCreationPrRefDto {
   prId: number;

@@ -1,7 +1,7 @@
 import { Loader2 } from "lucide-react";
-import type { UpdateProgressDto } from "../api/types";
-import { translate } from "../i18n/text";
-import { cn } from "../ui/cn";
+import type { UpdateProgressDto } from "../../api/types";
+import { translate } from "../../i18n/text";
+import { cn } from "../cn";
 import { formatByteSize } from "./format-byte-size";
 
 function percentOf(progress: UpdateProgressDto): number | null {

@@ -1,7 +1,7 @@
 import { queryOptions } from "@tanstack/react-query";
 import { ApiClient } from "../api/client";
-import { QueryKeys } from "../data/query-keys";
-import type { ShellWorkspace } from "./use-workspace";
+import { QueryKeys } from "./query-keys";
+import type { ShellWorkspace } from "./shell-workspace";
 
 export const OFFLINE_ACCOUNT_POLL_MS = 3_000;
 

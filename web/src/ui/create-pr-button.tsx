@@ -2,7 +2,7 @@ import { Plus } from "lucide-react";
 import { useCurrentRepositoryScope } from "../data/use-current-scope";
 import { translate } from "../i18n/text";
 import { useNavigationStore, type PrCreationOrigin } from "../stores/navigation-store";
-import { Button } from "../ui/button";
+import { Button } from "./button";
 
 export function CreatePrButton({ origin, repoId = null, disabled = false }: { origin: PrCreationOrigin; repoId?: string | null; disabled?: boolean }) {
   const scope = useCurrentRepositoryScope();

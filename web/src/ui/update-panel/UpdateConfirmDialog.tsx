@@ -1,8 +1,8 @@
 import { ArrowRight, Download } from "lucide-react";
-import type { UpdateInfoDto } from "../api/types";
-import { translate } from "../i18n/text";
-import { Button } from "../ui/button";
-import { ModalDescription, ModalDialog, ModalTitle } from "../ui/modal-dialog";
+import type { UpdateInfoDto } from "../../api/types";
+import { translate } from "../../i18n/text";
+import { Button } from "../button";
+import { ModalDescription, ModalDialog, ModalTitle } from "../modal-dialog";
 
 interface UpdateConfirmDialogProps {
   candidate: UpdateInfoDto | null;

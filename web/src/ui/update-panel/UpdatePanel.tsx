@@ -1,16 +1,17 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { ArrowRight, Download, Loader2, Sparkles } from "lucide-react";
 import { useCallback, useEffect, useState, useSyncExternalStore } from "react";
-import { ApiClient } from "../api/client";
-import { toCommandError } from "../api/command-error";
-import type { UpdateInfoDto, UpdateProgressDto } from "../api/types";
-import { onUpdateProgress, subscribeWhileMounted } from "../data/events";
-import { QueryKeys } from "../data/query-keys";
-import { useLocale } from "../i18n/locale-store";
-import { translate } from "../i18n/text";
-import { appInfoQuery } from "../lib/use-app-info";
-import { useNavigationStore } from "../stores/navigation-store";
-import { Button } from "../ui/button";
+import { ApiClient } from "../../api/client";
+import { toCommandError } from "../../api/command-error";
+import type { UpdateInfoDto, UpdateProgressDto } from "../../api/types";
+import { onUpdateProgress, subscribeWhileMounted } from "../../data/events";
+import { QueryKeys } from "../../data/query-keys";
+import { updateStatusQuery } from "../../data/update-queries";
+import { useLocale } from "../../i18n/locale-store";
+import { translate } from "../../i18n/text";
+import { appInfoQuery } from "../../data/app-info";
+import { useNavigationStore } from "../../stores/navigation-store";
+import { Button } from "../button";
 import { UpdateConfirmDialog } from "./UpdateConfirmDialog";
 import { UpdateProgressNotice } from "./UpdateProgressNotice";
 
@@ -34,7 +35,7 @@ function useUpdateFlow(startup: boolean) {
   const [dismissed, setDismissed] = useState(false);
   const appInfo = useQuery(appInfoQuery);
   // Written only by the check below; never fetched by itself.
-  const status = useQuery({ queryKey: QueryKeys.updateStatus, queryFn: () => ApiClient.checkForUpdates(), enabled: false });
+  const status = useQuery(updateStatusQuery);
   const install = useMutation({
     mutationKey: UPDATE_OPERATION,
     mutationFn: (updateId: string) => ApiClient.installUpdate(updateId),

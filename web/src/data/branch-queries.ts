@@ -1,10 +1,10 @@
 import { queryOptions } from "@tanstack/react-query";
 import { ApiClient } from "../api/client";
 import type { RepositoryScopeDto } from "../api/types";
-import { QueryKeys } from "../data/query-keys";
-import { isCurrentScope } from "../data/repository-scope";
-import { SCOPE_CHANGED } from "../data/repositories";
-import type { PrCreationBranchListDto } from "./types";
+import { QueryKeys } from "./query-keys";
+import { isCurrentScope } from "./repository-scope";
+import { SCOPE_CHANGED } from "./repositories";
+import type { PrCreationBranchListDto } from "../api/pr-creation-types";
 
 export const MAX_SEARCH_UNITS = 256;
 

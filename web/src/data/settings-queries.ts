@@ -1,6 +1,6 @@
 import { queryOptions } from "@tanstack/react-query";
 import { ApiClient } from "../api/client";
-import { QueryKeys } from "../data/query-keys";
+import { QueryKeys } from "./query-keys";
 
 export const settingsQuery = queryOptions({ queryKey: QueryKeys.settings, queryFn: () => ApiClient.getSettings() });
 

@@ -1,4 +1,4 @@
-import type { PrListItemDto } from "../../api/types";
+import type { PrListItemDto } from "./types";
 
 // Payloads of the review commands, as far as the detail view reads them.
 

@@ -2,14 +2,14 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setLocale } from "../i18n/locale-store";
-import { INITIAL_NAVIGATION, useNavigationStore } from "../stores/navigation-store";
+import { setLocale } from "../../i18n/locale-store";
+import { INITIAL_NAVIGATION, useNavigationStore } from "../../stores/navigation-store";
 
 const listeners = new Set<{ event: string; handler: (payload: unknown) => void }>();
 const emit = (event: string, payload: unknown) => {
   for (const listener of listeners) if (listener.event === event) listener.handler(payload);
 };
-vi.mock("../lib/bridge", () => ({
+vi.mock("../../lib/bridge", () => ({
   listen: async (event: string, handler: (payload: unknown) => void) => {
     const listener = { event, handler };
     listeners.add(listener);
@@ -22,10 +22,10 @@ vi.mock("../lib/bridge", () => ({
 }));
 
 const api = { checkForUpdates: vi.fn(), installUpdate: vi.fn() };
-vi.mock("../api/client", () => ({ ApiClient: api }));
+vi.mock("../../api/client", () => ({ ApiClient: api }));
 
 const { UpdatePanel } = await import("./UpdatePanel");
-const { createQueryClient } = await import("../data/query-client");
+const { createQueryClient } = await import("../../data/query-client");
 
 const release = {
   available: true,

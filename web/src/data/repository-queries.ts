@@ -1,8 +1,8 @@
 import { queryOptions, useQuery, type QueryClient } from "@tanstack/react-query";
 import { ApiClient } from "../api/client";
 import type { RepositoryScopeDto } from "../api/types";
-import { QueryKeys } from "../data/query-keys";
-import { isCurrentScope, isDeniedError } from "../data/repository-scope";
+import { QueryKeys } from "./query-keys";
+import { isCurrentScope, isDeniedError } from "./repository-scope";
 import { useRepositorySidebarStore } from "../stores/repository-sidebar-store";
 
 export const SELECTION_CHANGED = "Repository selection changed";

@@ -1,7 +1,7 @@
 import { queryOptions, useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { ApiClient } from "../../api/client";
-import { QueryKeys } from "../../data/query-keys";
-import { useWorkspaceStore } from "../../stores/workspace-store";
+import { ApiClient } from "../api/client";
+import { QueryKeys } from "./query-keys";
+import { useWorkspaceStore } from "../stores/workspace-store";
 import { BUILT_IN_PRESETS, MAX_CUSTOM_PRESETS, type CommentPresetListDto, type PresetInput } from "./comment-presets";
 
 export function commentPresetsQuery(accountId: string) {

@@ -1,7 +1,7 @@
 import { queryOptions, useQuery } from "@tanstack/react-query";
 import { ApiClient } from "../api/client";
 import type { OrganizationDto } from "../api/types";
-import { QueryKeys } from "../data/query-keys";
+import { QueryKeys } from "./query-keys";
 import { useWorkspaceStore } from "../stores/workspace-store";
 
 // The account's saved organisation and project.

@@ -1,7 +1,7 @@
 import { queryOptions } from "@tanstack/react-query";
 import { ApiClient } from "../api/client";
 import type { PrListFilter } from "../api/types";
-import { QueryKeys } from "../data/query-keys";
+import { QueryKeys } from "./query-keys";
 import { prListKey, readPrList, type PrListSource } from "./pr-list-reads";
 
 export const PR_LIST_POLL_MS = 30_000;
@@ -31,5 +31,14 @@ export function prSidebarSummaryQuery({ accountId, org, project }: SummaryPlace,
     enabled: wanted && !!org && !!project,
     refetchInterval: 60_000,
     refetchIntervalInBackground: true,
+  });
+}
+
+// The palette's own entry under the lists' root: it names the account, so a sign-out clears it too.
+export function palettePullRequestsQuery(accountId: string | null, org: string | null, project: string | null, enabled: boolean) {
+  return queryOptions({
+    queryKey: [...QueryKeys.prListRoot, accountId, org, project, "all_active"],
+    queryFn: () => ApiClient.listPullRequests(org!, project!, "all_active"),
+    enabled: enabled && org !== null && project !== null,
   });
 }

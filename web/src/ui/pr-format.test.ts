@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { setLocale } from "../i18n/locale-store";
-import { authorInitials, formatLastRefreshed, formatRelativeAge, repositoryLabel } from "./pr-format";
+import { formatLastRefreshed, formatRelativeAge } from "../i18n/relative-time";
+import { authorInitials, repositoryLabel } from "./pr-format";
 
 const NOW = Date.parse("2026-12-15T12:00:00Z");
 const MIN = 60_000;
