@@ -19,6 +19,11 @@ BRINKEL_BIN="$PWD/$build/src/app/brinkel" FAKE_ADO_BIN="$PWD/$build/tests/fake_a
 BRINKEL_BIN="$PWD/$build/src/app/brinkel" FAKE_ADO_BIN="$PWD/$build/tests/fake_ado/fake_ado_server" \
   bash tests/tools/private_keyring.sh node bench/gtk_memory/gtk_memory.mjs
 
+# A returning user's start with the GTK shell beside WebKitGTK's MiniBrowser on a static page
+# (the same WebKit set-up), and the CPU of the settled window, on a virtual display.
+BRINKEL_BIN="$PWD/$build/src/app/brinkel" FAKE_ADO_BIN="$PWD/$build/tests/fake_ado/fake_ado_server" \
+  bash tests/tools/private_keyring.sh node bench/gtk_start/gtk_start.mjs
+
 # Resident memory after 20 refreshes of a 5,000 pull request list and after a minute idle, two
 # runs interleaved; the sign-ins live in a throwaway keyring.
 BRINKEL_BIN="$PWD/$build/src/app/brinkel" FAKE_ADO_BIN="$PWD/$build/tests/fake_ado/fake_ado_server" \
@@ -29,6 +34,10 @@ BRINKEL_BIN="$PWD/$build/src/app/brinkel" FAKE_ADO_BIN="$PWD/$build/tests/fake_a
 cmake -DWEB_DIR="$PWD/web" -P cmake/BrinkelWebDeps.cmake
 cmake -DWEB_DIR="$PWD/tests/browser" -P cmake/BrinkelWebDeps.cmake
 node bench/browser/run.mjs
+
+# The pull request list of 10,000 in the browser over the loopback shell, against the fake service.
+BRINKEL_BIN="$PWD/$build/src/app/brinkel" FAKE_ADO_BIN="$PWD/$build/tests/fake_ado/fake_ado_server" \
+  bash tests/tools/private_keyring.sh node bench/browser/pr_list.mjs
 
 # The first page in the browser over the loopback shell, beside the bare app_info call.
 BRINKEL_BIN="$PWD/$build/src/app/brinkel" bash tests/tools/private_keyring.sh node bench/browser/first_page.mjs

@@ -9,8 +9,11 @@ export default defineConfig({
   // instead of two for the whole script.
   esbuild: { jsx: "automatic", charset: "ascii" },
   build: {
-    // The asset table embeds whatever lands here; keep it to the page, one script, one stylesheet.
+    // The asset table embeds whatever lands here: the page, its script, the views' scripts that
+    // it imports when a view is first opened, and one stylesheet.
     assetsInlineLimit: 0,
+    // The views' scripts are fetched from the program itself when they are opened; a preload
+    // list would fetch them all at start, which is what the split avoids.
     modulePreload: false,
     sourcemap: false,
     emptyOutDir: true,

@@ -6,105 +6,27 @@
 // that the mouse wheel scrolls it.
 // Needs BRINKEL_BIN and FAKE_ADO_BIN, inside tests/tools/private_keyring.sh (the sign-in lives
 // there). BRINKEL_BIN_OTHER names a second build of the program, measured in turn with the first.
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { mkdirSync, readFileSync, readdirSync } from "node:fs";
-import { join } from "node:path";
-import { startBrinkel } from "../../tests/browser/lib/brinkel.mjs";
+import { readFileSync } from "node:fs";
 import { startFakeAdo } from "../../tests/browser/lib/fake_ado.mjs";
 import { forgetSignIns } from "../../tests/browser/lib/keyring.mjs";
-import { makeFixture, makePullRequests, ORG, PAT } from "../../tests/browser/lib/pr_fixture.mjs";
+import { makeFixture, makePullRequests } from "../../tests/browser/lib/pr_fixture.mjs";
 import { makeHome, stopProcess } from "../../tests/browser/lib/processes.mjs";
-import { waitForSavedSelection } from "../../tests/browser/lib/workspace.mjs";
+import { allPids, processTree, readScreen, rowChanges, signInReturning, sleep, startDisplay, startWindowed, textLines } from "../lib/gtk_session.mjs";
 
-const TARGET_MB = 250;
+const TARGET_MB = 220;
 const RUNS = 2;
 const SHOWN_LIMIT_MS = 60_000;
 const SETTLE_MS = 8_000;
 // Fewer colours than this: no antialiased text on the screen.
 const BLANK_COLOURS = 64;
+// The list's part of the window, right of the sidebar, shows at least this many lines of text
+// when it holds the rows; the empty list ("No reviews requested") shows a handful.
+const LIST_LEFT = 340;
+const MIN_LIST_LINES = 10;
 // The software GL renderer's libraries, counted apart inside each process.
 const RENDERER = /libLLVM|libgallium|swrast|_dri\.so|libGLX_mesa|libEGL_mesa/;
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function ok(brinkel, cmd, args) {
-  const answer = await brinkel.ipc(cmd, args);
-  if (answer.status !== 200 || !answer.body || "err" in answer.body) throw new Error(`${cmd} failed: ${JSON.stringify(answer.body)}`);
-  return answer.body.ok;
-}
-
-// A virtual screen of its own, its picture kept in a file (XWD); resolves with its display name.
-function startDisplay(dir) {
-  const child = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-fbdir", dir], {
-    stdio: ["ignore", "ignore", "pipe", "pipe"],
-  });
-  return new Promise((resolve, reject) => {
-    let text = "";
-    child.stdio[3].on("data", (chunk) => {
-      text += chunk;
-      if (text.includes("\n")) resolve({ name: `:${text.trim()}`, picture: join(dir, "Xvfb_screen0"), stop: () => stopProcess(child) });
-    });
-    child.on("exit", (code) => reject(new Error(`Xvfb ended (${code}) before it announced its display`)));
-  });
-}
-
-// Signs in and chooses the workspace through the loopback shell, as a first start would leave it.
-async function signIn(home, fake) {
-  const brinkel = await startBrinkel({ home, endpoints: fake.endpoints });
-  try {
-    await ok(brinkel, "login_with_pat", { org: ORG, pat: PAT });
-    await ok(brinkel, "set_workspace_selection", { selection: { organizationId: "org-contoso", projectId: "proj-web" } });
-    await waitForSavedSelection(brinkel, "proj-web");
-  } finally {
-    await brinkel.stop();
-  }
-}
-
-function startWindowed(bin, home, fake, display) {
-  const env = {
-    PATH: process.env.PATH,
-    HOME: home,
-    XDG_DATA_HOME: join(home, "data"),
-    XDG_CACHE_HOME: join(home, "cache"),
-    XDG_RUNTIME_DIR: join(home, "runtime"),
-    DISPLAY: display,
-    DBUS_SESSION_BUS_ADDRESS: process.env.DBUS_SESSION_BUS_ADDRESS,
-    BRINKEL_SHELL: "gtk",
-    BRINKEL_TEST_ENDPOINTS: JSON.stringify(fake.endpoints),
-    LANG: "en_US.UTF-8",
-    // No accessibility bus runs in the private session.
-    NO_AT_BRIDGE: "1",
-  };
-  mkdirSync(env.XDG_CACHE_HOME, { recursive: true, mode: 0o700 });
-  const child = spawn(bin, [], { env, stdio: ["ignore", "ignore", "pipe"] });
-  let stderr = "";
-  child.stderr.on("data", (chunk) => (stderr += chunk));
-  return { child, stderr: () => stderr };
-}
-
-const allPids = () => readdirSync("/proc").filter((entry) => /^\d+$/.test(entry)).map(Number);
-
-// The process and all its descendants, from the parent links in /proc.
-function processTree(root) {
-  const children = new Map();
-  for (const entry of allPids()) {
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      children.set(parent, [...(children.get(parent) ?? []), Number(entry)]);
-    } catch {
-      // ended meanwhile
-    }
-  }
-  const tree = [];
-  const visit = (pid) => {
-    tree.push(pid);
-    for (const child of children.get(pid) ?? []) visit(child);
-  };
-  visit(root);
-  return tree;
-}
 
 // Processes outside the measured ones that map WebKit's library, such as other programs' tests:
 // the library's pages they share lower the measured PSS.
@@ -133,14 +55,14 @@ function pssOf(pid) {
   return { name: readFileSync(`/proc/${pid}/comm`, "utf8").trim(), pss, renderer };
 }
 
-// The screen's picture: how many colours it has, and a digest that changes with any pixel.
+// The screen's picture: how many colours it has, a digest that changes with any pixel, and the
+// lines of text of the list's part.
 function screen(display) {
-  const file = readFileSync(display.picture);
-  // An XWD header of 32-bit fields: its own size first, the colour map's length 20th.
-  const pixels = file.subarray(file.readUInt32BE(0) + file.readUInt32BE(19 * 4) * 12);
+  const picture = readScreen(display);
   const colours = new Set();
-  for (let at = 0; at + 4 <= pixels.length; at += 4) colours.add(pixels.readUInt32LE(at) & 0xffffff);
-  return { colours: colours.size, digest: createHash("sha256").update(pixels).digest("hex") };
+  for (const pixel of picture.pixels) colours.add(pixel & 0xffffff);
+  const listLines = textLines(rowChanges(picture, LIST_LEFT));
+  return { colours: colours.size, digest: createHash("sha256").update(picture.bytes).digest("hex"), listLines };
 }
 
 // Turns the mouse wheel over the list, a few times if the page is still busy.
@@ -162,21 +84,23 @@ async function measure(bin, display) {
   const fake = await startFakeAdo({ home: home.dir, fixture: makeFixture(makePullRequests()) });
   let windowed = null;
   try {
-    await signIn(home.dir, fake);
+    await signInReturning(home.dir, fake);
     windowed = startWindowed(bin, home.dir, fake, display.name);
     const started = performance.now();
-    while ((await fake.pullRequestListReads()) === 0) {
+    while (screen(display).listLines < MIN_LIST_LINES) {
       if (windowed.child.exitCode !== null) throw new Error(`the program ended\n${windowed.stderr()}`);
-      if (performance.now() - started > SHOWN_LIMIT_MS) throw new Error(`no pull request list was read\n${windowed.stderr()}`);
+      if (performance.now() - started > SHOWN_LIMIT_MS) throw new Error(`the list's rows did not show\n${windowed.stderr()}`);
       await sleep(200);
     }
     await sleep(SETTLE_MS);
+    const shown = screen(display);
+    if (shown.listLines < MIN_LIST_LINES) throw new Error(`the window shows ${shown.listLines} lines of the list, not its rows\n${windowed.stderr()}`);
     const { before, moved } = await scrolled(display);
     await sleep(SETTLE_MS / 2);
     const tree = processTree(windowed.child.pid);
     const processes = tree.map((pid) => ({ pid, ...pssOf(pid) }));
     const others = othersSharingWebKit(tree);
-    return { processes, total: processes.reduce((sum, p) => sum + p.pss, 0), colours: before.colours, moved, others };
+    return { processes, total: processes.reduce((sum, p) => sum + p.pss, 0), colours: before.colours, listLines: shown.listLines, moved, others };
   } finally {
     if (windowed) await stopProcess(windowed.child);
     await fake.stop();
@@ -192,7 +116,7 @@ function describe(label, index, run) {
     .map((p) => `${p.name} ${mb(p.pss)}${p.renderer > 0 ? ` (GL renderer ${mb(p.renderer)})` : ""}`);
   console.log(`  ${label} run ${index + 1}: ${mb(run.total)} MB = ${parts.join(" + ")}${run.processes.some((p) => p.pss < 1024) ? " + small ones" : ""}`);
   const look = run.colours < BLANK_COLOURS ? "looks BLANK" : "shows text";
-  console.log(`    the window ${look} (${run.colours} colours); the mouse wheel ${run.moved ? "scrolled" : "did NOT scroll"} the list`);
+  console.log(`    the window ${look} (${run.colours} colours, ${run.listLines} lines of the list); the mouse wheel ${run.moved ? "scrolled" : "did NOT scroll"} the list`);
   if (run.others > 0) console.log(`    ${run.others} other processes shared WebKit's library meanwhile: alone, the figure would be higher`);
 }
 

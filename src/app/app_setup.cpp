@@ -153,11 +153,15 @@ std::expected<std::unique_ptr<BackEnd>, std::string> setup(SetupInputs const& in
     back_end->cache = std::make_shared<cache::CacheManager>(data_dir / cache::cache_file_name, back_end->secrets,
                                                             back_end->preferences, clock);
 
-    // Every service receives the cached decorators, never the bare repositories.
+    // Every service receives the cached decorators, never the bare repositories. The profile
+    // read for the account gives the lists the user's id: it is asked once per sign-in.
+    auto const user_id = std::make_shared<ado::SignedInUserId>();
     auto accounts = std::make_shared<cache::CachedAccountRepository>(
-        std::make_shared<session::AdoAccountRepository>(ado_client(back_end->transport), session), back_end->cache);
+        std::make_shared<session::AdoAccountRepository>(ado_client(back_end->transport), session,
+                                                        auth::default_pkce_login_environment(), user_id),
+        back_end->cache);
     auto pull_requests = std::make_shared<cache::CachedPrRepository>(
-        std::make_shared<ado::AdoPrRepository>(ado_client(back_end->transport), session), back_end->cache);
+        std::make_shared<ado::AdoPrRepository>(ado_client(back_end->transport), session, user_id), back_end->cache);
     auto builds = std::make_shared<cache::CachedBuildRepository>(
         std::make_shared<ado::AdoBuildRepository>(ado_client(back_end->transport), session), back_end->cache);
     auto work_items = std::make_shared<cache::CachedWorkItemRepository>(

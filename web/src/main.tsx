@@ -1,13 +1,15 @@
 import { QueryClientProvider } from "@tanstack/react-query";
-import { StrictMode } from "react";
+import { lazy, StrictMode, Suspense } from "react";
 import { createRoot } from "react-dom/client";
 import { queryClient } from "./data/query-client";
 import { currentWindowLabel } from "./lib/bridge";
 import { PreferencesProvider } from "./preferences/PreferencesProvider";
 import { AppShell } from "./shell/AppShell";
 import "./styles/index.css";
-import { TrayPopoverView } from "./tray/TrayPopoverView";
 import { UpdatePanel } from "./ui/update-panel/UpdatePanel";
+
+// The popover's window loads the same page; neither window reads the other's view.
+const TrayPopoverView = lazy(() => import("./tray/TrayPopoverView").then((m) => ({ default: m.TrayPopoverView })));
 
 const root = document.getElementById("root");
 if (root) {
@@ -16,7 +18,9 @@ if (root) {
       <QueryClientProvider client={queryClient}>
         <PreferencesProvider>
           {currentWindowLabel() === "tray-popover" ? (
-            <TrayPopoverView />
+            <Suspense fallback={null}>
+              <TrayPopoverView />
+            </Suspense>
           ) : (
             // The startup notice takes its own strip above the shell, so it never lies over a control.
             <div className="flex h-dvh flex-col">

@@ -36,16 +36,30 @@ Account account_of_profile(ado::ProfileResponse const& profile, AuthMethod metho
 } // namespace
 
 AdoAccountRepository::AdoAccountRepository(ado::AdoClientConfig client, std::shared_ptr<AuthSessionManager> auth,
-                                           auth::PkceLoginEnvironment pkce_environment)
-    : client_(std::move(client)), auth_(std::move(auth)), pkce_environment_(std::move(pkce_environment))
+                                           auth::PkceLoginEnvironment pkce_environment,
+                                           std::shared_ptr<ado::SignedInUserId> user_id)
+    : client_(std::move(client)), auth_(std::move(auth)), pkce_environment_(std::move(pkce_environment)),
+      user_id_(std::move(user_id))
 {
 }
 
 Result<ado::ProfileResponse> AdoAccountRepository::fetch_profile(std::optional<std::string_view> organization)
 {
+    std::uint64_t const generation = auth_->session_generation();
     auto header = TRY(auth_->auth_authorization_header(organization));
     auto const response = TRY(ado::ado_send_with_retry(client_, account_get_request(profile_me_url(), std::move(header))));
-    return json::parse_response_body<ado::ProfileResponse>(response.body);
+    auto profile = TRY(json::parse_response_body<ado::ProfileResponse>(response.body));
+    remember_user_id(generation, profile);
+    return profile;
+}
+
+// Only under the generation the profile was asked in: one read across a sign-out or another
+// sign-in describes a user who may no longer be the signed-in one.
+void AdoAccountRepository::remember_user_id(std::uint64_t generation, ado::ProfileResponse const& profile)
+{
+    auto id = ado::user_id_of_profile(profile);
+    if (id && auth_->session_generation() == generation)
+        user_id_->remember(generation, std::move(*id));
 }
 
 Result<Account> AdoAccountRepository::list_accounts_for_member(AuthMethod auth_method)
@@ -128,10 +142,13 @@ Result<Account> AdoAccountRepository::login_with_pat(std::string_view org, std::
     auto const body = TRY(ado::map_profile_status(response.status, std::move(response.body)));
 
     TRY(auth_->auth_sign_in_with_pat(organization, token));
+    // The sign-in just raised the generation; the probe answered for the token it stored.
+    std::uint64_t const generation = auth_->session_generation();
 
     auto profile = json::read_record<ado::ProfileResponse>(body);
     if (!profile)
         return std::unexpected(AppError::mapping_failed("profile: " + profile.error().display()));
+    remember_user_id(generation, *profile);
     return store_signed_in_account(account_of_profile(*profile, AuthMethod::pat, {organization_from_name(organization)}));
 }
 

@@ -11,6 +11,7 @@
 #include "domain/account_repository.hpp"
 #include "infrastructure/ado/client.hpp"
 #include "infrastructure/ado/profile_records.hpp"
+#include "infrastructure/ado/signed_in_user.hpp"
 #include "infrastructure/auth/entra_pkce/pkce_login.hpp"
 #include "infrastructure/session/auth_session_manager.hpp"
 
@@ -21,8 +22,10 @@ namespace brinkel::session {
 // (in memory only), so later questions about it are answered without a request.
 class AdoAccountRepository final : public AccountRepository {
 public:
+    // Every profile it reads leaves the user's id in `user_id`, for the lists of the same sign-in.
     AdoAccountRepository(ado::AdoClientConfig client, std::shared_ptr<AuthSessionManager> auth,
-                         auth::PkceLoginEnvironment pkce_environment = auth::default_pkce_login_environment());
+                         auth::PkceLoginEnvironment pkce_environment = auth::default_pkce_login_environment(),
+                         std::shared_ptr<ado::SignedInUserId> user_id = std::make_shared<ado::SignedInUserId>());
 
     Result<std::optional<Account>> get_account() override;
     Result<Account> start_pkce_login(std::optional<std::string> tenant) override;
@@ -34,6 +37,7 @@ public:
 
 private:
     Result<ado::ProfileResponse> fetch_profile(std::optional<std::string_view> organization);
+    void remember_user_id(std::uint64_t generation, ado::ProfileResponse const& profile);
     Result<Account> list_accounts_for_member(AuthMethod auth_method);
     Status run_pkce_login(std::optional<std::string> const& tenant, auth::CancelReceiver const& cancel);
     Account store_signed_in_account(Account account);
@@ -44,6 +48,7 @@ private:
     ado::AdoClientConfig client_;
     std::shared_ptr<AuthSessionManager> auth_;
     auth::PkceLoginEnvironment pkce_environment_;
+    std::shared_ptr<ado::SignedInUserId> user_id_;
 
     mutable std::shared_mutex account_mutex_;
     std::optional<Account> signed_in_account_;

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include "application/usecase/workspace_service.hpp"
+#include "infrastructure/ado/pull_requests/ado_pr_repository.hpp"
 #include "infrastructure/cache/cached_account_repository.hpp"
 #include "infrastructure/cache/json_preferences_store.hpp"
 #include "infrastructure/cache/payload_cipher.hpp"
@@ -123,6 +125,7 @@ struct Program {
     std::shared_ptr<AdoAccountRepository> ado;
     std::shared_ptr<cache::CacheManager> cache;
     std::shared_ptr<cache::CachedAccountRepository> accounts;
+    std::shared_ptr<ado::AdoPrRepository> pull_requests; // shares the user's id with `ado`
 };
 
 std::shared_ptr<http::HttpTransport> real_transport()
@@ -145,12 +148,15 @@ Program start_program(std::shared_ptr<SecretStore> secrets, std::shared_ptr<auth
     program.manager = new_auth_session_manager(
         program.transport, program.secrets, program.browser,
         {.authority = http::service_endpoints().authority, .clock = program.clock});
+    ado::AdoClientConfig const client{
+        .transport = program.transport, .sleeper = std::make_shared<RecordingSleeper>(), .max_retries = 3};
+    auto const user_id = std::make_shared<ado::SignedInUserId>();
     program.ado = std::make_shared<AdoAccountRepository>(
-        ado::AdoClientConfig{.transport = program.transport, .sleeper = std::make_shared<RecordingSleeper>(),
-                             .max_retries = 3},
-        program.manager,
+        client, program.manager,
         auth::PkceLoginEnvironment{
-            .authority = http::service_endpoints().authority, .clock = &steady, .wall_clock = program.clock.get()});
+            .authority = http::service_endpoints().authority, .clock = &steady, .wall_clock = program.clock.get()},
+        user_id);
+    program.pull_requests = std::make_shared<ado::AdoPrRepository>(client, program.manager, user_id);
     program.cache = std::make_shared<cache::CacheManager>(std::nullopt, program.secrets,
                                                           cache::JsonPreferencesStore::load(data_dir), program.clock);
     program.accounts = std::make_shared<cache::CachedAccountRepository>(program.ado, program.cache);
@@ -210,6 +216,74 @@ TEST(SessionIntegration, PatSignInSurvivesARestartAndFindsTheWorkspace)
     EXPECT_EQ(**selection, (WorkspaceSelection{"org-contoso", "p-1"}));
 }
 
+// The shared fake with a repository of Website and two pull requests of the user: one to review,
+// one created. The lists ask by the profile's public alias, as the service's ids are.
+fake_ado::FakeAdoServer& with_pull_requests(fake_ado::FakeAdoServer& fake)
+{
+    fake_ado::FakeAdoFixture fixture;
+    fixture.profile = {.id = "user-42", .display_name = "Integration User", .public_alias = "alias-42"};
+    fixture.organizations = {{.id = "org-contoso", .name = "contoso", .uri = std::nullopt, .projects = {{"p-2", "Website"}}}};
+    fixture.pats = {{std::string(integration_pat), std::vector<std::string>{"contoso"}}};
+    fixture.repositories = {{.id = "r-1", .name = "site", .project = "Website"}};
+    fixture.pull_requests = {
+        nlohmann::json{{"pullRequestId", 7}, {"title", "mine to review"}, {"repository", {{"id", "r-1"}}},
+                       {"createdBy", {{"id", "someone"}}}, {"reviewers", {{{"id", "alias-42"}}}}},
+        nlohmann::json{{"pullRequestId", 8}, {"title", "mine"}, {"repository", {{"id", "r-1"}}},
+                       {"createdBy", {{"id", "alias-42"}}}, {"reviewers", nlohmann::json::array()}},
+    };
+    fake.set_fixture(std::move(fixture));
+    return fake;
+}
+
+// "Assigned to me" and "created by me", twice each, find the user's own pull requests.
+void lists_show(Program const& program)
+{
+    for (int round = 0; round < 2; ++round) {
+        auto const assigned = program.pull_requests->list_pull_requests("contoso", "Website", PrListFilter::assigned);
+        ASSERT_TRUE(assigned.has_value()) << app_error_code(assigned.error());
+        ASSERT_EQ(assigned->size(), 1u);
+        EXPECT_EQ(assigned->front().id, 7u);
+        auto const created = program.pull_requests->list_pull_requests("contoso", "Website", PrListFilter::created);
+        ASSERT_TRUE(created.has_value()) << app_error_code(created.error());
+        ASSERT_EQ(created->size(), 1u);
+        EXPECT_EQ(created->front().id, 8u);
+    }
+}
+
+// The account's profile gives the lists the user's id: the service is asked who is signed in
+// once per sign-in, not again for "assigned to me" or "created by me".
+TEST(SessionIntegration, TheListsTakeTheUsersIdFromTheSignInsOneProfile)
+{
+    auto& fake = with_pull_requests(shared_fake());
+    TempDir data;
+    auto const secrets = std::make_shared<InMemorySecretStore>();
+
+    {
+        auto program = start_program(secrets, nullptr, data.path());
+        fake.clear_requests();
+        ASSERT_TRUE(program.accounts->login_with_pat("contoso", integration_pat).has_value());
+        lists_show(program);
+        EXPECT_EQ(fake.count_requests("/_apis/profile"), 1u); // the sign-in's probe
+        EXPECT_EQ(fake.count_requests("/contoso/Website/_apis/git/pullrequests"), 4u);
+
+        // A sign-out drops the id with the sign-in; the next sign-in's probe brings it again.
+        ASSERT_TRUE(program.accounts->logout(std::nullopt).has_value());
+        EXPECT_FALSE(program.pull_requests->list_pull_requests("contoso", "Website", PrListFilter::assigned).has_value());
+        EXPECT_EQ(fake.count_requests("/_apis/profile"), 1u);
+        ASSERT_TRUE(program.accounts->login_with_pat("contoso", integration_pat).has_value());
+        lists_show(program);
+        EXPECT_EQ(fake.count_requests("/_apis/profile"), 2u);
+    }
+
+    // A returning user: the start's account read is the one profile request.
+    auto program = start_program(secrets, nullptr, data.path());
+    fake.clear_requests();
+    auto const restored = program.accounts->get_account();
+    ASSERT_TRUE(restored.has_value() && restored->has_value());
+    lists_show(program);
+    EXPECT_EQ(fake.count_requests("/_apis/profile"), 1u);
+}
+
 TEST(SessionIntegration, BrowserSignInRefreshesAndRestores)
 {
     auto& fake = shared_fake();
@@ -253,6 +327,27 @@ TEST(SessionIntegration, BrowserSignInRefreshesAndRestores)
     auto const cache_key = secrets->get_secret(cache::cache_key_secret_name);
     ASSERT_TRUE(cache_key.has_value());
     EXPECT_EQ(secrets->size(), cache_key->has_value() ? 1u : 0u) << "a secret stayed behind after signing out of everything";
+}
+
+// A token refresh is the same sign-in: the user's id read at the browser sign-in still serves.
+TEST(SessionIntegration, TheUsersIdOutlivesATokenRefresh)
+{
+    auto& fake = with_pull_requests(shared_fake());
+    TempDir data;
+    auto const browser = std::make_shared<FollowingBrowser>();
+    auto program = start_program(std::make_shared<InMemorySecretStore>(), browser, data.path());
+    fake.clear_requests();
+    std::size_t const tokens = fake.token_requests(); // counted since the fake started
+    ASSERT_TRUE(program.accounts->start_pkce_login(std::nullopt).has_value()) << fake.last_token_refusal();
+    EXPECT_EQ(browser->page(), "200");
+    lists_show(program);
+    std::size_t const profiles = fake.count_requests("/_apis/profile");
+    EXPECT_EQ(profiles, 1u);
+
+    program.clock->advance(1h);
+    lists_show(program);
+    EXPECT_EQ(fake.token_requests(), tokens + 2); // the sign-in's, then the refresh's
+    EXPECT_EQ(fake.count_requests("/_apis/profile"), profiles);
 }
 
 } // namespace

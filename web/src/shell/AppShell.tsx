@@ -1,9 +1,8 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { useEffect, useRef } from "react";
+import { lazy, Suspense, useEffect, useRef } from "react";
 import type { AccountDto } from "../api/types";
-import { CommandPalette } from "../palette/CommandPalette";
+import { LazyCommandPalette } from "../palette/LazyCommandPalette";
 import { SidebarLayout } from "../layout/SidebarLayout";
-import { SignInScreen } from "../signin/SignInScreen";
 import { Skeleton } from "../ui/skeleton";
 import { Header } from "./Header";
 import { PrCreationRefreshNotice } from "../ui/create-pr-button";
@@ -16,6 +15,9 @@ import { useBackendHandover } from "./use-handover";
 import { useShellEvents } from "./use-shell-events";
 import { useWorkspaceChangeReset } from "./use-workspace-change";
 import { useShellWorkspace } from "../data/shell-workspace";
+
+// A returning user never sees it.
+const SignInScreen = lazy(() => import("../signin/SignInScreen").then((m) => ({ default: m.SignInScreen })));
 
 function SignedInShell({ account }: { account: AccountDto }) {
   const workspace = useShellWorkspace(account);
@@ -30,7 +32,7 @@ function SignedInShell({ account }: { account: AccountDto }) {
       <OfflineBanner />
       <SessionOnlyNotice sessionOnly={account.sessionOnly} />
       <Header account={account} />
-      <CommandPalette />
+      <LazyCommandPalette />
       <SidebarLayout sidebar={(collapsed) => <Sidebar collapsed={collapsed} workspace={workspace} handedOver={handedOver} />}>
         <MainArea workspace={workspace} />
       </SidebarLayout>
@@ -64,7 +66,11 @@ export function AppShell() {
     );
   }
   if (account.isError || !account.data) {
-    return <SignInScreen onSuccess={() => void client.invalidateQueries({ queryKey: accountQuery.queryKey })} />;
+    return (
+      <Suspense fallback={null}>
+        <SignInScreen onSuccess={() => void client.invalidateQueries({ queryKey: accountQuery.queryKey })} />
+      </Suspense>
+    );
   }
   return <SignedInShell account={account.data} />;
 }

@@ -1,3 +1,4 @@
+import { useState } from "react";
 import { translate } from "../i18n/text";
 import { cn } from "../ui/cn";
 import { Skeleton } from "../ui/skeleton";
@@ -12,6 +13,21 @@ function cacheState(data: { enabled: boolean; degraded: boolean }) {
   return { dot: "bg-faint", pulse: false, text: "common.message.cacheIsDisabledDataIsAlwaysFetchedRemotelyWithoutCreatingADatabase" };
 }
 
+// The pulse says the cache has just come on: it runs a few times and then leaves, since with
+// compositing off every frame of it is painted in software, all day long on a tray program's
+// window. The cache coming on again after a change of state plays it anew.
+function CachePulse() {
+  const [ended, setEnded] = useState(false);
+  if (ended) return null;
+  return (
+    <span
+      data-testid="cache-pulse"
+      onAnimationEnd={() => setEnded(true)}
+      className="absolute inline-flex size-full rounded-full bg-success-pulse opacity-75 motion-safe:animate-cache-pulse"
+    />
+  );
+}
+
 export function CacheCard() {
   const status = useCacheStatus();
   const state = status.data ? cacheState(status.data) : null;
@@ -20,7 +36,7 @@ export function CacheCard() {
       {/* One line also in the narrowest sidebar: the badge never takes a line of its own. */}
       <div className="flex items-center gap-x-1.5 font-semibold @max-[13rem]:gap-x-1">
         <span className="relative flex size-2">
-          {state?.pulse && <span className="absolute inline-flex size-full rounded-full bg-success-pulse opacity-75 motion-safe:animate-ping" />}
+          {state?.pulse && <CachePulse />}
           <span className={cn("relative inline-flex size-2 rounded-full", state?.dot ?? "bg-input")} />
         </span>
         <span className="min-w-0 truncate">SQLite Cache</span>

@@ -1,3 +1,4 @@
+import { Suspense } from "react";
 import { useLocale } from "../i18n/locale-store";
 import { translate } from "../i18n/text";
 import { useNavigationStore } from "../stores/navigation-store";
@@ -32,7 +33,11 @@ export function MainArea({ workspace }: { workspace: ShellWorkspace }) {
               <PullRequests />
             </div>
           )}
-          {Other && <Other key={REMOUNT_PER_WORKSPACE.has(view) ? workspace.key : view} />}
+          {Other && (
+            <Suspense fallback={null}>
+              <Other key={REMOUNT_PER_WORKSPACE.has(view) ? workspace.key : view} />
+            </Suspense>
+          )}
         </>
       )}
     </main>

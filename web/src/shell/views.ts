@@ -1,12 +1,7 @@
-import type { ComponentType } from "react";
-import { PipelinesView } from "../pipelines/PipelinesView";
-import { PrCreationPage } from "../pr-creation/PrCreationPage";
+import { lazy, type ComponentType } from "react";
 import { PullRequestListView } from "../pull-requests/PullRequestListView";
-import { RepositoriesPage } from "../repositories/RepositoriesPage";
 import { RepositorySidebarSection } from "../repositories/RepositorySidebarSection";
-import { SettingsPage } from "../settings/SettingsPage";
 import type { ViewId } from "../stores/navigation-store";
-import { WorkItemsView } from "../work-items/WorkItemsView";
 
 // Each view is imported and registered here once it is built; the navigation and the header
 // offer only registered views, so the shell never shows an empty one.
@@ -18,10 +13,18 @@ export interface ShellViews {
   others: Partial<Record<Exclude<ViewId, "pr">, ComponentType>>;
 }
 
+// The list and the sidebar are what every start shows; the other views' code is read, and its
+// script compiled, only when one is first opened.
 export const shellViews: ShellViews = {
   pullRequests: PullRequestListView,
   repositorySidebarSection: RepositorySidebarSection,
-  others: { "pr-create": PrCreationPage, pipeline: PipelinesView, "work-items": WorkItemsView, repositories: RepositoriesPage, settings: SettingsPage },
+  others: {
+    "pr-create": lazy(() => import("../pr-creation/PrCreationPage").then((m) => ({ default: m.PrCreationPage }))),
+    pipeline: lazy(() => import("../pipelines/PipelinesView").then((m) => ({ default: m.PipelinesView }))),
+    "work-items": lazy(() => import("../work-items/WorkItemsView").then((m) => ({ default: m.WorkItemsView }))),
+    repositories: lazy(() => import("../repositories/RepositoriesPage").then((m) => ({ default: m.RepositoriesPage }))),
+    settings: lazy(() => import("../settings/SettingsPage").then((m) => ({ default: m.SettingsPage }))),
+  },
 };
 
 export function isViewBuilt(view: ViewId): boolean {

@@ -10,9 +10,13 @@ export function CardHeader({ className, ...props }: ComponentProps<"div">) {
 }
 
 // A level-3 heading, or the page's own level-1 one where the card is all the page holds.
-export function CardTitle({ level = 3, className, ...props }: ComponentProps<"h3"> & { level?: 1 | 3 }) {
+export function CardTitle({ level = 3, className, children, ...props }: ComponentProps<"h3"> & { level?: 1 | 3 }) {
   const Heading = level === 1 ? "h1" : "h3";
-  return <Heading data-slot="card-title" className={cn("text-sm leading-tight font-semibold", className)} {...props} />;
+  return (
+    <Heading data-slot="card-title" className={cn("text-sm leading-tight font-semibold", className)} {...props}>
+      {children}
+    </Heading>
+  );
 }
 
 export function CardContent({ className, ...props }: ComponentProps<"div">) {

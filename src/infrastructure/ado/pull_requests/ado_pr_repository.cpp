@@ -1,6 +1,5 @@
 #include "infrastructure/ado/pull_requests/ado_pr_repository.hpp"
 
-#include <mutex>
 #include <utility>
 
 #include "domain/file_line_diff.hpp"
@@ -10,29 +9,26 @@
 
 namespace brinkel::ado {
 
-AdoPrRepository::AdoPrRepository(AdoClientConfig config, std::shared_ptr<RequestAuthorizer> authorizer)
-    : config_(std::move(config)), authorizer_(std::move(authorizer))
+AdoPrRepository::AdoPrRepository(AdoClientConfig config, std::shared_ptr<RequestAuthorizer> authorizer,
+                                 std::shared_ptr<SignedInUserId> user_id)
+    : config_(std::move(config)), authorizer_(std::move(authorizer)), user_id_(std::move(user_id))
 {
 }
 
 Result<std::string> AdoPrRepository::fetch_current_user_id(std::string_view org)
 {
-    {
-        std::shared_lock lock(current_user_mutex_);
-        if (current_user_ && current_user_->generation == authorizer_->session_generation())
-            return current_user_->id;
-    }
+    if (auto known = user_id_->find(authorizer_->session_generation()))
+        return std::move(*known);
     auto const authorized = TRY(authorizer_->auth_authorize_request(org));
     auto const response = TRY(ado_send_with_retry(config_, ado_json_get_request(profile_url(), authorized.header)));
     auto const profile = TRY(json::parse_response_body<ProfileResponse>(response.body));
-    std::string id = profile.public_alias ? *profile.public_alias : profile.id;
-    if (id.empty())
+    auto id = user_id_of_profile(profile);
+    if (!id)
         return std::unexpected(AppError::mapping_failed("profile.id"));
     // A profile read across a sign-out belongs to the account that left.
     TRY(authorizer_->auth_check_session_generation(authorized.generation));
-    std::unique_lock lock(current_user_mutex_);
-    current_user_ = CurrentUser{authorized.generation, id};
-    return id;
+    user_id_->remember(authorized.generation, *id);
+    return std::move(*id);
 }
 
 Result<std::string> AdoPrRepository::fetch_file_content_at_commit(

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 
 #include "domain/pr_repository.hpp"
 #include "infrastructure/ado/client.hpp"
 #include "infrastructure/ado/request_authorizer.hpp"
+#include "infrastructure/ado/signed_in_user.hpp"
 
 namespace brinkel::ado {
 
@@ -18,7 +18,9 @@ namespace brinkel::ado {
 // sent once, since a retried write may land twice.
 class AdoPrRepository final : public PrRepository {
 public:
-    AdoPrRepository(AdoClientConfig config, std::shared_ptr<RequestAuthorizer> authorizer);
+    // `user_id` is shared with the account repository, which reads the profile at sign-in.
+    AdoPrRepository(AdoClientConfig config, std::shared_ptr<RequestAuthorizer> authorizer,
+                    std::shared_ptr<SignedInUserId> user_id = std::make_shared<SignedInUserId>());
 
     Result<std::vector<PullRequest>> list_repository_pull_requests(
         std::string_view org, std::string_view project, std::string_view repo_id, PrListFilter filter) override;
@@ -55,18 +57,12 @@ public:
         std::string_view org, std::string_view repo_id, std::string_view path, std::string_view commit_id);
 
 private:
-    struct CurrentUser {
-        std::uint64_t generation = 0;
-        std::string id;
-    };
-
     Result<PullRequest> read_pull_request(std::string_view org, std::string_view repo_id, std::uint32_t pr_id,
                                           std::string authorization);
 
     AdoClientConfig config_;
     std::shared_ptr<RequestAuthorizer> authorizer_;
-    mutable std::shared_mutex current_user_mutex_;
-    std::optional<CurrentUser> current_user_;
+    std::shared_ptr<SignedInUserId> user_id_;
 };
 
 } // namespace brinkel::ado

@@ -75,6 +75,8 @@ int main(int argc, char** argv) {
     fs::path const root{argv[1]};
     std::vector<PackedFile> files;
     std::vector<std::string> hash_sources;
+    std::map<std::string, std::string> scripts; // by path
+    std::string page;
     std::error_code error;
     for (auto const& entry : fs::recursive_directory_iterator{root, error}) {
         if (!entry.is_regular_file()) continue;
@@ -86,9 +88,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         auto const path = "/" + entry.path().lexically_relative(root).generic_string();
-        if (entry.path().extension() == ".js") {
-            hash_sources.push_back("'sha256-" + brinkel::base64_encode(brinkel::sha256(bytes)) + "'");
-        }
+        if (entry.path().extension() == ".js") scripts.emplace(path, bytes);
+        else if (path == "/index.html") page = bytes;
         files.push_back({path, type, std::move(compressed), bytes.size()});
     }
     if (error) {
@@ -98,6 +99,11 @@ int main(int argc, char** argv) {
     if (std::ranges::none_of(files, [](auto const& file) { return file.path == "/index.html"; })) {
         std::fprintf(stderr, "asset_pack: %s has no index.html\n", root.c_str());
         return 1;
+    }
+    // The page's own script; the views it loads later come from the same origin.
+    for (auto const& [path, bytes] : scripts) {
+        if (page.find("src=\"" + path + "\"") != std::string::npos)
+            hash_sources.push_back("'sha256-" + brinkel::base64_encode(brinkel::sha256(bytes)) + "'");
     }
     std::ranges::sort(files, {}, &PackedFile::path);
     std::ranges::sort(hash_sources);

@@ -36,6 +36,7 @@ export function DiffViewer({ diff, activeHunk }: { diff: FileDiffDto; activeHunk
       data-testid="diff-scroll"
       role="region"
       aria-label={diff.path}
+      // eslint-disable-next-line jsx-a11y/no-noninteractive-tabindex -- a scrolling region: the keyboard reaches a long line by scrolling it
       tabIndex={0}
       className="overflow-auto rounded-lg border border-border focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring"
       style={{ height: `min(70vh, ${virtualizer.getTotalSize() + 2}px)` }}
