@@ -63,8 +63,8 @@ export function Header({ account }: { account: AccountDto }) {
         <Button
           variant="ghost"
           size="sm"
-          // Named from its visible word first; the key hint is the shortcut, told as one.
-          aria-label={`${translate("common.message.search")}, ${translate("common.message.openCommandPalette")}`}
+          // The key hint is the shortcut, told as one.
+          aria-label={translate("common.message.openCommandPalette")}
           aria-keyshortcuts="Control+K Meta+K"
           onClick={() => useNavigationStore.getState().togglePalette()}
         >

@@ -27,6 +27,8 @@ export interface PresetTextAreaProps {
   onEscape?: () => void;
   onAnnounce: (text: LazyText) => void;
   headerExtra?: React.ReactNode;
+  // The comment box is a combobox (its presets the popup); a reply box stays a text box.
+  combobox?: boolean;
 }
 
 // A comment text area whose "/" (or the Presets button) offers the quick comment presets.
@@ -197,14 +199,13 @@ export function PresetTextArea(props: PresetTextAreaProps) {
           rows={props.rows ?? 3}
           autoFocus={props.autoFocus}
           placeholder={props.placeholder}
-          // The presets' popup makes the box a combobox (the list, its highlighted option).
-          role="combobox"
-          aria-haspopup="listbox"
+          role={props.combobox ? "combobox" : undefined}
+          aria-haspopup={props.combobox ? "listbox" : undefined}
           aria-describedby={props.describedBy}
           aria-busy={loading}
           aria-keyshortcuts="Control+Enter Meta+Enter"
           aria-controls={open ? listId : undefined}
-          aria-expanded={open}
+          aria-expanded={props.combobox ? open : undefined}
           aria-autocomplete="list"
           aria-activedescendant={mode === "slash" && activeIndex >= 0 ? `${listId}-option-${activeIndex}` : undefined}
           onChange={(event) => {
