@@ -106,8 +106,19 @@ export function coveredControls(page, overlay) {
     const found = [];
     for (const control of document.querySelectorAll("button, a[href], input, select, textarea, [role='button'], [tabindex='0']")) {
       if (layer.contains(control) || control.closest("[hidden], .sr-only")) continue;
-      const box = control.getBoundingClientRect();
-      if (box.width === 0 || box.height === 0) continue;
+      // Only the part of the control its scrolling boxes show: a tall one scrolled partly out of
+      // its box lies under nothing there.
+      const box = control.getBoundingClientRect().toJSON();
+      for (let parent = control.parentElement; parent && parent !== document.body; parent = parent.parentElement) {
+        const style = getComputedStyle(parent);
+        if (style.overflowX === "visible" && style.overflowY === "visible") continue;
+        const edge = parent.getBoundingClientRect();
+        box.left = Math.max(box.left, edge.left);
+        box.right = Math.min(box.right, edge.right);
+        box.top = Math.max(box.top, edge.top);
+        box.bottom = Math.min(box.bottom, edge.bottom);
+      }
+      if (box.right <= box.left || box.bottom <= box.top) continue;
       const meets = box.left < over.right && box.right > over.left && box.top < over.bottom && box.bottom > over.top;
       if (meets) found.push(`${control.tagName.toLowerCase()} "${(control.textContent || control.getAttribute("aria-label") || "").trim().slice(0, 30)}"`);
     }

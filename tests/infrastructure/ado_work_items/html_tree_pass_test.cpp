@@ -113,6 +113,26 @@ TEST(HtmlTreePass, TheTreeNestsNoDeeperThanTheBound)
     }
 }
 
+// gumbo fails an assertion, ending the program, on some mixtures of foreign content with
+// tables, selects and templates (about one in six of these mutants without the pass).
+TEST(HtmlTreePass, KeepsTheParserOffItsFailingMixtures)
+{
+    std::vector<std::string> const pieces = {
+        "<table>", "</table>", "<svg>", "</svg>", "<math>", "</math>", "<select>", "</select>", "<title>",
+        "<desc>", "<foreignObject>", "<mtext>", "<mi>", "<template>", "</template>", "<td>", "<tr>", "<tfoot>",
+        "</tfoot>", "<caption>", "<col>", "<option>", "<head>", "x", "<p>", "<b>", "<annotation-xml encoding=text/html>",
+    };
+    std::mt19937 random(20'261'217);
+    for (int round = 0; round < 3'000; ++round) {
+        std::string input = "<table><svg><select><desc><select><table>";
+        int const count = 2 + static_cast<int>(random() % 10);
+        for (int i = 0; i < count; ++i)
+            input.insert(input.size() * (random() % 4) / 4, pieces[random() % pieces.size()]);
+        // A failed assertion in the parser ends this test's process.
+        EXPECT_FALSE(sanitize_work_item_html(input).truncated);
+    }
+}
+
 // The written markup is read again as it was written: a second pass changes nothing, so
 // that the parser, which reads it once more, sees the tokens this pass followed.
 TEST(HtmlTreePass, ItsOutputIsItsOwnFixedPoint)

@@ -31,7 +31,7 @@ export function scrollingAncestor(element: Element): HTMLElement {
 
 // Rows of a list that scrolls with the view around it rather than in a box of its own: only
 // the rows near the visible part of that view are in the page.
-export function useVirtualRows<T extends Element>({ count, wholeUpTo = 100, estimateSize, gap = 0, overscan = 8, getItemKey }: VirtualRowsOptions): VirtualRows<T> {
+export function useVirtualRows<T extends Element>({ count, wholeUpTo = 200, estimateSize, gap = 0, overscan = 8, getItemKey }: VirtualRowsOptions): VirtualRows<T> {
   const listRef = useRef<T>(null);
   const [scroller, setScroller] = useState<HTMLElement | null>(null);
   const [margin, setMargin] = useState(0);

@@ -259,6 +259,11 @@ constexpr TagSet closed_by_end_tag_in_scope{GUMBO_TAG_ADDRESS, GUMBO_TAG_ARTICLE
 constexpr TagSet implied_end{GUMBO_TAG_DD, GUMBO_TAG_DT, GUMBO_TAG_LI, GUMBO_TAG_OPTGROUP, GUMBO_TAG_OPTION, GUMBO_TAG_P,
                       GUMBO_TAG_RB, GUMBO_TAG_RP, GUMBO_TAG_RT, GUMBO_TAG_RTC};
 
+constexpr TagSet table_context{GUMBO_TAG_TABLE,  GUMBO_TAG_CAPTION, GUMBO_TAG_COLGROUP, GUMBO_TAG_COL,
+                               GUMBO_TAG_TBODY,  GUMBO_TAG_THEAD,   GUMBO_TAG_TFOOT,    GUMBO_TAG_TR,
+                               GUMBO_TAG_TD,     GUMBO_TAG_TH,      GUMBO_TAG_SELECT,   GUMBO_TAG_OPTION,
+                               GUMBO_TAG_OPTGROUP, GUMBO_TAG_TEMPLATE};
+
 constexpr TagSet is_table_part{GUMBO_TAG_CAPTION, GUMBO_TAG_COL, GUMBO_TAG_COLGROUP, GUMBO_TAG_TBODY, GUMBO_TAG_TD,
                       GUMBO_TAG_TFOOT, GUMBO_TAG_TH, GUMBO_TAG_THEAD, GUMBO_TAG_TR};
 
@@ -292,6 +297,13 @@ public:
     // that the next text would reopen counted as open.
     bool admits(StartToken const& token) const
     {
+        // gumbo fails an assertion, and the program with it, on some mixtures of foreign
+        // content with tables, selects and templates; they are kept apart on the stack.
+        bool const opens_foreign = token.tag == GUMBO_TAG_SVG || token.tag == GUMBO_TAG_MATH;
+        if (opens_foreign && table_open_ > 0)
+            return false;
+        if (foreign_open_ > 0 && table_context(token.tag))
+            return false;
         std::size_t pushes = 1;
         if (!foreign_start(token.tag)) {
             if (is_formatting(token.tag) && formatting_after_marker() >= bounds_.formatting)
@@ -554,10 +566,21 @@ private:
     {
         elements_[uid].on_stack = true;
         stack_.push_back(uid);
+        count_open(uid, 1);
+    }
+
+    void count_open(std::uint32_t uid, int change)
+    {
+        Element const& e = elements_[uid];
+        if (e.ns != Ns::html)
+            foreign_open_ += static_cast<std::size_t>(change);
+        else if (table_context(e.tag))
+            table_open_ += static_cast<std::size_t>(change);
     }
 
     void left_stack(std::uint32_t uid)
     {
+        count_open(uid, -1);
         elements_[uid].on_stack = false;
         if (elements_[uid].in_list)
             ++off_;
@@ -1630,6 +1653,8 @@ private:
     Mode mode_ = Mode::in_body;
     std::uint32_t form_ = 0;
     std::size_t off_ = 0; // list entries whose element is not on the stack
+    std::size_t foreign_open_ = 0; // SVG and MathML elements on the stack
+    std::size_t table_open_ = 0;   // HTML table parts, selects and templates on the stack
 };
 
 // ---- The pass ----
