@@ -35,5 +35,9 @@ cmake -DWEB_DIR="$PWD/web" -P cmake/BrinkelWebDeps.cmake
 cmake -DWEB_DIR="$PWD/tests/browser" -P cmake/BrinkelWebDeps.cmake
 node bench/browser/run.mjs
 
+# The pull request list of 10,000 in the browser over the loopback shell, against the fake service.
+BRINKEL_BIN="$PWD/$build/src/app/brinkel" FAKE_ADO_BIN="$PWD/$build/tests/fake_ado/fake_ado_server" \
+  bash tests/tools/private_keyring.sh node bench/browser/pr_list.mjs
+
 # The first page in the browser over the loopback shell, beside the bare app_info call.
 BRINKEL_BIN="$PWD/$build/src/app/brinkel" bash tests/tools/private_keyring.sh node bench/browser/first_page.mjs

@@ -21,9 +21,9 @@ cmake -S . -B "$build" -G Ninja \
   -DBRINKEL_BENCH=ON
 cmake --build "$build"
 
-# The front end's unit tests; the build above has installed its packages.
+# The front end's lint and unit tests; the build above has installed its packages.
 cmake -DWEB_DIR="$PWD/web" -P cmake/BrinkelWebDeps.cmake
-(cd web && npx --no-install vitest run)
+(cd web && npm run --silent lint && npx --no-install vitest run)
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

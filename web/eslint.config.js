@@ -16,6 +16,9 @@ export default tseslint.config(
       // The two rules of hooks; the plugin's other rules serve the React Compiler, which this page does not use.
       "react-hooks/rules-of-hooks": "error",
       "react-hooks/exhaustive-deps": "error",
+      // A field the user's own action shows (the palette, a reply form, the sign-in form) takes
+      // the focus as it opens; nothing takes it on a page's first load.
+      "jsx-a11y/no-autofocus": "off",
     },
   },
 );

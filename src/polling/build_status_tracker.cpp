@@ -1,6 +1,7 @@
 #include "polling/build_status_tracker.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "domain/build_branches.hpp"
 #include "support/diagnostics.hpp"
@@ -54,6 +55,10 @@ void BuildStatusTracker::restore(std::shared_ptr<BuildSnapshotStore> store)
         return;
     }
     seeded_ = !snapshots->empty();
+    // Evicting a finished build costs a write when it is listed again; evicting a running one
+    // would announce its start again and lose its completion.
+    std::ranges::stable_partition(*snapshots,
+                                  [](BuildSnapshot const& snapshot) { return snapshot.status == BuildRunStatus::completed; });
     for (auto const& snapshot : *snapshots)
         record(snapshot.build_id, {snapshot.notified, snapshot.status, snapshot.result});
     write_pending();
@@ -64,14 +69,16 @@ void BuildStatusTracker::record(std::uint32_t build_id, TrackedBuildState state)
     auto const [entry, inserted] = states_.insert_or_assign(build_id, state);
     (void)entry;
     if (inserted)
-        order_.insert(build_id);
-    // Evicting by first sight would drop the newest build of a listing that is newest first.
+        order_.push_back(build_id);
+    // By first sight, not by id: the ids of another organisation, or of a build queued long
+    // before the ones tracked, may all be lower, and such a build must not go the moment it
+    // comes.
     while (order_.size() > tracked_build_limit) {
-        auto const oldest = order_.begin();
-        states_.erase(*oldest);
+        auto const oldest = order_.front();
+        states_.erase(oldest);
         // Without this the table would keep every build ever seen.
-        pending_forgets_.push_back(*oldest);
-        order_.erase(oldest);
+        pending_forgets_.push_back(oldest);
+        order_.pop_front();
     }
 }
 
@@ -122,6 +129,10 @@ DetectedChanges BuildStatusTracker::detect(std::span<Build const> builds, std::s
         oldest_looked_at = *cut;
     }
 
+    // Recorded after the lookups, oldest queued first: a listing comes newest first, and its
+    // newest build must not be the first of it to be forgotten.
+    std::vector<Build const*> first_seen;
+    std::unordered_set<std::uint32_t> first_seen_ids;
     for (auto const& build : builds) {
         if (build.id < oldest_looked_at)
             continue;
@@ -140,12 +151,18 @@ DetectedChanges BuildStatusTracker::detect(std::span<Build const> builds, std::s
             changes.changed.push_back(build);
             continue;
         }
+        if (!first_seen_ids.insert(build.id).second)
+            continue;
         if (seeded_ && build.status == BuildRunStatus::in_progress && announces_start(build, targets)) {
             announce(build);
             changes.changed.push_back(build);
         }
-        record(build.id, {false, build.status, build.result});
-        save(build, false);
+        first_seen.push_back(&build);
+    }
+    std::ranges::sort(first_seen, {}, &Build::id);
+    for (Build const* build : first_seen) {
+        record(build->id, {false, build->status, build->result});
+        save(*build, false);
     }
     seeded_ = true;
     write_pending();

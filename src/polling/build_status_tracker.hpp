@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
+#include <deque>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -41,13 +41,16 @@ public:
     explicit BuildStatusTracker(std::shared_ptr<BuildNotifier> notifier) : notifier_(std::move(notifier)) { }
 
     // Seeds from the stored snapshots (seeded when there are any) and keeps the store for
-    // later writes; a failed load leaves the tracker empty and unseeded.
+    // later writes; a failed load leaves the tracker empty and unseeded. The table does not
+    // keep when each build was first seen: finished builds count as seen before unfinished
+    // ones, so that a running build is the last to be forgotten.
     void restore(std::shared_ptr<BuildSnapshotStore> store);
-    // Beyond 500 builds the oldest (the lowest id: ids rise in queue order) are forgotten,
-    // here and, at the end of the restore or detection, in the store.
+    // Beyond 500 builds the first seen are forgotten, here and, at the end of the restore or
+    // detection, in the store. A known build keeps its place.
     void record(std::uint32_t build_id, TrackedBuildState state);
-    // Looks at the newest 500 builds of the listing only; what changed is written to the
-    // store in one call.
+    // Looks at the newest 500 builds of the listing only; the builds it sees for the first
+    // time count as seen in queue order (by id), whatever order the listing has. What
+    // changed is written to the store in one call.
     DetectedChanges detect(std::span<Build const> builds, std::span<WatchTargetPref const> targets);
 
     bool seeded() const { return seeded_; }
@@ -60,7 +63,7 @@ private:
     void write_pending();
 
     std::unordered_map<std::uint32_t, TrackedBuildState> states_;
-    std::set<std::uint32_t> order_; // oldest first
+    std::deque<std::uint32_t> order_; // by first sight, oldest first
     std::vector<BuildSnapshot> pending_saves_;
     std::vector<std::uint32_t> pending_forgets_;
     bool seeded_ = false;

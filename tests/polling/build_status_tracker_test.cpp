@@ -195,6 +195,83 @@ TEST(BuildStatusTracker, ARestoreOfMoreThanFiveHundredKeepsTheLastAndPrunes)
     EXPECT_EQ(rig.store->rows.size(), 500u);
 }
 
+std::vector<Build> completed_builds(std::uint32_t first, std::uint32_t last)
+{
+    std::vector<Build> builds;
+    for (std::uint32_t id = last; id >= first; --id)
+        builds.push_back(build_of(id, S::completed, R::succeeded));
+    return builds;
+}
+
+// A watched build seen over three poll cycles, with a restart after the first, while the
+// tracker is full of builds with higher ids.
+struct FullTrackerCase {
+    char const* name;
+    std::vector<Build> tracked_before; // listed once before, newest first
+    std::vector<Build> cycles[3];
+    std::uint32_t watched;
+    BuildNotificationKind completion;
+};
+
+void PrintTo(FullTrackerCase const& row, std::ostream* out) { *out << row.name; }
+
+class FullTracker : public ::testing::TestWithParam<FullTrackerCase> { };
+
+TEST_P(FullTracker, AnnouncesTheStartOnceAndTheCompletion)
+{
+    auto const& row = GetParam();
+    Rig rig;
+    (void)rig.see(row.tracked_before);
+    ASSERT_EQ(rig.tracker.size(), tracked_build_limit);
+    ASSERT_TRUE(rig.notifier->taken().empty());
+
+    (void)rig.see(row.cycles[0]);
+    BuildStatusTracker restarted(rig.notifier);
+    restarted.restore(rig.store);
+    (void)restarted.detect(row.cycles[1], {});
+    (void)restarted.detect(row.cycles[2], {});
+
+    std::vector<BuildNotificationKind> kinds;
+    for (auto const& shown : rig.notifier->taken()) {
+        kinds.push_back(shown.kind);
+        EXPECT_EQ(shown.body, "#20240501." + std::to_string(row.watched) + " · main");
+    }
+    EXPECT_EQ(kinds, (std::vector<BuildNotificationKind>{BuildNotificationKind::started, row.completion}));
+    EXPECT_EQ(restarted.size(), tracked_build_limit);
+    EXPECT_EQ(rig.store->rows.size(), tracked_build_limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Watching, FullTracker, ::testing::Values(
+    // Build ids are the organisation's: another one's may all be lower.
+    FullTrackerCase{"after_a_switch_to_lower_ids", completed_builds(10'001, 10'500),
+                    {{build_of(7, S::in_progress)},
+                     {build_of(8, S::not_started), build_of(7, S::in_progress)},
+                     {build_of(8, S::not_started), build_of(7, S::completed, R::succeeded)}},
+                    7, BuildNotificationKind::succeeded},
+    FullTrackerCase{"a_long_run_queued_before_the_latest_500", completed_builds(1'001, 1'500),
+                    {{build_of(1'501, S::completed, R::succeeded), build_of(900, S::in_progress)},
+                     {build_of(1'502, S::not_started), build_of(1'501, S::completed, R::succeeded),
+                      build_of(900, S::in_progress)},
+                     {build_of(1'502, S::not_started), build_of(1'501, S::completed, R::succeeded),
+                      build_of(900, S::completed, R::failed)}},
+                    900, BuildNotificationKind::failed}),
+    [](auto const& row_info) { return std::string(row_info.param.name); });
+
+TEST(BuildStatusTracker, ANewestFirstListingForgetsItsOldestBuildFirst)
+{
+    Rig rig;
+    (void)rig.see(completed_builds(1'001, 1'500));
+    auto next = completed_builds(1'002, 1'500);
+    next.insert(next.begin(), build_of(1'501, S::in_progress));
+    (void)rig.see(next);
+    EXPECT_FALSE(rig.tracker.state_of(1'001));
+    EXPECT_TRUE(rig.tracker.state_of(1'500));
+    // Listed again unchanged, nothing is seen for the first time, so nothing is written.
+    int const batches = rig.store->batches;
+    EXPECT_TRUE(rig.see(next).changed.empty());
+    EXPECT_EQ(rig.store->batches, batches);
+}
+
 TEST(BuildNotifications, TitlesBodiesAndKinds)
 {
     struct Case {

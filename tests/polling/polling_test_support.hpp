@@ -50,14 +50,17 @@ public:
     std::vector<std::uint32_t> emitted;
 };
 
-// Rows in insertion order; a saved id keeps its place, as the table's does.
+// Loads by build id, as the table does (the id is its rowid): nothing there says in which
+// order the builds were first seen.
 class MemorySnapshotStore final : public BuildSnapshotStore {
 public:
     Result<std::vector<BuildSnapshot>> load_build_snapshots() override
     {
         if (load_failure)
             return std::unexpected(*load_failure);
-        return rows;
+        auto loaded = rows;
+        std::ranges::sort(loaded, {}, &BuildSnapshot::build_id);
+        return loaded;
     }
     Status save_build_snapshot(BuildSnapshot const& snapshot) override
     {

@@ -32,6 +32,17 @@ Status require_pull_request_scope(std::string_view org, std::string_view repo_id
     return require_not_blank(repo_id, "repo_id");
 }
 
+// Whether the service may hold the change now. An answer that was lost, or that does not
+// tell, leaves the stored copies as doubtful as a success does.
+template <class T>
+bool may_have_landed(Result<T> const& written)
+{
+    if (written)
+        return true;
+    auto const kind = written.error().kind();
+    return kind == AppErrorKind::write_outcome_unknown || kind == AppErrorKind::pr_complete_unknown;
+}
+
 } // namespace
 
 bool is_full_commit_id(std::string_view text)
@@ -64,8 +75,8 @@ Result<SignedInPullRequest> PrReviewService::with_user_id(Result<PullRequest> re
 
 void PrReviewService::forget_cached(std::string_view org, std::uint32_t pr_id)
 {
-    // Forgetting cached copies does not fail, and the change the user made has landed:
-    // an error here must not make them send it again.
+    // Forgetting cached copies does not fail, and the change the user made has landed, or may
+    // have: an error here must not make them send it again.
     (void)roles_.caches->invalidate_pull_requests(org, pr_id);
 }
 
@@ -113,9 +124,10 @@ Status PrReviewService::comment_pull_request(
 {
     TRY(require_pull_request_scope(org, repo_id));
     std::string const comment = TRY(validate_comment_content(content));
-    TRY(roles_.reviews->create_thread(org, repo_id, pr_id, comment));
-    forget_cached(org, pr_id);
-    return {};
+    auto posted = roles_.reviews->create_thread(org, repo_id, pr_id, comment);
+    if (may_have_landed(posted))
+        forget_cached(org, pr_id);
+    return posted;
 }
 
 Status PrReviewService::reply_pr_thread(std::string_view org, std::string_view repo_id, std::uint32_t pr_id,
@@ -127,17 +139,20 @@ Status PrReviewService::reply_pr_thread(std::string_view org, std::string_view r
     TRY(require_positive(thread_id, "thread_id"));
     TRY(require_positive(parent_comment_id, "parent_comment_id"));
     std::string const reply = TRY(validate_comment_content(content));
-    TRY(roles_.reviews->reply_to_thread(org, repo_id, pr_id, thread_id, parent_comment_id, reply));
-    forget_cached(org, pr_id);
-    return {};
+    auto posted = roles_.reviews->reply_to_thread(org, repo_id, pr_id, thread_id, parent_comment_id, reply);
+    if (may_have_landed(posted))
+        forget_cached(org, pr_id);
+    return posted;
 }
 
 Result<AppliedVote> PrReviewService::vote_pull_request(
     std::string_view org, std::string_view repo_id, std::uint32_t pr_id, ReviewerVote vote)
 {
     TRY(require_pull_request_scope(org, repo_id));
-    TRY(roles_.reviews->vote_pull_request(org, repo_id, pr_id, vote));
-    forget_cached(org, pr_id);
+    auto voted = roles_.reviews->vote_pull_request(org, repo_id, pr_id, vote);
+    if (may_have_landed(voted))
+        forget_cached(org, pr_id);
+    TRY(std::move(voted));
     return AppliedVote{vote, instant_of(*clock_)};
 }
 
@@ -178,7 +193,7 @@ Result<CompletionResult> PrReviewService::complete_pull_request(
         return std::unexpected(AppError(AppErrorKind::pr_complete_in_progress));
     auto completed = roles_.completions->complete_pull_request(org, repo_id, pr_id, options);
     release_completion(key);
-    if (completed)
+    if (may_have_landed(completed))
         forget_cached(org, pr_id);
     return completed;
 }

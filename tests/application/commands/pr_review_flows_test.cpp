@@ -296,7 +296,8 @@ TEST(PrReviewFlows, CompletionOutcomes)
             EXPECT_EQ(outcome_code(outcome), row.expected);
         }
         EXPECT_EQ(rig.requests().size(), 1 + row.answers.size());
-        EXPECT_EQ(rig.detail_cached("acme", "repo-1", 7), !succeeded);
+        // An outcome the service does not tell may be a completion.
+        EXPECT_EQ(rig.detail_cached("acme", "repo-1", 7), !succeeded && row.expected != "PR_COMPLETE_UNKNOWN");
 
         auto const patch = rig.requests().at(1);
         EXPECT_EQ(patch.method, http::HttpMethod::patch);
@@ -308,6 +309,53 @@ TEST(PrReviewFlows, CompletionOutcomes)
             {"completionOptions", {{"mergeStrategy", "rebaseMerge"}, {"deleteSourceBranch", true},
                                    {"transitionWorkItems", false}, {"bypassPolicy", false}}},
         }));
+    }
+}
+
+// The service took the write, but its answer never came: the stored pull request goes as
+// after a success, and the next read shows what the service holds now.
+TEST(PrReviewFlows, ALostAnswerDropsTheStoredPullRequestAsASuccessDoes)
+{
+    nlohmann::json voted = pr_entry(7);
+    voted["reviewers"] = {{{"id", "me"}, {"displayName", "Me"}, {"vote", 10}}};
+    nlohmann::json discussed = pr_entry(7);
+    discussed["title"] = "PR 7, discussed";
+    struct Row {
+        char const* what;
+        char const* command;
+        nlohmann::json args;
+        std::vector<nlohmann::json> answers_before_the_write;
+        std::string code;
+        nlohmann::json service_after;
+        char const* field;
+        nlohmann::json shown;
+    };
+    std::vector<Row> const rows = {
+        {"vote", "vote_pull_request", args_with({{"vote", "approved"}}), {profile("me")}, "WRITE_OUTCOME_UNKNOWN",
+         voted, "myVote", 10},
+        {"comment", "comment_pull_request", args_with({{"content", "Why the rounding?"}}), {}, "WRITE_OUTCOME_UNKNOWN",
+         discussed, "title", "PR 7, discussed"},
+        {"reply", "reply_pr_thread", args_with({{"threadId", 3}, {"parentCommentId", 1}, {"content", "Fixed."}}), {},
+         "WRITE_OUTCOME_UNKNOWN", discussed, "title", "PR 7, discussed"},
+        {"completion", "complete_pull_request", completion_args(std::string(40, 'a')), {}, "PR_COMPLETE_UNKNOWN",
+         merged_entry("completed", "succeeded"), "status", "completed"},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.what);
+        ReviewRig rig;
+        rig.answer(pr_entry(7));
+        ASSERT_TRUE(rig.run("get_pull_request", pr7));
+        ASSERT_TRUE(rig.detail_cached("acme", "repo-1", 7));
+        for (auto const& answer : row.answers_before_the_write)
+            rig.answer(answer);
+        rig.scripted->push(std::unexpected(AppError(AppErrorKind::write_outcome_unknown)));
+        EXPECT_EQ(outcome_code(rig.run(row.command, row.args)), row.code);
+        EXPECT_FALSE(rig.detail_cached("acme", "repo-1", 7));
+
+        rig.answer(row.service_after);
+        auto const sent = rig.requests().size();
+        EXPECT_EQ(parsed(rig.run("get_pull_request", pr7))[row.field], row.shown);
+        EXPECT_EQ(rig.requests().size(), sent + 1);
     }
 }
 

@@ -11,8 +11,9 @@ const FLAGS = [
   "--no-first-run",
 ];
 
-export async function launchBrowser() {
-  return chromium.launch({ executablePath: process.env.BRINKEL_CHROMIUM ?? "/usr/bin/chromium", args: FLAGS });
+// `extra` adds flags for a measurement that needs them.
+export async function launchBrowser(extra = []) {
+  return chromium.launch({ executablePath: process.env.BRINKEL_CHROMIUM ?? "/usr/bin/chromium", args: [...FLAGS, ...extra] });
 }
 
 // A page that records what the browser refused or reported, so a test can assert none.

@@ -67,6 +67,46 @@ INSTANTIATE_TEST_SUITE_P(Table, Cleaning, ::testing::Values(
     CleanCase{"form controls vanish with their tags", "<form action=\"x\"><input value=\"v\"><button>b</button></form>",
               "b"}));
 
+// Ordinary HTML, balanced or as editors and browsers write it, cleans as it did before the
+// pass that bounds the tree builder's work.
+INSTANTIATE_TEST_SUITE_P(Ordinary, Cleaning, ::testing::Values(
+    CleanCase{"balanced", "<p>Hello <strong>world</strong> and <em>more</em></p><p>second</p>",
+              "<p>Hello <strong>world</strong> and <em>more</em></p><p>second</p>"},
+    CleanCase{"paragraphs left open", "<p><b>x<p>y", "<p>x</p><p>y</p>"},
+    CleanCase{"formatting reopened in the next paragraph", "<p><strong>x<p>y</strong>z",
+              "<p><strong>x</strong></p><p><strong>y</strong>z</p>"},
+    CleanCase{"misnested formatting", "<p><strong>a<em>b</strong>c</em>d</p>",
+              "<p><strong>a<em>b</em></strong><em>c</em>d</p>"},
+    CleanCase{"formatting reopened after its block", "<div><strong>x</div>y", "<strong>x</strong><strong>y</strong>"},
+    CleanCase{"dropped formatting misnested", "<p><b>bold<i>both</b>italic</i></p><font color=red><b><i>x<p>y",
+              "<p>boldbothitalic</p>x<p>y</p>"},
+    CleanCase{"formatting across a block", "<strong>bold<p>para</p>more</strong>",
+              "<strong>bold<p>para</p>more</strong>"},
+    CleanCase{"word-like markup",
+              "<p class=MsoNormal><font face=Calibri size=2><b><span style=\"color:red\">Bold</span></b> text"
+              "</font><o:p></o:p></p><p class=MsoListParagraph><span>1.<span>&nbsp;</span></span>Item</p>",
+              "<p>Bold text</p><p>1.&nbsp;Item</p>"},
+    CleanCase{"a table without its body tags", "<table><tr><td>a<td><strong>b</strong><tr><th>c</table>",
+              "<table><tbody><tr><td>a</td><td><strong>b</strong></td></tr><tr><th>c</th></tr></tbody></table>"},
+    CleanCase{"formatting fostered out of a table", "<table><strong>x</strong><tr><td>y</td></tr></table>",
+              "<strong>x</strong><table><tbody><tr><td>y</td></tr></tbody></table>"},
+    CleanCase{"lists left open", "<ul><li>one<li>two<ol start=3><li>three</ol></ul>",
+              "<ul><li>one</li><li>two<ol start=\"3\"><li>three</li></ol></li></ul>"},
+    CleanCase{"a link holding formatting", "<a href=\"https://dev.example/x\">link <strong>bold</strong></a> after",
+              "<a href=\"https://dev.example/x\" rel=\"noopener noreferrer\">link <strong>bold</strong></a> after"},
+    CleanCase{"a link left open before another", "<a href=/one>1<a href=/two>2",
+              "<a href=\"/one\" rel=\"noopener noreferrer\">1</a><a href=\"/two\" rel=\"noopener noreferrer\">2</a>"},
+    CleanCase{"formatting with attributes reopened in every later block",
+              "<p><strong lang=en><em title=t>x<p>y</p><ul><li>z</ul>",
+              "<p><strong lang=\"en\"><em title=\"t\">x</em></strong></p><p><strong lang=\"en\"><em title=\"t\">y"
+              "</em></strong></p><ul><li><strong lang=\"en\"><em title=\"t\">z</em></strong></li></ul>"},
+    CleanCase{"a table in a cell", "<table><tr><td>a<table><tr><td>b</table>c</td></tr></table>",
+              "<table><tbody><tr><td>a<table><tbody><tr><td>b</td></tr></tbody></table>c</td></tr></tbody></table>"},
+    CleanCase{"blocks closing blocks", "<blockquote><p>q<blockquote>r</blockquote></p></blockquote><h1>a<h2>b</h1>",
+              "<blockquote><p>q</p><blockquote>r</blockquote><p></p></blockquote><h1>a</h1><h2>b</h2>"},
+    CleanCase{"pre, code and breaks", "<div><h2>Title</h2><pre><code>a\n  b</code></pre>line<br>next<br/></div>",
+              "<h2>Title</h2><pre><code>a\n  b</code></pre>line<br>next<br>"}));
+
 // A link whose address may not be kept keeps only its text and the added rel.
 struct RefusedLink {
     char const* what;

@@ -93,6 +93,46 @@ std::vector<std::string> tag_names(std::string const& html)
     return names;
 }
 
+// An element taken out of the middle of the stack stays in the tree above what was opened
+// inside it, so the tree can nest deeper than the stack does.
+TEST(HtmlTreePass, TheTreeNestsNoDeeperThanTheBound)
+{
+    char const* const repeated[] = {"<a href=%><math><mi>", "<form><div></form>", "<strong title=%><div><div></strong>",
+                                    "<table><td><a href=%><math><mi>"};
+    for (char const* piece : repeated) {
+        std::string input;
+        for (int i = 0; input.size() < 100'000; ++i) {
+            std::string p = piece;
+            if (auto const at = p.find('%'); at != std::string::npos)
+                p.replace(at, 1, std::to_string(i));
+            input += p;
+        }
+        HtmlTreeCounts const counts = count_html_tree(input);
+        EXPECT_LE(counts.depth, 512u) << piece;
+        EXPECT_LE(counts.nodes, 8 * (counts.tags + 1)) << piece;
+    }
+}
+
+// gumbo fails an assertion, ending the program, on some mixtures of foreign content with
+// tables, selects and templates (about one in six of these mutants without the pass).
+TEST(HtmlTreePass, KeepsTheParserOffItsFailingMixtures)
+{
+    std::vector<std::string> const pieces = {
+        "<table>", "</table>", "<svg>", "</svg>", "<math>", "</math>", "<select>", "</select>", "<title>",
+        "<desc>", "<foreignObject>", "<mtext>", "<mi>", "<template>", "</template>", "<td>", "<tr>", "<tfoot>",
+        "</tfoot>", "<caption>", "<col>", "<option>", "<head>", "x", "<p>", "<b>", "<annotation-xml encoding=text/html>",
+    };
+    std::mt19937 random(20'261'217);
+    for (int round = 0; round < 3'000; ++round) {
+        std::string input = "<table><svg><select><desc><select><table>";
+        int const count = 2 + static_cast<int>(random() % 10);
+        for (int i = 0; i < count; ++i)
+            input.insert(input.size() * (random() % 4) / 4, pieces[random() % pieces.size()]);
+        // A failed assertion in the parser ends this test's process.
+        EXPECT_FALSE(sanitize_work_item_html(input).truncated);
+    }
+}
+
 // The written markup is read again as it was written: a second pass changes nothing, so
 // that the parser, which reads it once more, sees the tokens this pass followed.
 TEST(HtmlTreePass, ItsOutputIsItsOwnFixedPoint)

@@ -16,6 +16,7 @@ export interface CommandError {
 
 // A write that was sent and never answered: it may have landed, so the view offers a reload, not a resend.
 export const WRITE_OUTCOME_UNKNOWN = "WRITE_OUTCOME_UNKNOWN";
+const OUTCOME_UNKNOWN_CODES: ReadonlySet<string> = new Set([WRITE_OUTCOME_UNKNOWN, "WORK_ITEM_COMMENT_OUTCOME_UNKNOWN"]);
 
 const localized = new WeakSet<object>();
 
@@ -72,4 +73,13 @@ export function toCommandError(value: unknown): CommandError {
 // What a view shows for any caught failure: the localized message, never a raw exception text.
 export function errorText(value: unknown): string {
   return toCommandError(value).message;
+}
+
+export function isOutcomeUnknown(value: unknown): boolean {
+  return isCommandError(value) && OUTCOME_UNKNOWN_CODES.has(value.code);
+}
+
+// The record itself, for views that look at its code; null for anything else.
+export function commandErrorOf(value: unknown): CommandError | null {
+  return isCommandError(value) ? localizeCommandError(value) : null;
 }

@@ -90,8 +90,7 @@ export function useRequeueBuild(accountId: string | null, org: string, project: 
       if (running.some((m) => (m.state.variables as Run | undefined)?.pipelineId === run.pipelineId)) return;
       mutation.mutate(run);
     },
-    // The key is made of the arguments; a new key comes with new arguments.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- The key is made of the arguments; a new key comes with new arguments.
     [client, mutation.mutate, workspaceKey, org, project],
   );
   return { isPending, errorFor, mutate };

@@ -302,9 +302,11 @@ export function SidebarLayout({ sidebar, children }: SidebarLayoutProps) {
       >
         {typeof sidebar === "function" ? sidebar(collapsed) : sidebar}
       </div>
+      {/* eslint-disable-next-line jsx-a11y/no-noninteractive-element-interactions -- a focusable separator is the sidebar's resize handle: it takes keys and the pointer */}
       <div
         ref={handle}
         role="separator"
+        // eslint-disable-next-line jsx-a11y/no-noninteractive-tabindex -- a focusable separator is the sidebar's resize handle
         tabIndex={0}
         aria-orientation="vertical"
         aria-controls="workspace-sidebar"

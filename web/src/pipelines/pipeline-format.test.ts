@@ -1,7 +1,8 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { setLocale } from "../i18n/locale-store";
 import { countRunningPipelines, overviewRefetchInterval, runsRefetchInterval, timelineRefetchInterval } from "../data/pipeline-polling";
-import { displayBadge, formatRunDuration, formatStartedAt, logPreviewCaption, formatStartedAgo } from "./pipeline-format";
+import { formatStartedAgo } from "../i18n/relative-time";
+import { displayBadge, formatRunDuration, formatStartedAt, logPreviewCaption } from "./pipeline-format";
 import type { Pipeline, Run } from "../api/pipeline-types";
 import { formatDateTime } from "../i18n/formatters";
 

@@ -1,4 +1,4 @@
-import { formatDateTime, formatRelative } from "../i18n/formatters";
+import { formatDateTime } from "../i18n/formatters";
 import { pluralText, translate } from "../i18n/text";
 import type { BuildResult, BuildStatus, QueueStatus, Run } from "../api/pipeline-types";
 import type { BadgeVariant } from "../ui/badge";
@@ -44,17 +44,6 @@ export function formatStartedAt(startedAt: string | null): string {
   const time = parsed(startedAt);
   // The one date format of the language, as every other view shows dates.
   return time === null ? "-" : formatDateTime(time);
-}
-
-export function formatStartedAgo(startedAt: string | null, now: number): string {
-  if (!startedAt) return translate("common.message.notStarted");
-  const time = parsed(startedAt);
-  if (time === null) return "-";
-  const seconds = Math.max(0, Math.floor((now - time) / 1000));
-  if (seconds < 60) return translate("common.message.justNow");
-  if (seconds < 3_600) return formatRelative(-Math.floor(seconds / 60), "minute");
-  if (seconds < 86_400) return formatRelative(-Math.floor(seconds / 3_600), "hour");
-  return formatRelative(-Math.floor(seconds / 86_400), "day");
 }
 
 export function formatRunDuration(startedAt: string | null, finishedAt: string | null, now: number): string {

@@ -183,6 +183,7 @@ export function BranchPicker(props: BranchPickerProps) {
         </div>
         <ul id={listId} role="listbox" aria-labelledby={`${idPrefix}-label`} aria-busy={query.isFetching} className="mt-2 max-h-48 overflow-auto">
           {offered.map((branch, index) => (
+            // eslint-disable-next-line jsx-a11y/click-events-have-key-events -- the options are chosen by key in the list's own handler; a click picks one too
             <li
               key={branch.refName}
               id={`${listId}-${index}`}

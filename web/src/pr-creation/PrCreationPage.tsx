@@ -1,6 +1,6 @@
 import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { ArrowLeft, ArrowRight, Check, Circle, ExternalLink, GitPullRequest, LoaderCircle, TriangleAlert } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { ApiClient } from "../api/client";
 import { errorText } from "../api/command-error";
 import type { RepositoryDto, RepositoryScopeDto } from "../api/types";
@@ -13,6 +13,7 @@ import { navigationGeneration, useNavigationStore, type PrCreationFlow } from ".
 import { useWorkspaceStore } from "../stores/workspace-store";
 import { Button } from "../ui/button";
 import { cn } from "../ui/cn";
+import { useOnScreen } from "../ui/on-screen";
 import { Input, Textarea } from "../ui/input";
 import { BranchPicker } from "./BranchPicker";
 import { canSubmit, createPrCreationModel, existingPrs, isLocked, isUnresolved, showsChangedRepoNote, type PrCreationApi, type PrCreationModel, type PrCreationState } from "./pr-creation-model";
@@ -41,7 +42,12 @@ export function PrCreationPage() {
 
 function PrCreationHost({ request }: { request: PrCreationFlow }) {
   const client = useQueryClient();
-  const isCurrent = useCallback(() => useNavigationStore.getState().prCreation === request && isCurrentScope(request.scope), [request]);
+  // Mounted once per flow (its serial is the key): what it shows is the flow in its scope.
+  const onScreen = useOnScreen(`${request.serial}`);
+  const [isCurrent] = useState(() => {
+    const shown = onScreen.capture();
+    return () => shown() && useNavigationStore.getState().prCreation === request && isCurrentScope(request.scope);
+  });
 
   // The form ends as soon as its workspace is no longer the current one.
   useEffect(() => {
@@ -176,6 +182,7 @@ function PrCreationForm({ request, model, repositories, loading, error, onRetry 
   };
 
   return (
+    // eslint-disable-next-line jsx-a11y/no-static-element-interactions -- catches Control+Enter from any field of the form; it is no control itself
     <div className="mx-auto flex max-w-[72rem] flex-col gap-4" aria-busy={s.busy} onKeyDown={onKeyDown}>
       <header className="flex flex-col gap-3 min-[900px]:flex-row min-[900px]:items-start">
         <div className="flex flex-1 items-center gap-3">

@@ -98,6 +98,7 @@ export function RepositoryPicker({ repositories, value, expanded, onExpandedChan
           {listed.map((repository) => {
             const off = disabled || isUnavailable(repository);
             return (
+              // eslint-disable-next-line jsx-a11y/click-events-have-key-events -- the options are chosen by key in the list's own handler; a click picks one too
               <li
                 key={repository.id}
                 role="option"

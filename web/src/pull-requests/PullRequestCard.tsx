@@ -1,5 +1,5 @@
 import { GitBranch } from "lucide-react";
-import { useId } from "react";
+import { memo, useId } from "react";
 import type { PrListItemDto } from "../api/types";
 import { translate } from "../i18n/text";
 import { Badge } from "../ui/badge";
@@ -9,14 +9,21 @@ import { authorInitials, buildBadge, prKey, repositoryLabel } from "../ui/pr-for
 
 export interface PullRequestCardProps {
   item: PrListItemDto;
+  // Its place in the whole list, which the page may hold only part of.
+  index: number;
+  count: number;
+  // Where a windowed list places it; a list drawn whole leaves it in the flow.
+  top?: number;
+  measureRef?: (element: HTMLElement | null) => void;
   active: boolean;
   tabbable: boolean;
   showReviewRequest: boolean;
   showRepository: boolean;
   onFocusItem: (key: string) => void;
   onOpen: (item: PrListItemDto) => void;
-  // While pull requests are being picked for a batch approval.
-  selection?: { selected: boolean; onToggle: (item: PrListItemDto) => void };
+  // While pull requests are being picked for a batch approval: whether this one is; else null.
+  selected: boolean | null;
+  onToggle?: (item: PrListItemDto) => void;
 }
 
 export function cardAccessibleName(item: PrListItemDto, showRepository: boolean, showReviewRequest: boolean): string {
@@ -26,7 +33,21 @@ export function cardAccessibleName(item: PrListItemDto, showRepository: boolean,
   return showReviewRequest && item.awaitingMyVote ? base + translate("common.message.reviewRequested") : base;
 }
 
-export function PullRequestCard({ item, active, tabbable, showReviewRequest, showRepository, onFocusItem, onOpen, selection }: PullRequestCardProps) {
+export const PullRequestCard = memo(function PullRequestCard({
+  item,
+  index,
+  count,
+  top,
+  measureRef,
+  active,
+  tabbable,
+  showReviewRequest,
+  showRepository,
+  onFocusItem,
+  onOpen,
+  selected,
+  onToggle,
+}: PullRequestCardProps) {
   const key = prKey(item);
   const build = buildBadge(item.buildStatus);
   const repository = repositoryLabel(item);
@@ -35,9 +56,15 @@ export function PullRequestCard({ item, active, tabbable, showReviewRequest, sho
     // A list item named by its title; the open control covers the card and the checkbox sits
     // beside it, above it, so that neither control holds the other.
     <li
+      ref={measureRef}
+      data-index={index}
       aria-labelledby={titleId}
+      aria-posinset={index + 1}
+      aria-setsize={count}
+      style={top === undefined ? undefined : { transform: `translateY(${top}px)` }}
       className={cn(
-        "relative flex flex-col gap-2 rounded-xl border border-card-border bg-card p-3 shadow-xs",
+        "flex flex-col gap-2 rounded-xl border border-card-border bg-card p-3 shadow-xs",
+        top === undefined ? "relative" : "absolute inset-x-0 top-0",
         active && "border-primary-highlight/60",
       )}
     >
@@ -60,15 +87,15 @@ export function PullRequestCard({ item, active, tabbable, showReviewRequest, sho
         className="absolute inset-0 cursor-pointer rounded-xl outline-none focus-visible:ring-2 focus-visible:ring-ring"
       />
       <div className="flex items-start gap-2">
-        {selection && (
+        {selected !== null && (
           <input
             type="checkbox"
             className="relative z-10 mt-0.5 size-4 shrink-0 cursor-pointer accent-primary disabled:cursor-default"
-            checked={selection.selected}
+            checked={selected}
             disabled={item.status !== "active"}
             aria-label={translate("common.message.selectValuePrValueValue", { p0: showRepository ? repository : item.repoId, p1: item.id, p2: item.title })}
             onKeyDown={(event) => event.stopPropagation()}
-            onChange={() => selection.onToggle(item)}
+            onChange={() => onToggle?.(item)}
           />
         )}
         <span className="shrink-0 font-mono text-xs text-subtle-foreground">#{item.id}</span>
@@ -108,4 +135,4 @@ export function PullRequestCard({ item, active, tabbable, showReviewRequest, sho
       </div>
     </li>
   );
-}
+});

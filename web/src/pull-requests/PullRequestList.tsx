@@ -1,8 +1,11 @@
+import { useCallback, useImperativeHandle, useLayoutEffect, useRef, type Ref } from "react";
 import type { PrListItemDto } from "../api/types";
 import { translate } from "../i18n/text";
-import { Skeleton } from "../ui/skeleton";
-import { PullRequestCard } from "./PullRequestCard";
 import { prKey } from "../ui/pr-format";
+import { Skeleton } from "../ui/skeleton";
+import { useVirtualRows } from "../ui/virtual-rows";
+import { PullRequestCard } from "./PullRequestCard";
+import { useActiveKey, type ActiveItemStore } from "./use-active-item";
 
 export interface PullRequestListProps {
   label: string;
@@ -12,14 +15,20 @@ export interface PullRequestListProps {
   emptyText: string;
   showReviewRequest: boolean;
   showRepository: boolean;
-  activeKey: string | null;
+  active: ActiveItemStore;
   onActiveKey: (key: string) => void;
   onOpen: (item: PrListItemDto) => void;
+  // While pull requests are picked for a batch approval; `onToggle` should keep its identity.
   selection?: { isSelected: (item: PrListItemDto) => boolean; onToggle: (item: PrListItemDto) => void };
+  // Set while the list is shown: brings the card at `index` into the page and gives it the focus.
+  revealRef?: Ref<(index: number, key: string) => void>;
 }
 
-export function PullRequestList({ label, items, loading, errorText, emptyText, showReviewRequest, showRepository, activeKey, onActiveKey, onOpen, selection }: PullRequestListProps) {
-  if (loading) {
+const CARD_ESTIMATE_PX = 86;
+const CARD_GAP_PX = 8;
+
+export function PullRequestList(props: PullRequestListProps) {
+  if (props.loading) {
     return (
       <div role="status" aria-label={translate("common.message.loadingPrs")} className="flex flex-col gap-2">
         {[0, 1, 2, 3].map((bar) => (
@@ -28,35 +37,85 @@ export function PullRequestList({ label, items, loading, errorText, emptyText, s
       </div>
     );
   }
-  if (errorText !== null) {
+  if (props.errorText !== null) {
     return (
       <p role="alert" className="rounded-lg border border-destructive-tint/30 bg-destructive-tint/10 px-3 py-2 text-sm text-destructive-text-strong">
-        {errorText}
+        {props.errorText}
       </p>
     );
   }
-  if (items.length === 0) {
-    return <p className="py-12 text-center text-sm text-subtle-foreground">{emptyText}</p>;
+  if (props.items.length === 0) {
+    return <p className="py-12 text-center text-sm text-subtle-foreground">{props.emptyText}</p>;
   }
+  return <Cards {...props} />;
+}
+
+// Only the cards near the visible part of the view are in the page; each card is told only
+// what concerns it, so that moving the active card draws the two cards it moves between.
+function Cards({ label, items, showReviewRequest, showRepository, active, onActiveKey, onOpen, selection, revealRef }: PullRequestListProps) {
+  const activeKey = useActiveKey(active);
+  const getItemKey = useCallback((index: number) => prKey(items[index]), [items]);
+  const { listRef, virtualizer, whole } = useVirtualRows<HTMLUListElement>({
+    count: items.length,
+    estimateSize: CARD_ESTIMATE_PX,
+    gap: CARD_GAP_PX,
+    getItemKey,
+  });
+  // A card asked for before it was drawn takes the focus once it is.
+  const waiting = useRef<string | null>(null);
+  const focusCard = useCallback(
+    (key: string) => {
+      const card = [...(listRef.current?.querySelectorAll<HTMLElement>("[data-pr-key]") ?? [])].find((element) => element.dataset.prKey === key);
+      if (!card) return false;
+      card.focus();
+      card.scrollIntoView?.({ block: "nearest" });
+      return true;
+    },
+    [listRef],
+  );
+  useImperativeHandle(
+    revealRef,
+    () => (index: number, key: string) => {
+      waiting.current = null;
+      if (focusCard(key)) return;
+      waiting.current = key;
+      virtualizer.scrollToIndex(index, { align: "auto" });
+    },
+    [focusCard, virtualizer],
+  );
+  useLayoutEffect(() => {
+    if (waiting.current !== null && focusCard(waiting.current)) waiting.current = null;
+  });
   const tabbableKey = activeKey ?? prKey(items[0]);
+  const margin = virtualizer.options.scrollMargin;
+  const rows = whole
+    ? items.map((item, index) => ({ item, index, key: prKey(item), top: undefined }))
+    : virtualizer.getVirtualItems().map((row) => ({ item: items[row.index], index: row.index, key: row.key as string, top: row.start - margin }));
   return (
-    <ul aria-label={label} className="flex flex-col gap-2">
-      {items.map((item) => {
-        const key = prKey(item);
-        return (
-          <PullRequestCard
-            key={key}
-            item={item}
-            active={key === activeKey}
-            tabbable={key === tabbableKey}
-            showReviewRequest={showReviewRequest}
-            showRepository={showRepository}
-            onFocusItem={onActiveKey}
-            onOpen={onOpen}
-            selection={selection && { selected: selection.isSelected(item), onToggle: selection.onToggle }}
-          />
-        );
-      })}
+    <ul
+      ref={listRef}
+      aria-label={label}
+      className={whole ? "flex flex-col gap-2" : "relative"}
+      style={whole ? undefined : { height: virtualizer.getTotalSize() }}
+    >
+      {rows.map(({ item, index, key, top }) => (
+        <PullRequestCard
+          key={key}
+          item={item}
+          index={index}
+          count={items.length}
+          top={top}
+          measureRef={whole ? undefined : virtualizer.measureElement}
+          active={key === activeKey}
+          tabbable={key === tabbableKey}
+          showReviewRequest={showReviewRequest}
+          showRepository={showRepository}
+          onFocusItem={onActiveKey}
+          onOpen={onOpen}
+          selected={selection ? selection.isSelected(item) : null}
+          onToggle={selection?.onToggle}
+        />
+      ))}
     </ul>
   );
 }

@@ -11,6 +11,18 @@ import { useWorkspaceStore } from "../stores/workspace-store";
 import { callsOf, handlers, invoke, testQueryClient } from "../test/fake-bridge";
 
 vi.mock("../lib/bridge", async () => (await import("../test/fake-bridge")).bridgeModule);
+// Each drawing of a card writes its age once: the count of calls is the count of cards drawn.
+const cardDraws = vi.hoisted(() => ({ count: 0 }));
+vi.mock("../i18n/relative-time", async (importOriginal) => {
+  const real = await importOriginal<typeof import("../i18n/relative-time")>();
+  return {
+    ...real,
+    formatRelativeAge: (...args: Parameters<typeof real.formatRelativeAge>) => {
+      cardDraws.count += 1;
+      return real.formatRelativeAge(...args);
+    },
+  };
+});
 
 const { PullRequestListView } = await import("./PullRequestListView");
 const { ApiClient } = await import("../api/client");
@@ -350,5 +362,32 @@ describe("keyboard", () => {
     handlers.set("refresh_pull_requests", ({ filter }) => (filter === "assigned_to_me" ? [pr(1, "Fix login"), pr(5, "Next")] : []));
     fireEvent.click(screen.getByRole("button", { name: msg("refreshPrList") }));
     await waitFor(() => expect(active()).toBe("r1:5"));
+  });
+});
+
+describe("a long list", () => {
+  const LONG = Array.from({ length: 10_000 }, (_, index) => pr(index + 1, `Change ${index + 1}`));
+  beforeEach(() => {
+    // jsdom lays nothing out; the window of cards needs a viewport to fill.
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(800);
+    vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(1000);
+    handlers.set("list_pull_requests", () => LONG);
+  });
+
+  it("holds only the cards near the view, and a j or k press draws only the two cards it moves between", async () => {
+    show();
+    await waitFor(() => expect(cards().length).toBeGreaterThan(0));
+    const shown = cards();
+    expect(shown.length).toBeLessThanOrEqual(200);
+    expect(shown[0].closest("li")?.getAttribute("aria-setsize")).toBe("10000");
+    const active = () => cards().find((card) => card.getAttribute("aria-current") === "true")?.getAttribute("data-pr-key");
+    await waitFor(() => expect(active()).toBe("r1:1"));
+    for (const [key, expected] of [["j", "r1:2"], ["j", "r1:3"], ["k", "r1:2"]] as const) {
+      cardDraws.count = 0;
+      act(() => void fireEvent.keyDown(window, { key }));
+      expect(active(), key).toBe(expected);
+      expect(document.activeElement?.getAttribute("data-pr-key"), key).toBe(expected);
+      expect(cardDraws.count, key).toBe(2);
+    }
   });
 });

@@ -29,8 +29,7 @@ export function usePrLists(source: PrListSource, enabled: boolean, polling: bool
   const stuckKey = stuck.join();
   useEffect(() => {
     queries.forEach((query, index) => void (stuck[index] && query.refetch()));
-    // The queries' results are new objects on each render; what matters is which tabs are stuck.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- The queries' results are new objects on each render; what matters is which tabs are stuck.
   }, [stuckKey]);
   return queries;
 }

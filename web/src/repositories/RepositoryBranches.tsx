@@ -19,7 +19,7 @@ export function RepositoryBranches({ scope, detail }: { scope: RepositoryScopeDt
   const [limit, setLimit] = useState({ key: folded, shown: PAGE });
   // The limit starts again whenever the filter changes.
   const shownLimit = limit.key === folded ? limit.shown : PAGE;
-  const loaded = branches.data?.branches ?? [];
+  const loaded = useMemo(() => branches.data?.branches ?? [], [branches.data]);
   const matching = useMemo(() => loaded.filter((b) => fold(b.name).includes(folded)), [loaded, folded]);
   const shown = matching.slice(0, shownLimit);
   const query = branches.query;

@@ -52,7 +52,7 @@ export function Sidebar({ collapsed, workspace, handedOver }: SidebarProps) {
   const creationLocked = useNavigationStore((s) => s.prCreationLocked && s.view === "pr-create");
 
   return (
-    <nav id="workspace-sidebar" inert={creationLocked} aria-disabled={creationLocked || undefined} className={cn("@container flex h-full flex-col gap-3 border-r border-border/80 p-3", creationLocked && "opacity-60")}>
+    <nav id="workspace-sidebar" inert={creationLocked} className={cn("@container flex h-full flex-col gap-3 border-r border-border/80 p-3", creationLocked && "opacity-60")}>
       <div className="flex flex-col gap-1">
         {TOP.filter((entry) => isViewBuilt(entry.view)).map((entry) => (
           <SidebarNavItem

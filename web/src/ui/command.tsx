@@ -35,11 +35,13 @@ function CommandDialogPanel({ onOpenChange, label, description, filter, children
   const panel = useRef<HTMLDivElement>(null);
   useModalFocus(panel);
   return (
+    // eslint-disable-next-line jsx-a11y/no-static-element-interactions -- a press on the backdrop closes the palette; Escape closes it from the keyboard
     <div
       data-slot="command-dialog-overlay"
       className="fixed inset-0 z-50 bg-black/50 backdrop-blur-[2px]"
       onMouseDown={(event) => event.target === event.currentTarget && onOpenChange(false)}
     >
+      {/* eslint-disable-next-line jsx-a11y/no-noninteractive-element-interactions -- the dialog handles the keys of the controls inside it */}
       <div
         ref={panel}
         role="dialog"

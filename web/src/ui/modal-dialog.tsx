@@ -18,6 +18,7 @@ export function ModalDialog({ role = "dialog", labelledBy, describedBy, busy, on
   const panel = useRef<HTMLDivElement>(null);
   useModalFocus(panel);
   return (
+    // eslint-disable-next-line jsx-a11y/no-static-element-interactions -- a press on the backdrop closes the dialog; Escape closes it from the keyboard
     <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/65 p-4 backdrop-blur-sm" onMouseDown={(event) => event.target === event.currentTarget && onDismiss()}>
       <div
         ref={panel}

@@ -48,12 +48,12 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-function show() {
+function show(commentText = "") {
   render(
     <QueryClientProvider client={testQueryClient()}>
       <WorkItemDetailPane
         scope={SCOPE} id={5} outsideList={false} canGoBack={false} pendingKey={null} onBack={() => {}} onGoBack={() => {}}
-        onOpenRelation={() => {}} commentText="" setCommentText={() => {}} onWriteStateChange={() => {}} announce={() => {}}
+        onOpenRelation={() => {}} commentText={commentText} setCommentText={() => {}} onWriteStateChange={() => {}} announce={() => {}}
       />
     </QueryClientProvider>,
   );
@@ -96,5 +96,43 @@ describe("work item detail: what a refused open says", () => {
     expect(callsOf("open_confirmed_work_item_link")).toEqual([{ url: "https://evil.example/x" }]);
     fireEvent.click(screen.getByText("a bare one"));
     expect(within(block).getByRole("alert").textContent).toBe(en("workItems.linkUnsupported"));
+  });
+});
+
+describe("a write whose outcome is not known", () => {
+  it.each([
+    {
+      name: "state change",
+      command: "update_work_item_state",
+      code: "WRITE_OUTCOME_UNKNOWN",
+      reads: "get_work_item",
+      start: async () => {
+        const select = await screen.findByRole("combobox", { name: en("workItems.changeState") });
+        fireEvent.change(select, { target: { value: "Resolved" } });
+      },
+    },
+    {
+      name: "comment",
+      command: "add_work_item_comment",
+      code: "WORK_ITEM_COMMENT_OUTCOME_UNKNOWN",
+      reads: "list_work_item_comments",
+      start: async () => {
+        fireEvent.change(await screen.findByRole("textbox", { name: en("workItems.comment") }), { target: { value: "Done" } });
+        fireEvent.click(screen.getByRole("button", { name: en("workItems.post") }));
+      },
+    },
+  ])("after a $name offers reading it again", async ({ command, code, reads, start }) => {
+    handlers.set("get_work_item", () => ({ ...detail(rev), availableStates: [{ name: "Active" }, { name: "Resolved" }] }));
+    handlers.set(command, async () => {
+      throw { code, message: "unknown", retryable: false, hint: null };
+    });
+    show("Done");
+    await start();
+    const failure = (await screen.findByText(en(`errors.${code}`))).closest<HTMLElement>("[role='alert']")!;
+    const before = callsOf(reads).length;
+    fireEvent.click(within(failure).getByRole("button", { name: en("workItems.loadLatest") }));
+    await waitFor(() => expect(callsOf(reads).length).toBeGreaterThan(before));
+    await waitFor(() => expect(screen.queryByText(en(`errors.${code}`))).toBeNull());
+    expect(callsOf(command)).toHaveLength(1);
   });
 });

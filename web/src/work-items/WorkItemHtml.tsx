@@ -1,49 +1,78 @@
-import DOMPurify from "dompurify";
-import { useMemo, useState, type MouseEvent } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { ApiClient } from "../api/client";
 import { errorText } from "../api/command-error";
 import { translate } from "../i18n/text";
+import { LINK_ADDRESS, workItemHtmlFragment } from "./work-item-html";
 
-// The back end's allow-list again: a fault in one cleaner alone still shows nothing that runs.
-const ALLOWED_TAGS = [
-  "p", "br", "strong", "em", "ul", "ol", "li", "code", "pre", "a", "blockquote",
-  "h1", "h2", "h3", "h4", "h5", "h6", "table", "thead", "tbody", "tr", "th", "td",
-];
-const ALLOWED_ATTR = [
-  "lang", "title", "href", "hreflang", "cite", "start", "align", "char", "charoff", "summary",
-  "colspan", "headers", "rowspan", "scope", "rel",
-];
-const ALLOWED_URI_REGEXP = /^(?:https?:|mailto:|[^a-z]|[a-z+.-]+(?:[^a-z+.\-:]|$))/i;
+export { cleanWorkItemHtml } from "./work-item-html";
 
-export function cleanWorkItemHtml(html: string): string {
-  return DOMPurify.sanitize(html, { ALLOWED_TAGS, ALLOWED_ATTR, ALLOWED_URI_REGEXP, ALLOW_DATA_ATTR: false });
+const MIDDLE_BUTTON = 1;
+
+// Every way of activating a link inside `block` comes here, and nothing else follows it:
+// plain, modified and middle clicks, Enter and Space. A drag carries no address.
+function routeLinkActivations(block: HTMLElement, activate: (link: Element) => void): () => void {
+  const linkOf = (event: Event) => {
+    const link = event.target instanceof Element ? event.target.closest("a") : null;
+    return link && block.contains(link) ? link : null;
+  };
+  const onClick = (event: MouseEvent) => {
+    const link = linkOf(event);
+    if (!link) return;
+    event.preventDefault();
+    activate(link);
+  };
+  const onAuxClick = (event: MouseEvent) => {
+    if (event.button === MIDDLE_BUTTON) onClick(event);
+  };
+  // No autoscroll or paste from a middle press on a link.
+  const onMouseDown = (event: MouseEvent) => {
+    if (event.button === MIDDLE_BUTTON && linkOf(event)) event.preventDefault();
+  };
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key !== "Enter" && event.key !== " ") return;
+    const link = linkOf(event);
+    if (!link) return;
+    event.preventDefault();
+    if (!event.repeat) activate(link);
+  };
+  const onDragStart = (event: DragEvent) => {
+    if (linkOf(event)) event.preventDefault();
+  };
+  const listeners = [
+    ["click", onClick],
+    ["auxclick", onAuxClick],
+    ["mousedown", onMouseDown],
+    ["keydown", onKeyDown],
+    ["dragstart", onDragStart],
+  ] as const;
+  for (const [type, listener] of listeners) block.addEventListener(type, listener as EventListener);
+  return () => {
+    for (const [type, listener] of listeners) block.removeEventListener(type, listener as EventListener);
+  };
 }
 
-// One click handler for every link inside: the page never follows one itself; only a
-// confirmed link goes to the back end, which checks the address again. A link that cannot be
-// opened says so under the block it was clicked in.
+// One block of work item HTML. A confirmed link goes to the back end, which checks the address
+// again; a link that cannot be opened says so under the block it was activated in.
 export function WorkItemHtml({ html }: { html: string }) {
-  const clean = useMemo(() => cleanWorkItemHtml(html), [html]);
+  const block = useRef<HTMLDivElement>(null);
   const [refusal, setRefusal] = useState<string | null>(null);
-  const onClick = (event: MouseEvent<HTMLDivElement>) => {
-    const link = (event.target as Element | null)?.closest?.("a");
-    if (!link || !event.currentTarget.contains(link)) return;
-    event.preventDefault();
-    setRefusal(null);
-    const href = link.getAttribute("href");
-    if (!href) return setRefusal(translate("workItems.linkUnsupported"));
-    if (window.confirm(translate("workItems.confirmExternalLink"))) {
-      ApiClient.openConfirmedWorkItemLink(href).catch((error: unknown) => setRefusal(errorText(error)));
-    }
-  };
+  useLayoutEffect(() => {
+    block.current?.replaceChildren(workItemHtmlFragment(html));
+  }, [html]);
+  useEffect(() => {
+    if (!block.current) return;
+    return routeLinkActivations(block.current, (link) => {
+      setRefusal(null);
+      const href = link.getAttribute(LINK_ADDRESS);
+      if (!href) return setRefusal(translate("workItems.linkUnsupported"));
+      if (window.confirm(translate("workItems.confirmExternalLink"))) {
+        ApiClient.openConfirmedWorkItemLink(href).catch((error: unknown) => setRefusal(errorText(error)));
+      }
+    });
+  }, []);
   return (
     <div className="flex flex-col gap-1">
-      <div
-        data-work-item-html
-        className="rich-text max-w-none break-words text-sm"
-        onClick={onClick}
-        dangerouslySetInnerHTML={{ __html: clean }}
-      />
+      <div ref={block} data-work-item-html className="rich-text max-w-none break-words text-sm" />
       {refusal !== null && (
         <p role="alert" className="text-xs text-destructive-text">
           {refusal}

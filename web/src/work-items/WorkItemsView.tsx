@@ -18,7 +18,8 @@ import { RefreshButton } from "../ui/refresh-button";
 import { FilterTabsList, FilterTabsTrigger, Tabs } from "../ui/tabs";
 import type { WorkItemListDto, WorkItemSummaryDto } from "../api/work-item-types";
 import { WorkItemDetailPane } from "./WorkItemDetailPane";
-import { formatChangedAgo, matchesWorkItemFilters, severityLevel, workItemColors } from "./work-item-format";
+import { formatChangedAgo } from "../i18n/relative-time";
+import { matchesWorkItemFilters, severityLevel, workItemColors } from "./work-item-format";
 import { workItemListQuery } from "../data/work-item-queries";
 import { useWorkItemNavigation } from "./use-work-item-navigation";
 import { ColorLabel } from "../ui/color-label";
@@ -170,6 +171,7 @@ function WorkItems({ scope }: { scope: RepositoryScopeDto | null }) {
       }
     });
     return () => cancelAnimationFrame(frame);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the restore record is taken once per selection; `navigation` is a new object on every render
   }, [selectedId]);
 
   const select = (id: number | null) => (id === null ? navigation.clearSelection() : navigation.selectFromList(id));

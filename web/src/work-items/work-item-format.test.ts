@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { formatDateTime } from "../i18n/formatters";
 import { getLocale, setLocale } from "../i18n/locale-store";
-import { formatChangedAgo, isOpenEndedDate, matchesWorkItemFilters, severityLevel, workItemColors } from "./work-item-format";
+import { formatChangedAgo } from "../i18n/relative-time";
+import { isOpenEndedDate, matchesWorkItemFilters, severityLevel, workItemColors } from "./work-item-format";
 
 describe("work item list rules", () => {
   it("falls back to the type name's colour for a colour that is no six-digit hex", () => {

@@ -1,5 +1,3 @@
-import { formatDateTime } from "../i18n/formatters";
-import { pluralText, translate } from "../i18n/text";
 import type { RelationRefDto, WorkItemSummaryDto } from "../api/work-item-types";
 
 const HEX_COLOR = /^#[0-9a-fA-F]{6}$/;
@@ -48,22 +46,6 @@ export function matchesWorkItemFilters(
 export function isOpenEndedDate(value: string): boolean {
   const year = Number.parseInt(value.slice(0, 4), 10);
   return Number.isFinite(year) && year >= 9999;
-}
-
-// Whole minutes, hours and days in the catalog's plural forms, then the date. The catalog's own
-// texts, never the platform's relative wording ("yesterday"), so each count reads the same in
-// both languages. A time that does not read shows as "-", like every other date.
-export function formatChangedAgo(value: string, now: number = Date.now()): string {
-  const time = Date.parse(value);
-  if (!Number.isFinite(time)) return "-";
-  const minutes = Math.max(0, Math.floor((now - time) / 60_000));
-  if (minutes < 1) return translate("workItems.justNow");
-  if (minutes < 60) return pluralText("workItems.minutesAgo", minutes);
-  const hours = Math.floor(minutes / 60);
-  if (hours < 24) return pluralText("workItems.hoursAgo", hours);
-  const days = Math.floor(hours / 24);
-  if (days < 30) return pluralText("workItems.daysAgo", days);
-  return formatDateTime(time);
 }
 
 export function relationKey(relation: RelationRefDto): string {

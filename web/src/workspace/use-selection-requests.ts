@@ -21,7 +21,7 @@ export function useSelectionRequests(apply: (request: SelectionRequest) => void)
     } else if (exitTarget === null) {
       setPending(null);
     }
-    // `apply` reads the current answers; settling depends only on the flow's state.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- `apply` reads the current answers; settling depends only on the flow's state
   }, [view, exitTarget, pending]);
 
   return (request: SelectionRequest) => {

@@ -37,6 +37,7 @@ export function useWorkspaceRestoration(accountId: string) {
     const first = projects.data?.[0] ?? null;
     useWorkspaceStore.getState().selectProject(first);
     if (first) void saveWorkspaceSelection(accountId, active.id, first.id);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- settled() reads only the two flags listed; the query's result is a new object on every render
   }, [hydration, active, selectedProject, projects.isSuccess, projects.isError, projects.data, accountId]);
 
   return queries;

@@ -376,9 +376,9 @@ HtmlTreeCounts count_html_tree(std::string_view html)
             Frame const frame = stack.back();
             stack.pop_back();
             ++counts.nodes;
-            counts.depth = std::max(counts.depth, frame.depth);
             if (frame.node->type != GUMBO_NODE_ELEMENT && frame.node->type != GUMBO_NODE_TEMPLATE)
                 continue;
+            counts.depth = std::max(counts.depth, frame.depth);
             GumboVector const& children = frame.node->v.element.children;
             for (unsigned i = 0; i < children.length; ++i)
                 stack.push_back({static_cast<GumboNode const*>(children.data[i]), frame.depth + 1});

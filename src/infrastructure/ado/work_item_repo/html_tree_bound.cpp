@@ -32,6 +32,20 @@ bool equals_ascii_ci(std::string_view a, std::string_view b)
 
 bool one_of(Tag tag, std::initializer_list<Tag> tags) { return std::ranges::find(tags, tag) != tags.end(); }
 
+// A set of tags looked up in one step: the stack walks ask it of every open element.
+class TagSet {
+public:
+    constexpr TagSet(std::initializer_list<Tag> tags)
+    {
+        for (Tag const t : tags)
+            member_[t] = true;
+    }
+    constexpr bool operator()(Tag t) const { return member_[t]; }
+
+private:
+    std::array<bool, GUMBO_TAG_LAST + 1> member_{};
+};
+
 Tag tag_of(std::string_view name)
 {
     return gumbo_tagn_enum(name.data(), static_cast<unsigned>(name.size()));
@@ -206,6 +220,9 @@ struct Element {
     bool in_list = false;
     std::uint32_t key = 0;  // its attributes, for comparing formatting elements
     std::uint32_t cost = 0; // bytes a copy of it costs
+    // How deep it stands in the tree, at most: an element taken out of the middle of the
+    // stack stays in the tree above what was opened inside it.
+    std::uint32_t level = 0;
 };
 
 struct StartToken {
@@ -220,48 +237,35 @@ struct StartToken {
 constexpr std::uint32_t marker = 0;
 constexpr std::size_t element_cost = 64;
 
-bool is_formatting(Tag t)
-{
-    return one_of(t, {GUMBO_TAG_A, GUMBO_TAG_B, GUMBO_TAG_BIG, GUMBO_TAG_CODE, GUMBO_TAG_EM, GUMBO_TAG_FONT,
+constexpr TagSet is_formatting{GUMBO_TAG_A, GUMBO_TAG_B, GUMBO_TAG_BIG, GUMBO_TAG_CODE, GUMBO_TAG_EM, GUMBO_TAG_FONT,
                       GUMBO_TAG_I, GUMBO_TAG_NOBR, GUMBO_TAG_S, GUMBO_TAG_SMALL, GUMBO_TAG_STRIKE,
-                      GUMBO_TAG_STRONG, GUMBO_TAG_TT, GUMBO_TAG_U});
-}
+                      GUMBO_TAG_STRONG, GUMBO_TAG_TT, GUMBO_TAG_U};
 
-bool closes_p(Tag t)
-{
-    return one_of(t, {GUMBO_TAG_ADDRESS, GUMBO_TAG_ARTICLE, GUMBO_TAG_ASIDE, GUMBO_TAG_BLOCKQUOTE, GUMBO_TAG_CENTER,
+constexpr TagSet closes_p{GUMBO_TAG_ADDRESS, GUMBO_TAG_ARTICLE, GUMBO_TAG_ASIDE, GUMBO_TAG_BLOCKQUOTE, GUMBO_TAG_CENTER,
                       GUMBO_TAG_DETAILS, GUMBO_TAG_DIR, GUMBO_TAG_DIV, GUMBO_TAG_DL, GUMBO_TAG_FIELDSET,
                       GUMBO_TAG_FIGCAPTION, GUMBO_TAG_FIGURE, GUMBO_TAG_FOOTER, GUMBO_TAG_HEADER, GUMBO_TAG_HGROUP,
                       GUMBO_TAG_MENU, GUMBO_TAG_MAIN, GUMBO_TAG_NAV, GUMBO_TAG_OL, GUMBO_TAG_P, GUMBO_TAG_SECTION,
-                      GUMBO_TAG_SUMMARY, GUMBO_TAG_UL});
-}
+                      GUMBO_TAG_SUMMARY, GUMBO_TAG_UL};
 
-bool is_heading(Tag t)
-{
-    return one_of(t, {GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3, GUMBO_TAG_H4, GUMBO_TAG_H5, GUMBO_TAG_H6});
-}
+constexpr TagSet is_heading{GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3, GUMBO_TAG_H4, GUMBO_TAG_H5, GUMBO_TAG_H6};
 
-bool closed_by_end_tag_in_scope(Tag t)
-{
-    return one_of(t, {GUMBO_TAG_ADDRESS, GUMBO_TAG_ARTICLE, GUMBO_TAG_ASIDE, GUMBO_TAG_BLOCKQUOTE, GUMBO_TAG_BUTTON,
+constexpr TagSet closed_by_end_tag_in_scope{GUMBO_TAG_ADDRESS, GUMBO_TAG_ARTICLE, GUMBO_TAG_ASIDE, GUMBO_TAG_BLOCKQUOTE, GUMBO_TAG_BUTTON,
                       GUMBO_TAG_CENTER, GUMBO_TAG_DETAILS, GUMBO_TAG_DIR, GUMBO_TAG_DIV, GUMBO_TAG_DL,
                       GUMBO_TAG_FIELDSET, GUMBO_TAG_FIGCAPTION, GUMBO_TAG_FIGURE, GUMBO_TAG_FOOTER,
                       GUMBO_TAG_HEADER, GUMBO_TAG_HGROUP, GUMBO_TAG_LISTING, GUMBO_TAG_MAIN, GUMBO_TAG_MENU,
                       GUMBO_TAG_NAV, GUMBO_TAG_OL, GUMBO_TAG_PRE, GUMBO_TAG_SECTION, GUMBO_TAG_SUMMARY,
-                      GUMBO_TAG_UL});
-}
+                      GUMBO_TAG_UL};
 
-bool implied_end(Tag t)
-{
-    return one_of(t, {GUMBO_TAG_DD, GUMBO_TAG_DT, GUMBO_TAG_LI, GUMBO_TAG_OPTGROUP, GUMBO_TAG_OPTION, GUMBO_TAG_P,
-                      GUMBO_TAG_RB, GUMBO_TAG_RP, GUMBO_TAG_RT, GUMBO_TAG_RTC});
-}
+constexpr TagSet implied_end{GUMBO_TAG_DD, GUMBO_TAG_DT, GUMBO_TAG_LI, GUMBO_TAG_OPTGROUP, GUMBO_TAG_OPTION, GUMBO_TAG_P,
+                      GUMBO_TAG_RB, GUMBO_TAG_RP, GUMBO_TAG_RT, GUMBO_TAG_RTC};
 
-bool is_table_part(Tag t)
-{
-    return one_of(t, {GUMBO_TAG_CAPTION, GUMBO_TAG_COL, GUMBO_TAG_COLGROUP, GUMBO_TAG_TBODY, GUMBO_TAG_TD,
-                      GUMBO_TAG_TFOOT, GUMBO_TAG_TH, GUMBO_TAG_THEAD, GUMBO_TAG_TR});
-}
+constexpr TagSet table_context{GUMBO_TAG_TABLE,  GUMBO_TAG_CAPTION, GUMBO_TAG_COLGROUP, GUMBO_TAG_COL,
+                               GUMBO_TAG_TBODY,  GUMBO_TAG_THEAD,   GUMBO_TAG_TFOOT,    GUMBO_TAG_TR,
+                               GUMBO_TAG_TD,     GUMBO_TAG_TH,      GUMBO_TAG_SELECT,   GUMBO_TAG_OPTION,
+                               GUMBO_TAG_OPTGROUP, GUMBO_TAG_TEMPLATE};
+
+constexpr TagSet is_table_part{GUMBO_TAG_CAPTION, GUMBO_TAG_COL, GUMBO_TAG_COLGROUP, GUMBO_TAG_TBODY, GUMBO_TAG_TD,
+                      GUMBO_TAG_TFOOT, GUMBO_TAG_TH, GUMBO_TAG_THEAD, GUMBO_TAG_TR};
 
 class TreeModel {
 public:
@@ -293,6 +297,13 @@ public:
     // that the next text would reopen counted as open.
     bool admits(StartToken const& token) const
     {
+        // gumbo fails an assertion, and the program with it, on some mixtures of foreign
+        // content with tables, selects and templates; they are kept apart on the stack.
+        bool const opens_foreign = token.tag == GUMBO_TAG_SVG || token.tag == GUMBO_TAG_MATH;
+        if (opens_foreign && table_open_ > 0)
+            return false;
+        if (foreign_open_ > 0 && table_context(token.tag))
+            return false;
         std::size_t pushes = 1;
         if (!foreign_start(token.tag)) {
             if (is_formatting(token.tag) && formatting_after_marker() >= bounds_.formatting)
@@ -300,7 +311,7 @@ public:
             if ((in_table_mode() || mode_ == Mode::in_template) && is_table_part(token.tag))
                 pushes = 3;
         }
-        return depth() + off_ + pushes <= bounds_.depth;
+        return std::max<std::size_t>(depth(), current().level) + off_ + pushes <= bounds_.depth;
     }
 
     // What reopening the formatting elements at the next text or tag would copy, in bytes,
@@ -445,8 +456,7 @@ private:
         case Ns::svg: return one_of(e.tag, {GUMBO_TAG_FOREIGNOBJECT, GUMBO_TAG_DESC, GUMBO_TAG_TITLE});
         case Ns::html: break;
         }
-        return one_of(e.tag,
-                      {GUMBO_TAG_ADDRESS,  GUMBO_TAG_APPLET,    GUMBO_TAG_AREA,     GUMBO_TAG_ARTICLE,
+        static constexpr TagSet html_special{GUMBO_TAG_ADDRESS,  GUMBO_TAG_APPLET,    GUMBO_TAG_AREA,     GUMBO_TAG_ARTICLE,
                        GUMBO_TAG_ASIDE,    GUMBO_TAG_BASE,      GUMBO_TAG_BASEFONT, GUMBO_TAG_BGSOUND,
                        GUMBO_TAG_BLOCKQUOTE, GUMBO_TAG_BODY,    GUMBO_TAG_BR,       GUMBO_TAG_BUTTON,
                        GUMBO_TAG_CAPTION,  GUMBO_TAG_CENTER,    GUMBO_TAG_COL,      GUMBO_TAG_COLGROUP,
@@ -466,7 +476,8 @@ private:
                        GUMBO_TAG_SUMMARY,  GUMBO_TAG_TABLE,     GUMBO_TAG_TBODY,    GUMBO_TAG_TD,
                        GUMBO_TAG_TEMPLATE, GUMBO_TAG_TEXTAREA,  GUMBO_TAG_TFOOT,    GUMBO_TAG_TH,
                        GUMBO_TAG_THEAD,    GUMBO_TAG_TITLE,     GUMBO_TAG_TR,       GUMBO_TAG_TRACK,
-                       GUMBO_TAG_UL,       GUMBO_TAG_WBR,       GUMBO_TAG_XMP});
+                       GUMBO_TAG_UL,       GUMBO_TAG_WBR,       GUMBO_TAG_XMP};
+        return html_special(e.tag);
     }
 
     enum class Scope : std::uint8_t { normal, list_item, button, table, select };
@@ -478,8 +489,10 @@ private:
         if (e.ns == Ns::html) {
             if (scope == Scope::table)
                 return one_of(e.tag, {GUMBO_TAG_HTML, GUMBO_TAG_TABLE, GUMBO_TAG_TEMPLATE});
-            if (one_of(e.tag, {GUMBO_TAG_APPLET, GUMBO_TAG_CAPTION, GUMBO_TAG_HTML, GUMBO_TAG_TABLE, GUMBO_TAG_TD,
-                               GUMBO_TAG_TH, GUMBO_TAG_MARQUEE, GUMBO_TAG_OBJECT, GUMBO_TAG_TEMPLATE}))
+            static constexpr TagSet normal_boundary{GUMBO_TAG_APPLET,  GUMBO_TAG_CAPTION, GUMBO_TAG_HTML,
+                                                    GUMBO_TAG_TABLE,   GUMBO_TAG_TD,      GUMBO_TAG_TH,
+                                                    GUMBO_TAG_MARQUEE, GUMBO_TAG_OBJECT,  GUMBO_TAG_TEMPLATE};
+            if (normal_boundary(e.tag))
                 return true;
             if (scope == Scope::list_item && one_of(e.tag, {GUMBO_TAG_OL, GUMBO_TAG_UL}))
                 return true;
@@ -544,7 +557,8 @@ private:
     // ---- changes ----
     std::uint32_t create(Tag tag, Ns ns, std::uint32_t key, std::uint32_t cost, bool integration = false)
     {
-        elements_.push_back({tag, ns, integration, false, false, key, cost});
+        std::uint32_t const level = stack_.empty() ? 0 : current().level + 1;
+        elements_.push_back({tag, ns, integration, false, false, key, cost, level});
         return static_cast<std::uint32_t>(elements_.size() - 1);
     }
 
@@ -552,10 +566,21 @@ private:
     {
         elements_[uid].on_stack = true;
         stack_.push_back(uid);
+        count_open(uid, 1);
+    }
+
+    void count_open(std::uint32_t uid, int change)
+    {
+        Element const& e = elements_[uid];
+        if (e.ns != Ns::html)
+            foreign_open_ += static_cast<std::size_t>(change);
+        else if (table_context(e.tag))
+            table_open_ += static_cast<std::size_t>(change);
     }
 
     void left_stack(std::uint32_t uid)
     {
+        count_open(uid, -1);
         elements_[uid].on_stack = false;
         if (elements_[uid].in_list)
             ++off_;
@@ -1584,6 +1609,7 @@ private:
                 // The copy takes the node's place on the stack and in the list: nothing
                 // changes between the two as to what waits to be reopened.
                 std::uint32_t const copy = copy_of(node);
+                elements_[copy].level = elements_[node].level;
                 std::size_t const at = *list_index(node);
                 active_[at] = copy;
                 stack_[node_index] = copy;
@@ -1596,7 +1622,11 @@ private:
                     bookmark = at + 1;
                 last_node = node;
             }
+            // The new element takes the furthest block's children, which go one level down.
+            for (std::size_t i = *fb_stack + 1; i < stack_.size(); ++i)
+                ++elements_[stack_[i]].level;
             std::uint32_t const copy = copy_of(fe);
+            elements_[copy].level = elements_[fb].level + 1;
             // The new element takes the formatting element's place in the list at the
             // bookmark, and on the stack just after the furthest block.
             auto const fe_at = *list_index(fe);
@@ -1623,6 +1653,8 @@ private:
     Mode mode_ = Mode::in_body;
     std::uint32_t form_ = 0;
     std::size_t off_ = 0; // list entries whose element is not on the stack
+    std::size_t foreign_open_ = 0; // SVG and MathML elements on the stack
+    std::size_t table_open_ = 0;   // HTML table parts, selects and templates on the stack
 };
 
 // ---- The pass ----

@@ -1,9 +1,11 @@
 import { Send } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { toCommandError, WRITE_OUTCOME_UNKNOWN } from "../../api/command-error";
+import { isOutcomeUnknown } from "../../api/command-error";
 import { lazyText, translate, type LazyText } from "../../i18n/text";
 import { Button } from "../../ui/button";
 import { cn } from "../../ui/cn";
+import { useOnScreenContext } from "../../ui/on-screen";
+import { WriteFailure } from "../../ui/write-failure";
 import { PresetManager } from "./PresetManager";
 import { PresetTextArea } from "./PresetTextArea";
 import { codePointLength, TEXT_LIMIT } from "./review-labels";
@@ -11,22 +13,21 @@ import { useCommentPresets } from "../../data/use-comment-presets";
 
 export interface CommentBoxProps {
   contextKey: string;
-  currentContextKey: () => string;
   pending: boolean;
-  errorText: string | null;
-  // The last comment was sent and its answer lost: it may be posted already.
-  outcomeUnknown: boolean;
+  // The last post's failure, or null.
+  error: unknown;
   onReload: () => void;
   onSubmit: (content: string) => Promise<void>;
   onAnnounce: (text: LazyText) => void;
 }
 
 // The box for a new top-level comment, with the quick comment presets.
-export function CommentBox({ contextKey, currentContextKey, pending, errorText, outcomeUnknown, onReload, onSubmit, onAnnounce }: CommentBoxProps) {
+export function CommentBox({ contextKey, pending, error, onReload, onSubmit, onAnnounce }: CommentBoxProps) {
   const [draft, setDraft] = useState("");
   const [managing, setManaging] = useState(false);
   const sending = useRef(false);
   const presets = useCommentPresets();
+  const onScreen = useOnScreenContext();
   useEffect(() => {
     setDraft("");
     sending.current = false;
@@ -39,16 +40,15 @@ export function CommentBox({ contextKey, currentContextKey, pending, errorText, 
     if (sending.current || pending || trimmed === "") return;
     if (length > TEXT_LIMIT) return onAnnounce(lazyText("common.message.commentsCanContainUpTo4000Characters"));
     sending.current = true;
-    const sentFor = contextKey;
+    const stillCurrent = onScreen.capture();
     try {
       await onSubmit(trimmed);
-      if (currentContextKey() !== sentFor) return;
+      if (!stillCurrent()) return;
       setDraft("");
       onAnnounce(lazyText("common.message.commentPosted"));
     } catch (error) {
-      if (currentContextKey() !== sentFor) return;
-      const unknown = toCommandError(error).code === WRITE_OUTCOME_UNKNOWN;
-      onAnnounce(lazyText(unknown ? "errors.WRITE_OUTCOME_UNKNOWN" : "common.message.couldNotPostTheCommentYourDraftIsPreserved"));
+      if (!stillCurrent()) return;
+      onAnnounce(lazyText(isOutcomeUnknown(error) ? "errors.WRITE_OUTCOME_UNKNOWN" : "common.message.couldNotPostTheCommentYourDraftIsPreserved"));
     } finally {
       sending.current = false;
     }
@@ -77,16 +77,7 @@ export function CommentBox({ contextKey, currentContextKey, pending, errorText, 
       {managing && <PresetManager presets={presets} onClose={() => setManaging(false)} />}
       <div className="flex items-start gap-2">
         <div className="flex min-w-0 flex-col gap-0.5">
-          {errorText !== null && (
-            <div role="alert" className="flex flex-wrap items-center gap-2 text-xs text-destructive-text">
-              <p>{errorText}</p>
-              {outcomeUnknown && (
-                <Button variant="outline" size="sm" onClick={onReload}>
-                  {translate("common.message.refreshComments")}
-                </Button>
-              )}
-            </div>
-          )}
+          {error !== null && <WriteFailure error={error} reloadLabel={translate("common.message.refreshComments")} onReload={onReload} />}
           {!presets.persisted && <p className="text-xs text-warning-text">{translate("common.message.customPresetsAreKeptOnlyForThisSession")}</p>}
           <p id="pr-comment-help" className="text-xs text-subtle-foreground">
             {translate("common.message.presetsCtrlCmdEnterSend")}

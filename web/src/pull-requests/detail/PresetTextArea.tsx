@@ -84,8 +84,7 @@ export function PresetTextArea(props: PresetTextAreaProps) {
       );
     }, 120);
     return () => window.clearTimeout(timer);
-    // Announced when the active option or the number of matches changes.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- Announced when the active option or the number of matches changes.
   }, [open, loading, activePreset?.id, ranked.length]);
 
   const close = () => {
@@ -191,6 +190,7 @@ export function PresetTextArea(props: PresetTextAreaProps) {
         </div>
       </div>
       <div className="relative">
+        {/* eslint-disable-next-line jsx-a11y/role-supports-aria-props -- the text area opens the preset list and says whether it is open, as a combobox's input does */}
         <textarea
           ref={areaRef}
           id={id}
@@ -221,6 +221,7 @@ export function PresetTextArea(props: PresetTextAreaProps) {
           className="w-full rounded-md border border-input bg-background px-2 py-1.5 text-sm outline-none focus-visible:ring-2 focus-visible:ring-ring"
         />
         {open && (
+          // eslint-disable-next-line jsx-a11y/interactive-supports-focus -- the focus is on the text area or on an option; keys from an option reach the list
           <div
             ref={listRef}
             id={listId}
@@ -239,6 +240,7 @@ export function PresetTextArea(props: PresetTextAreaProps) {
               </p>
             ) : (
               ranked.map((preset, index) => (
+                // eslint-disable-next-line jsx-a11y/click-events-have-key-events -- the options are chosen by key in the list's and the text area's handlers; a click picks one too
                 <div
                   key={preset.id}
                   id={`${listId}-option-${index}`}

@@ -1,11 +1,11 @@
 // @vitest-environment jsdom
 import { QueryClientProvider } from "@tanstack/react-query";
-import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { catalogs } from "../../i18n/catalogs";
 import { setLocale } from "../../i18n/locale-store";
 import { useWorkspaceStore } from "../../stores/workspace-store";
-import { handlers, invoke, testQueryClient } from "../../test/fake-bridge";
+import { callsOf, handlers, invoke, testQueryClient } from "../../test/fake-bridge";
 import type { ChangedFilesDto, FileDiffDto, PrDetailDto } from "../../api/review-types";
 
 vi.mock("../../lib/bridge", async () => (await import("../../test/fake-bridge")).bridgeModule);
@@ -218,5 +218,145 @@ describe("pull request detail", () => {
     fireEvent.keyDown(window, { key: "Enter", ctrlKey: true });
     expect(onAnnounce).toHaveBeenCalledWith({ key: "common.message.alreadyApproved" });
     expect(invoke.mock.calls.filter(([command]) => command === "vote_pull_request")).toHaveLength(0);
+  });
+});
+
+describe("answers that come after the pull request left the screen", () => {
+  const THREAD = {
+    id: 11, status: "active", replyAllowed: true, rootCommentId: 1,
+    comments: [{ id: 1, parentCommentId: 0, author: { id: "u1", displayName: "Lee Park" }, content: "Why?", publishedAt: "2026-12-15T06:00:00Z", updatedAt: null, kind: "text", deleted: false, truncated: false }],
+  };
+  const held = () => {
+    let release: (value: unknown) => void = () => {};
+    const answer = new Promise((resolve) => (release = resolve));
+    return { handler: () => answer, release: (value: unknown) => release(value) };
+  };
+
+  function mount(prId: number, callbacks: { onApproved: () => Promise<void>; onCompleted: () => Promise<void>; onAnnounce: (text: unknown) => void }) {
+    const client = testQueryClient();
+    const tree = (id: number) => (
+      <QueryClientProvider client={client}>
+        <PullRequestDetailView prId={id} repoId="r1" project="Web" onBack={() => {}} announcement={null} {...callbacks} />
+      </QueryClientProvider>
+    );
+    const view = render(tree(prId));
+    return { client, next: (id: number) => view.rerender(tree(id)), leave: () => view.unmount() };
+  }
+
+  // Each action is started on #7 and answered once the user has gone back (the detail unmounts) or
+  // the detail has moved on to #8; the answer may only write #7's own cache entry.
+  const ACTIONS = [
+    {
+      name: "a vote",
+      command: "vote_pull_request",
+      answer: { prId: 7, appliedVote: "approved", updatedAt: "t" },
+      start: async () => fireEvent.click(await screen.findByRole("button", { name: msg("approve") })),
+    },
+    {
+      name: "a check of an unknown completion",
+      command: "get_pull_request_fresh",
+      answer: { ...DETAIL, status: "completed", mergeStatus: "succeeded" },
+      start: async () => {
+        handlers.set("complete_pull_request", async () => {
+          throw { code: "PR_COMPLETE_UNKNOWN", message: "unknown", retryable: false, hint: null };
+        });
+        await screen.findByText(msg("requiredPoliciesPassedYouCanCompleteThePr"));
+        fireEvent.click(screen.getByRole("button", { name: msg("completePr") }));
+        const buttons = await screen.findAllByRole("button", { name: msg("completePr") });
+        fireEvent.click(buttons.at(-1)!);
+        fireEvent.click(await screen.findByRole("button", { name: msg("refreshStatus") }));
+      },
+    },
+    {
+      name: "a comment",
+      command: "comment_pull_request",
+      answer: { threadId: 12, commentId: 2 },
+      start: async () => {
+        await screen.findByRole("heading", { name: "#7 PR 7" });
+        fireEvent.change(screen.getByLabelText(msg("comment")), { target: { value: "Looks good" } });
+        fireEvent.click(screen.getByRole("button", { name: msg("send") }));
+      },
+    },
+    {
+      name: "a reply",
+      command: "reply_pr_thread",
+      answer: { threadId: 11, commentId: 3 },
+      start: async () => {
+        fireEvent.click(await screen.findByRole("button", { name: msg("reply") }));
+        fireEvent.change(screen.getByLabelText(msg("reply")), { target: { value: "Because" } });
+        fireEvent.click(screen.getByRole("button", { name: msg("sendReply") }));
+      },
+    },
+  ];
+
+  it.each(ACTIONS.flatMap((action) => (["leaves", "moves on"] as const).map((way) => ({ ...action, way }))))(
+    "$name answered after the detail $way acts on nothing shown",
+    async ({ command, answer, start, way }) => {
+      handlers.set("get_pull_request", ({ prId }) => ({ ...DETAIL, id: prId as number, title: `PR ${prId}` }));
+      handlers.set("list_pr_threads", () => ({ threads: [THREAD], fetchedAt: new Date().toISOString() }));
+      const late = held();
+      handlers.set(command, late.handler);
+      const callbacks = { onApproved: vi.fn(async () => {}), onCompleted: vi.fn(async () => {}), onAnnounce: vi.fn() };
+      const { client, next, leave } = mount(7, callbacks);
+      await start();
+      await waitFor(() => expect(invoke).toHaveBeenCalledWith(command, expect.objectContaining({ prId: 7 })));
+      callbacks.onAnnounce.mockClear();
+      if (way === "leaves") leave();
+      else {
+        next(8);
+        await screen.findByRole("heading", { name: "#8 PR 8" });
+      }
+      await act(async () => {
+        late.release(answer);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      });
+      expect(callbacks.onApproved).not.toHaveBeenCalled();
+      expect(callbacks.onCompleted).not.toHaveBeenCalled();
+      expect(callbacks.onAnnounce).not.toHaveBeenCalled();
+      if (command === "get_pull_request_fresh") {
+        expect(client.getQueryData<PrDetailDto>(["pull-request", "contoso", "r1", 7])?.status).toBe("completed");
+      }
+    },
+  );
+});
+
+describe("a write whose outcome is not known", () => {
+  const UNKNOWN = { code: "WRITE_OUTCOME_UNKNOWN", message: "unknown", retryable: false, hint: null };
+
+  it.each([
+    {
+      name: "a vote",
+      reload: "refreshStatus",
+      reads: "get_pull_request",
+      start: async () => fireEvent.click(await screen.findByRole("button", { name: msg("approve") })),
+    },
+    {
+      name: "a reply",
+      reload: "refreshComments",
+      reads: "list_pr_threads",
+      start: async () => {
+        fireEvent.click(await screen.findByRole("button", { name: msg("reply") }));
+        fireEvent.change(screen.getByLabelText(msg("reply")), { target: { value: "Because" } });
+        fireEvent.click(screen.getByRole("button", { name: msg("sendReply") }));
+      },
+    },
+  ])("after $name offers reading it again, not sending it again", async ({ reload, reads, start }) => {
+    handlers.set("vote_pull_request", async () => {
+      throw UNKNOWN;
+    });
+    handlers.set("reply_pr_thread", async () => {
+      throw UNKNOWN;
+    });
+    handlers.set("list_pr_threads", () => ({
+      threads: [{ id: 11, status: "active", replyAllowed: true, rootCommentId: 1, comments: [] }],
+      fetchedAt: new Date().toISOString(),
+    }));
+    show();
+    await start();
+    const failure = (await screen.findByText(catalogs.en["errors.WRITE_OUTCOME_UNKNOWN"])).closest<HTMLElement>("[role='alert']")!;
+    const before = callsOf(reads).length;
+    fireEvent.click(within(failure).getByRole("button", { name: msg(reload) }));
+    await waitFor(() => expect(callsOf(reads).length).toBe(before + 1));
+    await waitFor(() => expect(screen.queryByText(catalogs.en["errors.WRITE_OUTCOME_UNKNOWN"])).toBeNull());
   });
 });

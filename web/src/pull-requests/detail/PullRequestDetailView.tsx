@@ -2,13 +2,14 @@ import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { ArrowLeft, ExternalLink, GitBranch } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { ApiClient } from "../../api/client";
-import { errorText, toCommandError, WRITE_OUTCOME_UNKNOWN } from "../../api/command-error";
+import { errorText } from "../../api/command-error";
 import { QueryKeys } from "../../data/query-keys";
 import { useLocale } from "../../i18n/locale-store";
 import { lazyText, resolveText, translate, type LazyText } from "../../i18n/text";
 import { useWorkspaceStore } from "../../stores/workspace-store";
 import { Badge } from "../../ui/badge";
 import { Button } from "../../ui/button";
+import { OnScreenContext, useOnScreen } from "../../ui/on-screen";
 import { Skeleton } from "../../ui/skeleton";
 import { buildBadge, repositoryLabel } from "../../ui/pr-format";
 import { ANNOUNCE_DEBOUNCE_MS } from "../use-announcer";
@@ -114,13 +115,12 @@ function LoadedDetail({ place, detail, onBack, onApproved, onCompleted, announce
   const announceLater = useDebouncedAnnouncer(onAnnounce);
   const threadContext = JSON.stringify([accountId, place.org, place.repoId, place.prId]);
   const completionContext = JSON.stringify([accountId, place.org, place.project, place.repoId, place.prId]);
-  const contextRef = useRef(completionContext);
-  contextRef.current = completionContext;
+  const onScreen = useOnScreen(completionContext);
   const myVote = detail.myVote ?? 0;
 
   const readiness = useQuery(prReadinessQuery(accountId, place, detail));
-  const completion = useCompletion(place, completionContext, detail, onCompleted);
-  const vote = useVote(place, myVote, onApproved);
+  const completion = useCompletion(place, onScreen, detail, onCompleted);
+  const vote = useVote(place, onScreen, myVote, onApproved);
   const shownReadiness = readinessView({
     completionUnknown: completion.unknown,
     accountLoading: account.isPending,
@@ -167,6 +167,7 @@ function LoadedDetail({ place, detail, onBack, onApproved, onCompleted, announce
   const build = buildBadge(detail.buildStatus);
   return (
     // The room below lets the bar that sticks to the bottom settle under the last line, not over it.
+    <OnScreenContext value={onScreen}>
     <div className="flex flex-col gap-4 pb-6">
       {/* The build badge and the link share the back button's row, so the title has the full width. */}
       <header className="flex min-w-0 flex-col items-start gap-1">
@@ -206,10 +207,8 @@ function LoadedDetail({ place, detail, onBack, onApproved, onCompleted, announce
       )}
       <CommentBox
         contextKey={completionContext}
-        currentContextKey={() => contextRef.current}
         pending={comment.isPending}
-        errorText={comment.isError ? errorText(comment.error) : null}
-        outcomeUnknown={comment.isError && toCommandError(comment.error).code === WRITE_OUTCOME_UNKNOWN}
+        error={comment.isError ? comment.error : null}
         onReload={() => {
           comment.reset();
           void client.invalidateQueries({ queryKey: QueryKeys.prThreads(accountId ?? "", place.org, place.repoId, place.prId) });
@@ -231,5 +230,6 @@ function LoadedDetail({ place, detail, onBack, onApproved, onCompleted, announce
       </div>
       <CompletionDialog completion={completion} detail={detail} />
     </div>
+    </OnScreenContext>
   );
 }

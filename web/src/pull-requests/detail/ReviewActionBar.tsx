@@ -1,7 +1,7 @@
 import { AlertTriangle, CheckCircle2, Loader2 } from "lucide-react";
-import { errorText } from "../../api/command-error";
 import { translate } from "../../i18n/text";
 import { Button } from "../../ui/button";
+import { WriteFailure } from "../../ui/write-failure";
 import type { ShownReadiness } from "./readiness";
 import { CompletionStatusLine } from "./CompletionStatusLine";
 import { voteLabelOfCode } from "./review-labels";
@@ -12,7 +12,7 @@ import { VoteButtons } from "./VoteButtons";
 export interface ReviewActionBarProps {
   myVote: number;
   active: boolean;
-  vote: { vote: (word: VoteWord) => void; pending: boolean; pendingVote: VoteWord | null; error: unknown };
+  vote: { vote: (word: VoteWord) => void; pending: boolean; pendingVote: VoteWord | null; error: unknown; reload: () => void };
   readiness: { state: ShownReadiness; text: string };
   onCheckAgain: () => void;
   completion: Completion;
@@ -58,9 +58,12 @@ export function ReviewActionBar({ myVote, active, vote, readiness, onCheckAgain,
       </div>
       <CompletionStatusLine completion={completion} failures />
       {vote.error !== null && vote.error !== undefined && (
-        <p role="alert" className="order-3 basis-full text-xs text-destructive-text">
-          {errorText(vote.error)}
-        </p>
+        <WriteFailure
+          error={vote.error}
+          reloadLabel={translate("common.message.refreshStatus")}
+          onReload={vote.reload}
+          className="order-3 basis-full"
+        />
       )}
     </section>
   );

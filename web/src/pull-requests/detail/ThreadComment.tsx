@@ -1,7 +1,7 @@
 import { translate } from "../../i18n/text";
 import { Badge } from "../../ui/badge";
 import { cn } from "../../ui/cn";
-import { formatCommentTime } from "./comment-time";
+import { formatCommentTime } from "../../i18n/relative-time";
 import type { PrThreadCommentDto } from "../../api/review-types";
 
 export function isSystemKind(kind: PrThreadCommentDto["kind"]): boolean {

@@ -7,6 +7,7 @@ import { Badge } from "../../ui/badge";
 import { Button } from "../../ui/button";
 import { cn } from "../../ui/cn";
 import { RefreshButton } from "../../ui/refresh-button";
+import { useOnScreenContext } from "../../ui/on-screen";
 import { Skeleton } from "../../ui/skeleton";
 import { formatLastRefreshed } from "../../i18n/relative-time";
 import { prThreadsQuery, type PrPlace } from "../../data/pr-detail-queries";
@@ -43,8 +44,7 @@ export function ThreadList({ accountId, place, contextKey, refreshRequest, onRef
   const threads = useQuery(prThreadsQuery(accountId, place, visible));
   const [openThread, setOpenThread] = useState<number | null>(null);
   const [postRefreshFailure, setPostRefreshFailure] = useState<LazyText | null>(null);
-  const contextRef = useRef(contextKey);
-  contextRef.current = contextKey;
+  const onScreen = useOnScreenContext();
   const manual = useRef({ running: false, last: 0 });
   const applied = useRef<number | null>(null);
 
@@ -57,22 +57,25 @@ export function ThreadList({ accountId, place, contextKey, refreshRequest, onRef
   useEffect(() => {
     if (!refreshRequest || applied.current === refreshRequest.id || refreshRequest.contextKey !== contextKey) return;
     applied.current = refreshRequest.id;
+    const stillCurrent = onScreen.capture();
     void refetch().then((result) => {
-      if (contextRef.current !== refreshRequest.contextKey) return;
+      if (!stillCurrent()) return;
       if (result.isError) {
         const text = lazyText("common.message.valuePostedButListRefreshFailedPleaseRefreshAgain", { p0: lazyText(refreshRequest.label) });
         setPostRefreshFailure(text);
         onAnnounce(text);
       } else setPostRefreshFailure(null);
     });
-  }, [refreshRequest, contextKey, refetch, onAnnounce]);
+  }, [refreshRequest, contextKey, refetch, onAnnounce, onScreen]);
 
   const refreshByHand = async () => {
     const now = Date.now();
     if (manual.current.running || now - manual.current.last < MANUAL_REFRESH_GAP_MS) return;
     manual.current = { running: true, last: now };
+    const stillCurrent = onScreen.capture();
     const result = await refetch();
     manual.current.running = false;
+    if (!stillCurrent()) return;
     if (result.isError) onAnnounce(lazyText("common.message.couldNotRefreshCommentsKeepingThePreviousContent"));
     else {
       setPostRefreshFailure(null);
@@ -154,7 +157,7 @@ export function ThreadList({ accountId, place, contextKey, refreshRequest, onRef
                   place={place}
                   thread={thread}
                   contextKey={contextKey}
-                  currentContextKey={() => contextRef.current}
+                  onReload={() => void refetch()}
                   onStaleContext={(stale) => {
                     const [account, org, repoId, prId] = JSON.parse(stale) as [string, string, string, number];
                     void client.invalidateQueries({ queryKey: QueryKeys.prThreads(account, org, repoId, prId), refetchType: "none" });

@@ -1,10 +1,11 @@
 import { useMutation } from "@tanstack/react-query";
 import { useRef, useState } from "react";
 import { ApiClient } from "../../api/client";
-import { errorText } from "../../api/command-error";
 import { lazyText, translate, type LazyText } from "../../i18n/text";
 import { Button } from "../../ui/button";
 import { cn } from "../../ui/cn";
+import { useOnScreenContext } from "../../ui/on-screen";
+import { WriteFailure } from "../../ui/write-failure";
 import { PresetTextArea } from "./PresetTextArea";
 import { codePointLength, TEXT_LIMIT } from "./review-labels";
 import { useCommentPresets } from "../../data/use-comment-presets";
@@ -14,17 +15,18 @@ export interface ThreadReplyFormProps {
   place: { org: string; repoId: string; prId: number };
   thread: PrThreadDto;
   contextKey: string;
-  currentContextKey: () => string;
   onStaleContext: (contextKey: string) => void;
+  onReload: () => void;
   onPosted: () => void;
   onClose: () => void;
   onAnnounce: (text: LazyText) => void;
 }
 
-export function ThreadReplyForm({ place, thread, contextKey, currentContextKey, onStaleContext, onPosted, onClose, onAnnounce }: ThreadReplyFormProps) {
+export function ThreadReplyForm({ place, thread, contextKey, onStaleContext, onReload, onPosted, onClose, onAnnounce }: ThreadReplyFormProps) {
   const [draft, setDraft] = useState("");
   const sending = useRef(false);
   const presets = useCommentPresets();
+  const onScreen = useOnScreenContext();
   const mutation = useMutation({
     mutationFn: (content: string) => ApiClient.replyPrThread(place.org, place.repoId, place.prId, thread.id, thread.rootCommentId, content),
   });
@@ -36,15 +38,17 @@ export function ThreadReplyForm({ place, thread, contextKey, currentContextKey, 
   const send = async () => {
     if (refused || sending.current || mutation.isPending) return;
     sending.current = true;
+    const sentFor = contextKey;
+    const stillCurrent = onScreen.capture();
     try {
       await mutation.mutateAsync(trimmed);
-      if (currentContextKey() !== contextKey) return onStaleContext(contextKey);
+      if (!stillCurrent()) return onStaleContext(sentFor);
       setDraft("");
       onAnnounce(lazyText("common.message.replyPosted"));
       onClose();
       onPosted();
     } catch {
-      if (currentContextKey() !== contextKey) return onStaleContext(contextKey);
+      if (!stillCurrent()) return onStaleContext(sentFor);
       onAnnounce(lazyText("common.message.couldNotPostTheReplyYourDraftIsPreserved"));
     } finally {
       sending.current = false;
@@ -69,9 +73,14 @@ export function ThreadReplyForm({ place, thread, contextKey, currentContextKey, 
         onAnnounce={onAnnounce}
       />
       {mutation.isError && (
-        <p role="alert" className="text-xs text-destructive-text">
-          {errorText(mutation.error)}
-        </p>
+        <WriteFailure
+          error={mutation.error}
+          reloadLabel={translate("common.message.refreshComments")}
+          onReload={() => {
+            mutation.reset();
+            onReload();
+          }}
+        />
       )}
       <div className="flex items-center gap-2">
         <span className={cn("text-xs text-subtle-foreground", length > TEXT_LIMIT && "text-destructive-text")}>{`${length}/${TEXT_LIMIT}`}</span>

@@ -1,5 +1,5 @@
 import { useQueryClient } from "@tanstack/react-query";
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 import { ApiClient } from "../../api/client";
 import { toCommandError, type CommandError } from "../../api/command-error";
 import { QueryKeys } from "../../data/query-keys";
@@ -7,6 +7,7 @@ import { lazyText, type LazyText } from "../../i18n/text";
 import { classifyCompletion, PR_COMPLETE_UNKNOWN, runCompletion } from "./completion";
 import type { PrPlace } from "../../data/pr-detail-queries";
 import { invalidateAfterReviewWrite } from "./invalidate-after-write";
+import type { OnScreen } from "../../ui/on-screen";
 import type { CompletePullRequestDto, CompletionResultDto, MergeStrategy, PrDetailDto } from "../../api/review-types";
 
 export type StatusLine = { kind: "text"; text: LazyText } | { kind: "failure"; error: CommandError } | null;
@@ -18,7 +19,6 @@ export interface CompletionChoices {
 }
 
 const DEFAULT_CHOICES: CompletionChoices = { mergeStrategy: "no_fast_forward", deleteSourceBranch: false, transitionWorkItems: false };
-const GONE = "gone";
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
 function mergedText(mergeCommitId: string | null): LazyText {
@@ -27,7 +27,7 @@ function mergedText(mergeCommitId: string | null): LazyText {
     : lazyText("common.message.prCompleted");
 }
 
-export function useCompletion(place: PrPlace, contextKey: string, detail: PrDetailDto | undefined, onCompleted: () => Promise<void>) {
+export function useCompletion(place: PrPlace, onScreen: OnScreen, detail: PrDetailDto | undefined, onCompleted: () => Promise<void>) {
   const client = useQueryClient();
   const [open, setOpen] = useState(false);
   const [rememberedSource, setRememberedSource] = useState<string | null>(null);
@@ -36,9 +36,6 @@ export function useCompletion(place: PrPlace, contextKey: string, detail: PrDeta
   const [failure, setFailure] = useState<CommandError | null>(null);
   const [running, setRunning] = useState(false);
   const inFlight = useRef(false);
-  const contextRef = useRef(contextKey);
-  contextRef.current = contextKey;
-  useEffect(() => () => void (contextRef.current = GONE), []);
   const detailKey = QueryKeys.prDetail(place.org, place.repoId, place.prId);
 
   const openDialog = () => {
@@ -66,8 +63,7 @@ export function useCompletion(place: PrPlace, contextKey: string, detail: PrDeta
     inFlight.current = true;
     setRunning(true);
     setStatus({ kind: "text", text: lazyText("common.message.requestingPrCompletion") });
-    const startedFor = contextRef.current;
-    const stillCurrent = () => contextRef.current === startedFor;
+    const stillCurrent = onScreen.capture();
     const options: CompletePullRequestDto = { expectedSourceCommitId: detail.sourceCommitId, ...choices };
     try {
       const run = await runCompletion(options, {
@@ -87,14 +83,16 @@ export function useCompletion(place: PrPlace, contextKey: string, detail: PrDeta
       if (stillCurrent()) fail(toCommandError(reason));
     } finally {
       inFlight.current = false;
-      if (contextRef.current !== GONE) setRunning(false);
+      setRunning(false);
     }
   };
 
   const verify = async () => {
+    const stillCurrent = onScreen.capture();
     try {
       const fresh = (await ApiClient.getPullRequestFresh(place.org, place.repoId, place.prId)) as PrDetailDto;
       client.setQueryData(detailKey, fresh);
+      if (!stillCurrent()) return;
       setFailure(null);
       const outcome = classifyCompletion(fresh);
       if (outcome.kind === "failed") return setStatus({ kind: "failure", error: outcome.error });
@@ -107,9 +105,9 @@ export function useCompletion(place: PrPlace, contextKey: string, detail: PrDeta
           client.invalidateQueries({ queryKey }),
         ),
       );
-      await onCompleted();
+      if (stillCurrent()) await onCompleted();
     } catch (reason) {
-      setStatus({ kind: "failure", error: toCommandError(reason) });
+      if (stillCurrent()) setStatus({ kind: "failure", error: toCommandError(reason) });
     }
   };
 

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { formatDateTime } from "../../i18n/formatters";
-import { setLocale } from "../../i18n/locale-store";
-import { formatCommentTime } from "./comment-time";
+import { formatDateTime } from "./formatters";
+import { setLocale } from "./locale-store";
+import { formatCommentTime } from "./relative-time";
 
 afterEach(() => setLocale("ko"));
 
