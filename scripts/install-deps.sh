@@ -36,6 +36,8 @@ packages=(
   chromium sqlite3
   # a fresh machine has no glyphs for Korean or emoji: the texts would show as boxes
   fonts-noto-cjk fonts-noto-color-emoji
+  # a process test watches the settings file reach the disk through the system calls it makes
+  strace
 )
 # The front end builds with Node 18 or later and npm. A machine that already has both (for
 # example a newer Node.js whose package carries npm) keeps them; Debian's own are taken otherwise.

@@ -30,5 +30,7 @@ export default defineConfig({
     include: ["src/**/*.test.{ts,tsx}"],
     // Rendering tests wait on timers and the fake bridge; a loaded machine stretches them past 5 s.
     testTimeout: 15_000,
+    // The theme test reads the theme's own text; every other stylesheet stays out of the tests.
+    css: { include: [/styles\/theme\.css/] },
   },
 });

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <string_view>
@@ -46,6 +47,14 @@ bool write_all_with(std::string_view bytes, WriteSome write_some)
 inline bool write_all(int fd, std::string_view bytes)
 {
     return write_all_with(bytes, [fd](char const* data, std::size_t size) { return ::write(fd, data, size); });
+}
+
+// A file renamed into `directory` lasts a power cut only once the directory is on the disk
+// too. False when it cannot be opened or flushed.
+inline bool sync_directory(char const* directory)
+{
+    FileDescriptor opened(::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return opened.get() >= 0 && ::fsync(opened.get()) == 0;
 }
 
 } // namespace brinkel

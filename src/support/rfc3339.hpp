@@ -11,7 +11,9 @@
 namespace brinkel {
 
 // "2025-03-01T09:05:07.120+00:00": a fraction only when it is not zero, with 3, 6 or 9
-// digits, the fewest of those that hold it exactly.
+// digits, the fewest of those that hold it exactly. An instant before 0001-01-01T00:00:00Z or
+// after 9999-12-31T23:59:59.999999999Z, which only an offset date at an end of the calendar
+// reads as, is written as that end: always four digits of year, always readable again.
 std::string format_rfc3339_utc(UtcInstant instant);
 std::string format_rfc3339_utc(CalendarInstant instant);
 std::string format_rfc3339_utc_epoch_millis(std::int64_t epoch_millis);

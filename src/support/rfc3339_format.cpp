@@ -1,8 +1,6 @@
 #include "support/rfc3339.hpp"
 
-#include <iterator>
-
-#include <fmt/format.h>
+#include <algorithm>
 
 namespace brinkel {
 
@@ -27,35 +25,37 @@ void append_fraction(std::string& out, int digits, std::uint32_t value)
     out.append(text, static_cast<std::size_t>(digits) + 1);
 }
 
+// The first and the last instant a four-digit year can name in UTC.
+constexpr CalendarInstant first_writable{-62'135'596'800, 0};             // 0001-01-01T00:00:00Z
+constexpr CalendarInstant last_writable{253'402'300'799, 999'999'999}; // 9999-12-31T23:59:59.999999999Z
+
 void append_calendar(std::string& out, CalendarInstant instant)
 {
     using namespace std::chrono;
+    // A date at an end of the calendar with an offset, such as 9999-12-31T23:59:59-01:00,
+    // falls outside those years once moved to UTC; it is written as the nearest end, which
+    // reads back and keeps its order among all other dates.
+    instant = std::clamp(instant, first_writable, last_writable);
     auto const day_number = floor_divide(instant.seconds, seconds_per_day);
     auto const second_of_day = instant.seconds - day_number * seconds_per_day;
     std::int64_t const fraction = instant.nanos;
 
     year_month_day const date{sys_days(days(day_number))};
     int const year = static_cast<int>(date.year());
-    if (year < 0 || year > 9999) {
-        fmt::format_to(std::back_inserter(out), "{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", year,
-                       static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), second_of_day / 3600,
-                       second_of_day / 60 % 60, second_of_day % 60);
-    } else {
-        // Written digit by digit: a list of thousands of items formats one time each.
-        char text[19];
-        put_digits(text, 4, static_cast<std::uint32_t>(year));
-        text[4] = '-';
-        put_digits(text + 5, 2, static_cast<unsigned>(date.month()));
-        text[7] = '-';
-        put_digits(text + 8, 2, static_cast<unsigned>(date.day()));
-        text[10] = 'T';
-        put_digits(text + 11, 2, static_cast<std::uint32_t>(second_of_day / 3600));
-        text[13] = ':';
-        put_digits(text + 14, 2, static_cast<std::uint32_t>(second_of_day / 60 % 60));
-        text[16] = ':';
-        put_digits(text + 17, 2, static_cast<std::uint32_t>(second_of_day % 60));
-        out.append(text, sizeof text);
-    }
+    // Written digit by digit: a list of thousands of items formats one time each.
+    char text[19];
+    put_digits(text, 4, static_cast<std::uint32_t>(year));
+    text[4] = '-';
+    put_digits(text + 5, 2, static_cast<unsigned>(date.month()));
+    text[7] = '-';
+    put_digits(text + 8, 2, static_cast<unsigned>(date.day()));
+    text[10] = 'T';
+    put_digits(text + 11, 2, static_cast<std::uint32_t>(second_of_day / 3600));
+    text[13] = ':';
+    put_digits(text + 14, 2, static_cast<std::uint32_t>(second_of_day / 60 % 60));
+    text[16] = ':';
+    put_digits(text + 17, 2, static_cast<std::uint32_t>(second_of_day % 60));
+    out.append(text, sizeof text);
     if (fraction % 1'000'000 == 0) {
         if (fraction != 0)
             append_fraction(out, 3, static_cast<std::uint32_t>(fraction / 1'000'000));

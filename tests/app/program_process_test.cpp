@@ -36,7 +36,9 @@ namespace {
 // The built program, started with the loopback shell in a private home.
 class Program {
 public:
-    Program(std::filesystem::path const& root, bool announce, std::vector<std::string> extra_environment = {})
+    // `runner`: a command that runs the program, such as a tracer, with its arguments.
+    Program(std::filesystem::path const& root, bool announce, std::vector<std::string> extra_environment = {},
+            std::vector<std::string> runner = {})
     {
         std::vector<std::string> environment;
         for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -48,7 +50,11 @@ public:
                 || variable.starts_with("APPDATA=") || variable.starts_with("DBUS_SESSION_BUS_ADDRESS=")
                 || variable.starts_with("TMPDIR="))
                 continue;
-            environment.emplace_back(variable);
+            bool const overridden = std::ranges::any_of(extra_environment, [&](std::string const& extra) {
+                return variable.starts_with(extra.substr(0, extra.find('=') + 1));
+            });
+            if (!overridden)
+                environment.emplace_back(variable);
         }
         environment.push_back("BRINKEL_SHELL=loopback");
         environment.push_back("HOME=" + (root / "home").string());
@@ -66,12 +72,16 @@ public:
             ::dup2(output[1], STDOUT_FILENO);
             ::close(output[0]);
             ::close(output[1]);
-            std::vector<char*> arguments{const_cast<char*>(BRINKEL_PROGRAM_PATH), nullptr};
+            runner.emplace_back(BRINKEL_PROGRAM_PATH);
+            std::vector<char*> arguments;
+            for (auto& argument : runner)
+                arguments.push_back(argument.data());
+            arguments.push_back(nullptr);
             std::vector<char*> variables;
             for (auto& variable : environment)
                 variables.push_back(variable.data());
             variables.push_back(nullptr);
-            ::execve(BRINKEL_PROGRAM_PATH, arguments.data(), variables.data());
+            ::execve(arguments[0], arguments.data(), variables.data());
             ::_exit(127);
         }
         ::close(output[1]);
@@ -235,6 +245,62 @@ TEST_F(ProgramTest, ClosingTheMainWindowKeepsTheProgramAndASecondLaunchHandsOver
     EXPECT_EQ(first.wait(), 0);
 }
 
+// quit_app ends the program, but only once its answer has gone out whole.
+TEST_F(ProgramTest, QuitAppAnswersWholeThenEndsWithZero)
+{
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        Program program(root, true);
+        ASSERT_TRUE(program.port.has_value());
+        httplib::Client client("127.0.0.1", *program.port);
+        auto answered = call_ipc(client, program.token, "quit_app");
+        ASSERT_TRUE(answered) << httplib::to_string(answered.error());
+        EXPECT_EQ(answered->status, 200);
+        EXPECT_EQ(answered->body, R"({"ok":null})");
+        EXPECT_EQ(program.wait(), 0);
+    }
+}
+
+// A saved setting lasts a power cut: the new file is flushed and renamed over the old, and
+// then the directory that names it is flushed too.
+TEST_F(ProgramTest, ASavedSettingReachesTheDiskWithItsDirectory)
+{
+    auto const trace = root / "trace.txt";
+    // The leak check cannot run under a tracer.
+    Program program(root, true, {"ASAN_OPTIONS=detect_leaks=0"},
+                    {"/usr/bin/strace", "-f", "-qq", "-y", "-e", "trace=rename,renameat,renameat2,fsync,fdatasync",
+                     "-o", trace.string()});
+    ASSERT_TRUE(program.port.has_value());
+    httplib::Client client("127.0.0.1", *program.port);
+    auto saved = call_ipc(client, program.token, "set_poll_interval", {{"seconds", 300}});
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->body, R"({"ok":null})");
+    // Ended by quit_app, not by a signal, which the tracer would take for itself.
+    (void)call_ipc(client, program.token, "quit_app");
+    EXPECT_EQ(program.wait(), 0);
+
+    // The program names the file as it was told; the tracer names a descriptor by its real path.
+    auto const data_dir = root / "data" / "com.talmerc.brinkel";
+    auto const settings = (data_dir / "settings.json").string();
+    auto const synced_dir = "<" + std::filesystem::canonical(data_dir).string() + ">";
+    std::ifstream lines(trace);
+    ASSERT_TRUE(lines.is_open());
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(lines, line);)
+        calls.push_back(line);
+    // Each line begins with the thread's id; the flush that counts is the saving thread's.
+    auto const renamed = std::ranges::find_if(calls, [&](std::string const& line) {
+        return line.find(" rename") != std::string::npos && line.find("\"" + settings + "\"") != std::string::npos;
+    });
+    ASSERT_NE(renamed, calls.end()) << "no rename onto " << settings << " in " << trace;
+    auto const thread = renamed->substr(0, renamed->find(' ') + 1);
+    auto const directory_synced = std::find_if(renamed, calls.end(), [&](std::string const& line) {
+        return line.starts_with(thread) && line.find(" fsync(") != std::string::npos
+            && line.find(synced_dir) != std::string::npos;
+    });
+    EXPECT_NE(directory_synced, calls.end()) << *renamed;
+}
+
 // A service that takes every request and answers none until released.
 class StalledService {
 public:
@@ -377,15 +443,16 @@ std::vector<std::string> files_holding(std::filesystem::path const& dir, std::ve
     return found;
 }
 
-// No session bus and no display, so no keyring: the sign-in holds for the run, in memory only.
-TEST_F(ProgramTest, WithoutAKeyringASignInHoldsForTheRunAndNothingOnDiskKeepsThePat)
+constexpr std::string_view contoso_repository = "3f2504e0-4f89-11d3-9a0c-0305e82c3301";
+
+// Mina's organisation contoso, reached with `pat`: project Web, one repository, two pull requests.
+fake_ado::FakeAdoFixture contoso_fixture(std::string const& pat)
 {
-    std::string const pat = "pat-for-contoso-7f3e9a";
     fake_ado::FakeAdoFixture fixture;
     fixture.profile = {.id = "u-mina", .display_name = "Mina Park", .public_alias = std::nullopt};
     fixture.organizations = {{.id = "org-contoso", .name = "contoso", .uri = std::nullopt, .projects = {{"proj-web", "Web"}}}};
     fixture.pats = {{.token = pat, .organizations = std::nullopt}};
-    fixture.repositories = {{.id = "repo-1", .name = "storefront", .project = "Web"}};
+    fixture.repositories = {{.id = std::string(contoso_repository), .name = "storefront", .project = "Web"}};
     for (int id : {11, 12}) {
         fixture.pull_requests.push_back({
             {"pullRequestId", id},
@@ -395,13 +462,20 @@ TEST_F(ProgramTest, WithoutAKeyringASignInHoldsForTheRunAndNothingOnDiskKeepsThe
             {"creationDate", "2026-11-02T09:00:00Z"},
             {"sourceRefName", "refs/heads/feature/" + std::to_string(id)},
             {"targetRefName", "refs/heads/main"},
-            {"repository", {{"id", "repo-1"}}},
+            {"repository", {{"id", contoso_repository}}},
             {"reviewers", nlohmann::json::array()},
             {"mergeStatus", "succeeded"},
             {"isDraft", false},
         });
     }
-    fake_ado::FakeAdoServer fake(fixture);
+    return fixture;
+}
+
+// No session bus and no display, so no keyring: the sign-in holds for the run, in memory only.
+TEST_F(ProgramTest, WithoutAKeyringASignInHoldsForTheRunAndNothingOnDiskKeepsThePat)
+{
+    std::string const pat = "pat-for-contoso-7f3e9a";
+    fake_ado::FakeAdoServer fake(contoso_fixture(pat));
     fake.start();
     ASSERT_NE(fake.port(), 0);
     std::string const endpoints = "BRINKEL_TEST_ENDPOINTS=" + fake.endpoints_json();
@@ -448,6 +522,64 @@ TEST_F(ProgramTest, WithoutAKeyringASignInHoldsForTheRunAndNothingOnDiskKeepsThe
         EXPECT_EQ(program.wait(), 0);
         EXPECT_EQ(files_holding(root, encodings_of(pat)), std::vector<std::string>{});
     }
+}
+
+// Without a keyring the cache lives in memory, so pins, presets and marks are gone at the next
+// start: each store says so when it saves and when it reads.
+TEST_F(ProgramTest, WithoutAKeyringPinsPresetsAndReviewProgressSayTheyAreNotKept)
+{
+    std::string const pat = "pat-for-contoso-7f3e9a";
+    fake_ado::FakeAdoServer fake(contoso_fixture(pat));
+    fake.start();
+    ASSERT_NE(fake.port(), 0);
+    Program program(root, true, {"BRINKEL_TEST_ENDPOINTS=" + fake.endpoints_json()});
+    ASSERT_TRUE(program.port.has_value());
+    httplib::Client client("127.0.0.1", *program.port);
+    auto const ok = [&](std::string const& command, nlohmann::json args) {
+        auto answered = call_ipc(client, program.token, command, std::move(args));
+        if (!answered) {
+            ADD_FAILURE() << command << ": no answer";
+            return nlohmann::json();
+        }
+        auto const body = nlohmann::json::parse(answered->body);
+        EXPECT_TRUE(body.contains("ok")) << command << ": " << answered->body;
+        return body.value("ok", nlohmann::json());
+    };
+
+    auto const login = ok("login_with_pat", {{"org", "contoso"}, {"pat", pat}});
+    ASSERT_EQ(login["state"], "success");
+    ASSERT_EQ(login["account"]["sessionOnly"], true);
+    ASSERT_EQ(login["account"]["organizations"][0]["name"], "contoso") << login.dump();
+    nlohmann::json const scope = {{"accountId", login["account"]["id"]},
+                                  {"orgId", login["account"]["organizations"][0]["id"]},
+                                  {"orgName", "contoso"}, {"projectId", "proj-web"}};
+    nlohmann::json const no_pins = {{"repositoryIds", nlohmann::json::array()}, {"persisted", false}};
+    nlohmann::json const one_pin = {{"repositoryIds", {contoso_repository}}, {"persisted", false}};
+    EXPECT_EQ(ok("get_repository_pins", {{"scope", scope}}), no_pins);
+    auto const repositories = ok("list_repositories", {{"scope", scope}});
+    ASSERT_NE(repositories.dump().find(contoso_repository), std::string::npos) << repositories.dump();
+    EXPECT_EQ(ok("set_repository_pin", {{"scope", scope}, {"repoId", contoso_repository}, {"pinned", true}}), one_pin);
+    EXPECT_EQ(ok("get_repository_pins", {{"scope", scope}}), one_pin);
+
+    EXPECT_EQ(ok("get_comment_presets", nlohmann::json::object())["persisted"], false);
+    nlohmann::json const presets = {{"presets", {{{"alias", "ship"}, {"name", "Ship it"}, {"body", "Ship it!"}}}}};
+    for (auto const& answered : {ok("set_comment_presets", presets), ok("get_comment_presets", nlohmann::json::object())}) {
+        EXPECT_EQ(answered["persisted"], false) << answered.dump();
+        EXPECT_EQ(answered["presets"][0]["id"], "custom:ship") << answered.dump();
+    }
+
+    nlohmann::json key = {{"org", "contoso"}, {"project", "Web"}, {"repoId", contoso_repository}, {"prId", 11},
+                          {"iterationId", 1}};
+    EXPECT_EQ(ok("get_pr_review_progress", key),
+              (nlohmann::json{{"iterationId", 1}, {"viewedPaths", nlohmann::json::array()}, {"persisted", false}}));
+    nlohmann::json const marked = {{"iterationId", 1}, {"viewedPaths", {"src/a.ts"}}, {"persisted", false}};
+    key["viewedPaths"] = {"src/a.ts"};
+    EXPECT_EQ(ok("set_pr_review_progress", key), marked);
+    key.erase("viewedPaths");
+    EXPECT_EQ(ok("get_pr_review_progress", key), marked);
+
+    program.terminate();
+    EXPECT_EQ(program.wait(), 0);
 }
 
 } // namespace

@@ -179,7 +179,14 @@ TEST(Rfc3339Parse, TheWholeCalendarReadsAsACalendarInstant)
         {"9999-01-01T00:00:00Z", {253'370'764'800, 0}, "9999-01-01T00:00:00+00:00"},
         {"9999-12-31T23:59:59.999999999Z", {253'402'300'799, 999'999'999}, "9999-12-31T23:59:59.999999999+00:00"},
         {"0001-01-01T00:00:00Z", {-62'135'596'800, 0}, "0001-01-01T00:00:00+00:00"},
-        {"0001-01-01T00:00:00.5+00:01", {-62'135'596'860, 500'000'000}, "0000-12-31T23:59:00.500+00:00"},
+        // Moved to UTC these fall outside the years 0001 to 9999: written as the nearest end.
+        {"0001-01-01T00:00:00.5+00:01", {-62'135'596'860, 500'000'000}, "0001-01-01T00:00:00+00:00"},
+        {"0001-01-01T00:30:00+01:00", {-62'135'598'600, 0}, "0001-01-01T00:00:00+00:00"},
+        {"0001-01-01T00:00:00+23:59", {-62'135'683'140, 0}, "0001-01-01T00:00:00+00:00"},
+        {"9999-12-31T23:59:59-01:00", {253'402'304'399, 0}, "9999-12-31T23:59:59.999999999+00:00"},
+        {"9999-12-31T23:59:59.999999999-23:59", {253'402'387'139, 999'999'999}, "9999-12-31T23:59:59.999999999+00:00"},
+        {"9999-12-31T23:30:00-00:30", {253'402'300'800, 0}, "9999-12-31T23:59:59.999999999+00:00"},
+        {"9999-12-31T23:29:59.5-00:30", {253'402'300'799, 500'000'000}, "9999-12-31T23:59:59.500+00:00"},
         {"1969-12-31T23:59:59.999999999Z", {-1, 999'999'999}, "1969-12-31T23:59:59.999999999+00:00"},
     };
     for (auto const& row : rows) {
@@ -188,6 +195,10 @@ TEST(Rfc3339Parse, TheWholeCalendarReadsAsACalendarInstant)
         ASSERT_TRUE(parsed.has_value()) << rfc3339_error_text(parsed.error());
         EXPECT_EQ(*parsed, row.expected);
         EXPECT_EQ(format_rfc3339_utc(*parsed), row.written);
+        // What is written reads back.
+        auto const again = parse_rfc3339_calendar(row.written);
+        ASSERT_TRUE(again.has_value()) << rfc3339_error_text(again.error());
+        EXPECT_EQ(format_rfc3339_utc(*again), row.written);
     }
     EXPECT_EQ(parse_rfc3339_calendar("0000-01-01T00:00:00Z").error(), Rfc3339Error::out_of_range);
     EXPECT_EQ(parse_rfc3339_calendar("9999-02-29T00:00:00Z").error(), Rfc3339Error::out_of_range);

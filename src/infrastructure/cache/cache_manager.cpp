@@ -29,6 +29,12 @@ CacheManager::CacheManager(std::optional<std::filesystem::path> db_path, std::sh
 
 bool CacheManager::usable() const { return preferences_->cache_enabled() && !degraded_.load(); }
 
+bool CacheManager::keeps_across_runs()
+{
+    auto const db = connection();
+    return db != nullptr && !opened_in_memory_.load();
+}
+
 SharedCacheDb CacheManager::connection()
 {
     if (!usable())
@@ -68,8 +74,10 @@ SharedCacheDb CacheManager::open_database()
             loaded = session_cache_cipher();
         }
         auto cipher = TRY(std::move(loaded));
-        auto database = db_path_ && !for_this_run ? TRY(open_cache_db_file(*db_path_, std::move(cipher), clock_))
-                                                  : TRY(open_cache_db_in_memory(std::move(cipher), clock_));
+        bool const in_memory = !db_path_ || for_this_run;
+        auto database = in_memory ? TRY(open_cache_db_in_memory(std::move(cipher), clock_))
+                                  : TRY(open_cache_db_file(*db_path_, std::move(cipher), clock_));
+        opened_in_memory_.store(in_memory);
         auto release = std::make_shared<ConnectionRelease>();
         // Handed out wrapped, so that the removal can wait for the close instead of polling.
         CacheDb* const raw_database = database.get();
@@ -153,7 +161,7 @@ bool CacheManager::put_persistent(std::string_view key, std::string_view org_nam
         written = put_cache_entry(*db, key, std::move(payload), never_expires_ttl, org_name);
         if (written) {
             auto read_back = get_cache_entry(*db, key);
-            return read_back && read_back->has_value();
+            return read_back && read_back->has_value() && !opened_in_memory_.load();
         }
     }
     mark_degraded(written.error());

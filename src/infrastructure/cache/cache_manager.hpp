@@ -47,7 +47,8 @@ public:
     // there but cannot be opened is deleted, with a warning, and reads as missing.
     Result<std::optional<CachedEntry>> get_or_unavailable(std::string_view key);
     void put(std::string_view key, std::string_view org_name, std::int64_t ttl_seconds, std::string payload);
-    // Writes a row that never expires; true when it reads back.
+    // Writes a row that never expires; true when it reads back from a database that outlives
+    // the run.
     bool put_persistent(std::string_view key, std::string_view org_name, std::string payload);
     void invalidate_key(std::string_view key);
     void invalidate_prefix(std::string_view prefix);
@@ -63,6 +64,9 @@ public:
     bool degraded() const { return degraded_.load(); }
     // Switched on in the preferences and not degraded.
     bool usable() const;
+    // Usable, and what is stored now is there at the next start: not so for a database in
+    // memory, which is all there is without a keyring to keep the key.
+    bool keeps_across_runs();
 
     CacheStatus status() const override;
     Status set_enabled(bool enabled) override;
@@ -91,6 +95,7 @@ private:
     std::atomic<bool> degraded_{false};
     std::atomic<bool> stale_{false};
     std::atomic<bool> warned_for_this_run_{false};
+    std::atomic<bool> opened_in_memory_{false}; // the open database's; set before it is handed out
 };
 
 } // namespace brinkel::cache

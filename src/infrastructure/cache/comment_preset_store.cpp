@@ -41,13 +41,14 @@ Result<StoredCommentPresets> CacheCommentPresetStore::load_comment_presets(std::
     auto const key = CommentPresetFamily::key(account_id);
     auto entry = cache_->get(key);
     if (!entry)
-        return StoredCommentPresets{{}, cache_->usable()};
+        return StoredCommentPresets{{}, cache_->keeps_across_runs()};
     auto presets = usable_presets(*entry);
     if (!presets) {
         cache_->invalidate_key(key);
         return StoredCommentPresets{};
     }
-    return StoredCommentPresets{std::move(*presets), true};
+    // Saved earlier in this run, a database in memory still holds them, until the program ends.
+    return StoredCommentPresets{std::move(*presets), cache_->keeps_across_runs()};
 }
 
 Result<StoredCommentPresets> CacheCommentPresetStore::save_comment_presets(std::string_view account_id,

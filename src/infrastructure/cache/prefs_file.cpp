@@ -115,6 +115,9 @@ Status save_prefs_file(std::filesystem::path const& path, Prefs const& prefs)
         ::unlink(temporary.c_str());
         return std::unexpected(save_failed(failure));
     }
+    // Else a power cut can bring the old file back. The new one is in place already, so a
+    // failure here is not told as a failed save.
+    (void)sync_directory(directory.c_str());
     return {};
 }
 

@@ -18,8 +18,9 @@ inline constexpr std::string_view unreadable_prefs_suffix = ".unreadable";
 // UTF-8 or refused.
 std::optional<Prefs> read_prefs_file(std::filesystem::path const& path);
 
-// Writes a temporary file beside `path`, flushes it to the disk and renames it over
-// `path`, so that a reader sees either the old or the new content and never a mix. Anything
+// Writes a temporary file beside `path`, flushes it to the disk, renames it over `path` and
+// flushes the directory, so that a reader sees either the old or the new content and never a
+// mix, and a power cut after the save keeps the new. Anything
 // at `path` that does not read (a directory too) is first moved aside to `path` +
 // ".unreadable", replacing an older file; if it cannot be moved, nothing is written.
 Status save_prefs_file(std::filesystem::path const& path, Prefs const& prefs);

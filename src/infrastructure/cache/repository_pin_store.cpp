@@ -47,7 +47,7 @@ RepositoryPins CacheRepositoryPinStore::load_repository_pins(RepositoryScopeDto 
         return RepositoryPins{{}, false, entry.error()};
     }
     if (!entry->has_value())
-        return RepositoryPins{{}, true, std::nullopt};
+        return RepositoryPins{{}, cache_->keeps_across_runs(), std::nullopt};
     // A row that opens but does not read as pins stays where it is until the next save
     // replaces it.
     auto document = RepositoryPinsFamily::decode((*entry)->payload);
@@ -56,7 +56,7 @@ RepositoryPins CacheRepositoryPinStore::load_repository_pins(RepositoryScopeDto 
     auto ids = normalize_repository_pin_ids(document->repository_ids);
     if (!ids)
         return {};
-    return RepositoryPins{std::move(*ids), true, std::nullopt};
+    return RepositoryPins{std::move(*ids), cache_->keeps_across_runs(), std::nullopt};
 }
 
 bool CacheRepositoryPinStore::save_repository_pins(RepositoryScopeDto const& scope, std::vector<std::string> const& ids)

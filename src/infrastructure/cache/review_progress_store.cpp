@@ -36,13 +36,13 @@ Result<ViewedPaths> CacheReviewProgressStore::load_review_progress(ReviewProgres
     // tells the front end whether marks will outlive this run, not whether a row exists,
     // or every untouched pull request would claim the cache is switched off.
     if (!entry)
-        return ViewedPaths{{}, cache_->usable()};
+        return ViewedPaths{{}, cache_->keeps_across_runs()};
     auto paths = usable_paths(*entry, key.iteration_id);
     if (!paths) {
         cache_->invalidate_key(cache_key);
-        return ViewedPaths{{}, cache_->usable()};
+        return ViewedPaths{{}, cache_->keeps_across_runs()};
     }
-    return ViewedPaths{std::move(*paths), true};
+    return ViewedPaths{std::move(*paths), cache_->keeps_across_runs()};
 }
 
 Result<ViewedPaths> CacheReviewProgressStore::save_review_progress(ReviewProgressKey const& key,
@@ -58,7 +58,7 @@ Result<ViewedPaths> CacheReviewProgressStore::save_review_progress(ReviewProgres
     document.updated_at = format_rfc3339_utc(std::chrono::time_point_cast<std::chrono::nanoseconds>(clock_->now()));
     auto const cache_key = storage_key(key);
     cache_->put(cache_key, key.org, PrViewedFamily::row.ttl_seconds, PrViewedFamily::encode(document));
-    bool const persisted = cache_->get(cache_key).has_value();
+    bool const persisted = cache_->get(cache_key).has_value() && cache_->keeps_across_runs();
     return ViewedPaths{std::move(normal), persisted};
 }
 

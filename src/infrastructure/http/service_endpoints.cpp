@@ -8,6 +8,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "support/json/value_tree.hpp"
+
 namespace brinkel::http {
 namespace {
 
@@ -69,9 +71,10 @@ ServiceEndpoints public_service_endpoints()
 
 Result<ServiceEndpoints> parse_service_endpoints(std::string_view json_text)
 {
-    auto const value = nlohmann::json::parse(json_text, nullptr, false);
-    if (value.is_discarded() || !value.is_object())
+    auto const parsed = json::parse_json_document(json_text);
+    if (!parsed || !parsed->is_object())
         return std::unexpected(endpoints_error("not a JSON object"));
+    auto const& value = *parsed;
     for (auto const& item : value.items()) {
         bool known = false;
         for (auto const& key : endpoint_keys)

@@ -71,10 +71,7 @@ UpdaterResult<void> replace_program_file(std::filesystem::path const& program, s
         return file_failure("renaming the package", errno);
     temporary.kept = true;
 
-    // The rename lasts a power cut only once the directory is on disk too.
-    FileDescriptor directory_file(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory_file.get() >= 0)
-        (void)::fsync(directory_file.get());
+    (void)sync_directory(directory.c_str());
     return {};
 }
 

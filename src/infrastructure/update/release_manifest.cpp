@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "support/json/value_tree.hpp"
+
 namespace brinkel::update {
 
 namespace {
@@ -23,9 +25,10 @@ std::optional<std::string> text_member(nlohmann::json const& object, std::string
 
 UpdaterResult<ReleaseManifest> parse_release_manifest(std::string_view text)
 {
-    auto raw = nlohmann::json::parse(text, nullptr, false);
-    if (raw.is_discarded() || !raw.is_object())
+    auto const parsed = json::parse_json_document(text);
+    if (!parsed || !parsed->is_object())
         return manifest_failure("not a JSON object");
+    auto const& raw = *parsed;
     auto version = text_member(raw, "version");
     if (!version)
         return manifest_failure("no version");

@@ -1,6 +1,7 @@
 #include "platform/gtk/bridge_script.hpp"
 
 #include <fmt/format.h>
+#include <jsc/jsc.h>
 
 namespace brinkel::platform {
 
@@ -214,6 +215,18 @@ std::string answer_script(std::uint64_t id, IpcReply const& reply)
 {
     return fmt::format("window.__BRINKEL_DELIVER__.answer({}, {}, {});", id, reply.ok ? "true" : "false",
                        script_string_literal(reply.json));
+}
+
+std::string posted_string_bytes(JSCValue* value)
+{
+    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+    if (bytes == nullptr)
+        return {};
+    gsize size = 0;
+    auto const* data = static_cast<char const*>(g_bytes_get_data(bytes, &size));
+    std::string text(data != nullptr ? data : "", size);
+    g_bytes_unref(bytes);
+    return text;
 }
 
 std::string event_script(std::string_view name, std::string_view json_text)

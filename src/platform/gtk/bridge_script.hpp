@@ -6,6 +6,8 @@
 
 #include "lib/dispatcher.hpp"
 
+typedef struct _JSCValue JSCValue;
+
 namespace brinkel::platform {
 
 // The message handler, window.webkit.messageHandlers.<name>, exists only in this script world.
@@ -27,6 +29,10 @@ std::string script_string_literal(std::string_view text);
 // Both run in the bridge's world. Settles the page's call `id` with the reply; the JSON text
 // only ever travels as a string literal that the page parses, never as script.
 std::string answer_script(std::uint64_t id, IpcReply const& reply);
+
+// The bytes of a string the page posted, all of them: read as a C string, one with a NUL
+// character would end there and whatever the page put after it would go unread.
+std::string posted_string_bytes(JSCValue* value);
 
 // Hands the event to the page's listeners of `name`.
 std::string event_script(std::string_view name, std::string_view json_text);

@@ -114,9 +114,8 @@ struct GtkShellSignals {
         if (jsc_value_is_number(id_value) && jsc_value_is_string(body_value)) {
             double const id = jsc_value_to_double(id_value);
             if (id >= 1 && id <= max_page_call_id && std::floor(id) == id) {
-                char* body = jsc_value_to_string(body_value);
-                window.shell->take_page_message(window, static_cast<std::uint64_t>(id), body);
-                g_free(body);
+                window.shell->take_page_message(window, static_cast<std::uint64_t>(id),
+                                                posted_string_bytes(body_value));
             }
         }
         g_object_unref(id_value);

@@ -32,6 +32,8 @@ constexpr std::size_t token_bytes = 32;
 // Each open event stream holds a thread for as long as its page lives, besides the calls.
 constexpr std::size_t server_threads = 32;
 constexpr auto event_stream_idle = 15s;
+// How long the end waits for the answers of calls already taken, quit_app's among them.
+constexpr auto answer_drain_limit = std::chrono::milliseconds(1000);
 
 std::optional<WindowEventKind> window_event_kind(std::string_view word)
 {
@@ -47,16 +49,19 @@ std::optional<WindowEventKind> window_event_kind(std::string_view word)
 // The library compresses a body it is given, at Brotli's slowest level, whenever the client
 // accepts it; a body handed over with its length goes out as it is. Nothing on the loopback
 // gains from compression at request time.
-void send_as_is(httplib::Response& response, std::string body, std::string const& content_type)
+// `until_sent` is kept until the library is done with the body: written whole, or given up.
+void send_as_is(httplib::Response& response, std::string body, std::string const& content_type,
+                std::shared_ptr<void> until_sent = nullptr)
 {
     if (body.empty())
         return response.set_content(std::string(), content_type);
     // Taken over rather than copied: a list answer runs to megabytes.
     auto const shared = std::make_shared<std::string const>(std::move(body));
-    response.set_content_provider(shared->size(), content_type,
-                                  [shared](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                      return sink.write(shared->data() + offset, length);
-                                  });
+    response.set_content_provider(
+        shared->size(), content_type,
+        [shared, until_sent = std::move(until_sent)](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            return sink.write(shared->data() + offset, length);
+        });
 }
 
 void answer_bad_request(httplib::Response& response, std::string_view why)
@@ -181,15 +186,28 @@ void LoopbackShell::answer_ipc(httplib::Request const& request, httplib::Respons
     auto slot = replies_->open_slot();
     IpcCall call{std::move(message->command), std::move(message->arguments), std::move(*message->window_label),
                  [replies = replies_, slot](IpcReply reply) { replies->fill(*slot, std::move(reply)); }};
-    if (!handlers_.ipc_at_once || is_builtin_command(call.command) || !handlers_.ipc_at_once(call))
-        loop_.post([this, call = std::move(call)]() mutable { route_ipc_call(std::move(call), handlers_, *this); });
+    bool answered_at_once = false;
+    if (handlers_.ipc_at_once && !is_builtin_command(call.command)) {
+        replies_->take(*slot);
+        answered_at_once = handlers_.ipc_at_once(call);
+        if (!answered_at_once)
+            (void)replies_->release_when_sent(*slot);
+    }
+    // Counted once the loop takes it: a call the loop never runs, because the program is
+    // ending, must not hold the end up.
+    if (!answered_at_once)
+        loop_.post([this, slot, call = std::move(call)]() mutable {
+            replies_->take(*slot);
+            route_ipc_call(std::move(call), handlers_, *this);
+        });
     auto reply = replies_->wait(*slot);
+    auto counted = replies_->release_when_sent(*slot);
     if (!reply) {
         response.status = 503;
         return;
     }
     response.set_header("Cache-Control", "no-store");
-    send_as_is(response, ipc_reply_frame(std::move(*reply)), "application/json");
+    send_as_is(response, ipc_reply_frame(std::move(*reply)), "application/json", std::move(counted));
 }
 
 void LoopbackShell::open_event_stream(httplib::Request const& request, httplib::Response& response)
@@ -272,6 +290,9 @@ int LoopbackShell::run()
 
 void LoopbackShell::shut_down()
 {
+    // A call taken may still be running, as quit_app's is when it ends the loop: its answer
+    // goes out whole before the connections close. One that hangs is cut after the limit.
+    (void)replies_->wait_until_answered(answer_drain_limit);
     replies_->close();
     events_.close_all();
     loop_.quit(0);

@@ -89,14 +89,31 @@ private:
     bool failed_ = false;
 };
 
+// The tree's parser takes a NUL byte for the end of its input and stops there, so that
+// whatever follows one would go unread even in its strict mode. No JSON text holds the byte
+// itself: outside a string it is no white space, inside one it must be escaped.
+bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
 } // namespace
 
 std::optional<nlohmann::json> parse_value_tree(std::string_view text)
 {
+    if (holds_nul(text))
+        return std::nullopt;
     TreeBuilder builder;
-    if (!Json::sax_parse(text, &builder, nlohmann::json::input_format_t::json, false))
+    if (!Json::sax_parse(text, &builder, nlohmann::json::input_format_t::json, true))
         return std::nullopt;
     return builder.result();
+}
+
+std::optional<nlohmann::json> parse_json_document(std::string_view text)
+{
+    if (holds_nul(text))
+        return std::nullopt;
+    auto value = Json::parse(text, nullptr, false);
+    if (value.is_discarded())
+        return std::nullopt;
+    return value;
 }
 
 std::optional<std::string_view> big_integer_text(nlohmann::json const& value)

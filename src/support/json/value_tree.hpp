@@ -14,8 +14,12 @@ namespace brinkel::json {
 // The binary subtype that marks such an integer in a tree; its bytes are the literal.
 inline constexpr std::uint8_t big_integer_subtype = 0x42;
 
-// None when the text is not one JSON value.
+// None when the text is not one JSON value with nothing but JSON white space after it.
 std::optional<nlohmann::json> parse_value_tree(std::string_view text);
+
+// The same judgement of the text, into the tree's own parser's value (an integer past the
+// 64-bit limits becomes a float): for texts whose readers look only at texts and flags.
+std::optional<nlohmann::json> parse_json_document(std::string_view text);
 
 // The literal of an integer `parse_value_tree` kept as text, or none for any other value.
 std::optional<std::string_view> big_integer_text(nlohmann::json const& value);

@@ -53,6 +53,7 @@ TEST(AdoPrCreationRepository, TheCreationIsSentOnceAndItsAnswerSorted)
         {"201 as a draft", response(201, pr_json(true)), Kind::unknown},
         {"201 for other branches", response(201, pr_json(false, "refs/heads/other")), Kind::unknown},
         {"201 not JSON", response(201, "<html>"), Kind::unknown},
+        {"201 with more after a NUL", response(201, pr_json(false) + '\0' + pr_json(false)), Kind::unknown},
         {"200", response(200, pr_json(false)), Kind::unknown},
         {"409", response(409), Kind::rejected, AppErrorKind::vote_conflict},
         {"429", response(429), Kind::rejected, AppErrorKind::ado_rate_limited},

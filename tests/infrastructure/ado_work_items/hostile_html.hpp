@@ -100,10 +100,14 @@ class TagSoup {
 public:
     explicit TagSoup(std::uint32_t seed) : random_(seed) { }
 
-    std::string make(std::size_t size)
+    // With `open_ended`, a raw text element left open or a plaintext element may take the
+    // last tenth of the document as its text.
+    std::string make(std::size_t size, bool open_ended = true)
     {
         out_.clear();
         open_.clear();
+        size_ = size;
+        open_ended_ = open_ended;
         while (out_.size() < size)
             step();
         out_.resize(size);
@@ -128,6 +132,7 @@ private:
     static constexpr std::array<std::string_view, 8> words{"x", "lorem", "ipsum", " ", "\n", "&amp;", "a&lt;b", "가"};
 
     std::size_t below(std::size_t n) { return random_() % n; }
+    bool in_last_tenth() const { return open_ended_ && out_.size() * 10 > size_ * 9; }
 
     template <class List>
     std::string_view pick(List const& list)
@@ -143,10 +148,12 @@ private:
             out_ += '=';
             out_ += std::to_string(next_id_++);
         }
-        if (below(64) == 0) {
+        if (below(256) == 0) {
             std::size_t const count = 100 + below(500);
-            for (std::size_t i = 0; i < count; ++i)
-                out_ += numbered(" d", i, "=" + std::to_string(next_id_++));
+            for (std::size_t i = 0; i < count; ++i) {
+                out_ += numbered(" d", i, "=");
+                out_ += std::to_string(next_id_++);
+            }
         }
     }
 
@@ -195,10 +202,9 @@ private:
             std::string_view const name = pick(raw_text);
             start(name, false);
             out_ += "<b id=0>x</i>";
-            // Rarely left open: the rest of the document is its text.
-            if (below(200) != 0)
+            if (!(in_last_tenth() && below(8) == 0))
                 end(name);
-        } else if (roll < 551 && below(8) == 0)
+        } else if (roll < 555 && in_last_tenth())
             out_ += "<plaintext>";
         else if (roll < 590)
             start(pick(voids), false);
@@ -224,18 +230,20 @@ private:
     }
 
     std::mt19937 random_;
+    std::size_t size_ = 0;
+    bool open_ended_ = true;
     std::size_t next_id_ = 1;
     std::vector<std::string_view> open_;
     std::string out_;
 };
 
-// Generated documents concatenated and cut to the cap.
+// Generated documents concatenated and cut to the cap; none takes the rest as its text.
 inline std::string tag_soup_at_cap(std::uint32_t seed)
 {
     TagSoup soup(seed);
     std::string out;
     while (out.size() < ado::work_item_html_limit)
-        out += soup.make(512 + (out.size() % 7) * 1'024);
+        out += soup.make(512 + (out.size() % 7) * 1'024, false);
     out.resize(ado::work_item_html_limit);
     return out;
 }

@@ -142,6 +142,9 @@ TEST(WorkItemUpdates, ThePageWithTheCurrentRevisionReads)
         {"9999-12-31T23:59:59.9999999Z", "9999-12-31T23:59:59.999999900+00:00"},
         {"0001-01-01T00:00:00Z", "0001-01-01T00:00:00+00:00"},
         {"2017-09-04T02:43:24.21Z", "2017-09-04T02:43:24.210+00:00"},
+        // Past the calendar's ends once in UTC: written as the end, which reads back.
+        {"9999-12-31T23:59:59-01:00", "9999-12-31T23:59:59.999999999+00:00"},
+        {"0001-01-01T00:30:00+01:00", "0001-01-01T00:00:00+00:00"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.revised_date);

@@ -140,7 +140,9 @@ TEST(CacheManager, WithoutAKeyringTheCacheLivesInMemoryForTheRun)
     ScopedDiagSink installed(sink);
     ManagerRig rig;
     rig.secrets->set_failure(AppError::internal("보안 저장소 오류: Cannot autolaunch D-Bus without X11 $DISPLAY"));
-    EXPECT_TRUE(rig.manager->put_persistent("k", "acme", "{\"a\":1}"));
+    // Stored, but not past this run: not persisted.
+    EXPECT_FALSE(rig.manager->put_persistent("k", "acme", "{\"a\":1}"));
+    EXPECT_FALSE(rig.manager->keeps_across_runs());
     rig.manager->put("pr:list:acme:p:all", "acme", 60, "[]");
     ASSERT_TRUE(rig.manager->get("k"));
     EXPECT_EQ(rig.manager->get("k")->payload, "{\"a\":1}");
@@ -168,6 +170,8 @@ TEST(CacheManager, WithoutAKeyringTheCacheLivesInMemoryForTheRun)
     rig.manager->put("k3", "acme", 60, "[]");
     EXPECT_TRUE(file_exists(rig.db_path));
     EXPECT_TRUE(rig.secrets->get_secret("@cache").value().has_value());
+    EXPECT_TRUE(rig.manager->keeps_across_runs());
+    EXPECT_TRUE(rig.manager->put_persistent("k", "acme", "{}"));
 }
 
 TEST(CacheManager, ARowSealedForAnotherKeyIsAMissAndIsDeleted)

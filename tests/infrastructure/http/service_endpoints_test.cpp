@@ -48,12 +48,16 @@ TEST(ServiceEndpoints, ReadsAnUpdateManifestAddressWhenGiven)
 
 TEST(ServiceEndpoints, RefusesIncompleteOrMisshapenForms)
 {
+    using namespace std::string_view_literals;
     struct Row {
         std::string_view name;
         std::string_view text;
     };
     Row const rows[] = {
         {"not JSON", "organization_base=x"},
+        {"more after a NUL",
+         R"({"organization_base":"http://127.0.0.1:1/","profile_base":"http://127.0.0.1:1","authority":"http://127.0.0.1:1"})"
+         "\0{}"sv},
         {"not an object", R"(["http://127.0.0.1/"])"},
         {"missing authority", R"({"organization_base":"http://127.0.0.1:1/","profile_base":"http://127.0.0.1:1"})"},
         {"unknown key",

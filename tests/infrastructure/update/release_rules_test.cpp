@@ -57,12 +57,15 @@ TEST(ReleaseManifest, ReadsThisPlatformsEntry)
 
 TEST(ReleaseManifest, RefusesManifestsWithoutAUsableEntry)
 {
+    using namespace std::string_view_literals;
     struct Row {
         std::string_view name;
         std::string_view text;
     };
     Row const rows[] = {
         {"not JSON", "version 0.2.0"},
+        {"more after a NUL", R"({"version":"0.2.0","platforms":{"linux-x86_64":{"url":"https://x/l","signature":"s"}}})"
+                             "\0{}"sv},
         {"not an object", R"(["0.2.0"])"},
         {"no version", R"({"platforms":{"linux-x86_64":{"url":"https://x/l","signature":"s"}}})"},
         {"version a number", R"({"version":2,"platforms":{"linux-x86_64":{"url":"https://x/l","signature":"s"}}})"},

@@ -1,4 +1,5 @@
 #include "platform/gtk/bridge_script.hpp"
+#include "platform/shell/ipc_message.hpp"
 
 #include <memory>
 #include <string>
@@ -76,6 +77,15 @@ public:
 
     void run(std::string const& script) { ASSERT_EQ(text(script + ";void 0"), "undefined") << script; }
 
+    // The string the script gives, as the shell takes a posted message's body.
+    std::string posted(std::string const& script)
+    {
+        JSCValue* value = jsc_context_evaluate(context_, script.c_str(), static_cast<gssize>(script.size()));
+        std::string out = posted_string_bytes(value);
+        g_object_unref(value);
+        return out;
+    }
+
     // Runs `source` in one world ("page" or "world") of the frame that `frame` names.
     void run_in(std::string const& frame, std::string const& world, std::string_view source)
     {
@@ -94,6 +104,17 @@ public:
 private:
     JSCContext* context_;
 };
+
+TEST(PostedStringBytes, KeepsWhatFollowsANulCharacter)
+{
+    ScriptEngine engine;
+    std::string const first = R"({"cmd":"app_info","args":{}})";
+    std::string const second = R"({"cmd":"logout","args":{}})";
+    std::string const body = engine.posted("'" + first + "' + String.fromCharCode(0) + '" + second + "'");
+    EXPECT_EQ(body, first + '\0' + second);
+    EXPECT_FALSE(read_ipc_message(body).has_value());
+    EXPECT_EQ(engine.posted("'한국어'"), "한국어");
+}
 
 TEST(ScriptStringLiteral, EvaluatesToTheSameTextAndCannotEndAScript)
 {

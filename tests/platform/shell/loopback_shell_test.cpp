@@ -55,10 +55,19 @@ CommandOutcome list_projects_body(CommandCall const& call)
 
 CommandOutcome get_account_body(CommandCall const&) { return std::unexpected(AppError::ado_not_found("Repository")); }
 
+std::atomic<int> logouts_run{0};
+
+CommandOutcome logout_body(CommandCall const&)
+{
+    ++logouts_run;
+    return std::string("null");
+}
+
 constexpr CommandBinding bindings[] = {
     {"app_info", &app_info_body},
     {"list_projects", &list_projects_body},
     {"get_account", &get_account_body},
+    {"logout", &logout_body},
 };
 
 class LoopbackShellTest : public ::testing::Test {
@@ -511,6 +520,45 @@ TEST_F(LoopbackShellTest, RefusesMalformedCalls)
     }
 }
 
+TEST_F(LoopbackShellTest, RefusesACallWithAnythingAfterItsMessage)
+{
+    using namespace std::string_literals;
+    std::string const info = R"({"cmd":"app_info","args":{},"window":"main"})";
+    std::string const hide = R"({"cmd":"plugin:window|hide","args":{},"window":"main"})";
+    std::string const logout = R"({"cmd":"logout","args":{},"window":"main"})";
+    std::string const rows[] = {
+        info + "trailing", info + '\0', info + "\0" + logout, info + logout, logout + info, hide + info,
+        info + hide,       info + " //", info + "]",          logout + "\f",
+    };
+    ASSERT_TRUE(ipc(R"({"cmd":"plugin:window|show","args":{},"window":"main"})"));
+    ASSERT_TRUE(shell->window_visible("main"));
+    int const logouts_before = logouts_run;
+    for (auto const& body : rows) {
+        SCOPED_TRACE(body);
+        auto answer = ipc(body);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 400);
+        EXPECT_EQ(answer->body, "message is not JSON");
+    }
+    // Neither message of any of them ran.
+    EXPECT_EQ(logouts_run, logouts_before);
+    EXPECT_TRUE(shell->window_visible("main"));
+
+    // The same calls alone are taken, so the checks above could have seen them run.
+    auto alone = ipc(logout + " \r\n");
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(alone->status, 200);
+    EXPECT_EQ(logouts_run, logouts_before + 1);
+
+    auto window_event = client().Post("/window-event", authorized(),
+                                      R"({"window":"main","event":"blur"}{"window":"main","event":"close"})",
+                                      "application/json");
+    ASSERT_TRUE(window_event);
+    EXPECT_EQ(window_event->status, 400);
+    std::lock_guard lock(events_mutex);
+    EXPECT_EQ(window_events.size(), 0u);
+}
+
 TEST_F(LoopbackShellTest, ServesPagesWithTheirPolicy)
 {
     std::string const policy = "default-src 'self'; connect-src 'self' http://127.0.0.1:" + std::to_string(shell->port());
@@ -708,12 +756,13 @@ class LoopbackShellServing : public ::testing::Test {
 protected:
     void serve(ShellHandlers handlers)
     {
-        handlers.ipc = [this](IpcCall call) {
-            handled_on = std::this_thread::get_id();
-            ++handled;
-            call.responder(IpcReply{true, R"("answered")"});
-            return true;
-        };
+        if (!handlers.ipc)
+            handlers.ipc = [this](IpcCall call) {
+                handled_on = std::this_thread::get_id();
+                ++handled;
+                call.responder(IpcReply{true, R"("answered")"});
+                return true;
+            };
         auto created = LoopbackShell::create(LoopbackOptions{0, &announced}, std::move(handlers), pages);
         ASSERT_TRUE(created.has_value()) << created.error().text();
         shell = std::move(*created);
@@ -822,6 +871,30 @@ TEST_F(LoopbackShellServing, ACallAnsweredAtOnceNeedsNoLoopAndTheOthersStillWait
     std::lock_guard lock(asked_mutex);
     std::sort(asked_at_once.begin(), asked_at_once.end());
     EXPECT_EQ(asked_at_once, (std::vector<std::string>{"app_info", "list_projects"}));
+}
+
+// A call that ends the loop, as quit_app does, answers after the loop has ended: the shell
+// sends that answer whole before it closes its connections.
+TEST_F(LoopbackShellServing, ACallThatEndsTheLoopHasItsAnswerSentWhole)
+{
+    std::thread answering;
+    ShellHandlers handlers;
+    handlers.ipc = [&](IpcCall call) {
+        shell->quit(0);
+        answering = std::thread([responder = std::move(call.responder)] {
+            std::this_thread::sleep_for(200ms);
+            responder(IpcReply{true, "null"});
+        });
+        return true;
+    };
+    ASSERT_NO_FATAL_FAILURE(serve(std::move(handlers)));
+    run_loop();
+    auto const answer = post(R"({"cmd":"quit_app","args":{},"window":"main"})").get();
+    runner.join();
+    answering.join();
+    ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->body, R"({"ok":null})");
 }
 
 TEST(LoopbackShellWindows, KnowsOnlyItsTwoWindows)

@@ -295,65 +295,68 @@ export function SidebarLayout({ sidebar, children }: SidebarLayoutProps) {
 
   return (
     <div ref={row} className="relative flex min-h-0 flex-1">
-      <div
-        data-sidebar-collapsed={collapsed}
-        style={{ width }}
-        className={cn("shrink-0 overflow-hidden", !dragging && "motion-safe:transition-[width] motion-safe:duration-150")}
-      >
-        {typeof sidebar === "function" ? sidebar(collapsed) : sidebar}
-      </div>
-      {/* eslint-disable-next-line jsx-a11y/no-noninteractive-element-interactions -- a focusable separator is the sidebar's resize handle: it takes keys and the pointer */}
-      <div
-        ref={handle}
-        role="separator"
-        // eslint-disable-next-line jsx-a11y/no-noninteractive-tabindex -- a focusable separator is the sidebar's resize handle
-        tabIndex={0}
-        aria-orientation="vertical"
-        aria-controls="workspace-sidebar"
-        aria-label={translate("sidebar.resizeLabel")}
-        aria-describedby="sidebar-resize-help"
-        aria-valuemin={Math.min(COLLAPSED_WIDTH, bounds.minimum)}
-        aria-valuemax={bounds.maximum}
-        aria-valuenow={width}
-        aria-valuetext={translate(collapsed ? "sidebar.collapsedValue" : "sidebar.widthValue", { p0: width })}
-        aria-disabled={bounds.maximum <= COLLAPSED_WIDTH || undefined}
-        title={help}
-        onPointerDown={onPointerDown}
-        onPointerMove={onPointerMove}
-        onPointerUp={onPointerUp}
-        onPointerCancel={onPointerLost}
-        onLostPointerCapture={onPointerLost}
-        onPointerEnter={() => update({ hovered: true, helpHidden: false })}
-        onPointerLeave={() => update({ hovered: false })}
-        onFocus={(event) => update({ keyboardFocus: event.currentTarget.matches(":focus-visible"), helpHidden: false })}
-        onBlur={() => {
-          update({ keyboardFocus: false });
-          storeKeyboard();
-        }}
-        onKeyDown={onKeyDown}
-        onDoubleClick={reset}
-        className="group relative w-2 shrink-0 cursor-col-resize touch-none outline-none"
-      >
-        <span
-          aria-hidden="true"
-          className={cn(
-            "absolute inset-y-0 left-1/2 w-px -translate-x-1/2 bg-border transition-colors",
-            "group-hover:bg-ring/60 group-focus-visible:bg-ring",
-            dragging && "bg-ring",
-          )}
-        />
-        {showHelp && (
+      {/* The handle and its help belong with the sidebar they resize, inside one landmark. */}
+      <aside className="flex shrink-0">
+        <div
+          data-sidebar-collapsed={collapsed}
+          style={{ width }}
+          className={cn("shrink-0 overflow-hidden", !dragging && "motion-safe:transition-[width] motion-safe:duration-150")}
+        >
+          {typeof sidebar === "function" ? sidebar(collapsed) : sidebar}
+        </div>
+        {/* eslint-disable-next-line jsx-a11y/no-noninteractive-element-interactions -- a focusable separator is the sidebar's resize handle: it takes keys and the pointer */}
+        <div
+          ref={handle}
+          role="separator"
+          // eslint-disable-next-line jsx-a11y/no-noninteractive-tabindex -- a focusable separator is the sidebar's resize handle
+          tabIndex={0}
+          aria-orientation="vertical"
+          aria-controls="workspace-sidebar"
+          aria-label={translate("sidebar.resizeLabel")}
+          aria-describedby="sidebar-resize-help"
+          aria-valuemin={Math.min(COLLAPSED_WIDTH, bounds.minimum)}
+          aria-valuemax={bounds.maximum}
+          aria-valuenow={width}
+          aria-valuetext={translate(collapsed ? "sidebar.collapsedValue" : "sidebar.widthValue", { p0: width })}
+          aria-disabled={bounds.maximum <= COLLAPSED_WIDTH || undefined}
+          title={help}
+          onPointerDown={onPointerDown}
+          onPointerMove={onPointerMove}
+          onPointerUp={onPointerUp}
+          onPointerCancel={onPointerLost}
+          onLostPointerCapture={onPointerLost}
+          onPointerEnter={() => update({ hovered: true, helpHidden: false })}
+          onPointerLeave={() => update({ hovered: false })}
+          onFocus={(event) => update({ keyboardFocus: event.currentTarget.matches(":focus-visible"), helpHidden: false })}
+          onBlur={() => {
+            update({ keyboardFocus: false });
+            storeKeyboard();
+          }}
+          onKeyDown={onKeyDown}
+          onDoubleClick={reset}
+          className="group relative w-2 shrink-0 cursor-col-resize touch-none outline-none"
+        >
           <span
             aria-hidden="true"
-            className="pointer-events-none absolute top-1/2 left-3 z-30 w-64 -translate-y-1/2 rounded-md border border-secondary bg-popover p-2 text-xs text-popover-foreground shadow-lg"
-          >
-            {help}
-          </span>
-        )}
-      </div>
-      <span id="sidebar-resize-help" className="sr-only">
-        {help}
-      </span>
+            className={cn(
+              "absolute inset-y-0 left-1/2 w-px -translate-x-1/2 bg-border transition-colors",
+              "group-hover:bg-ring/60 group-focus-visible:bg-ring",
+              dragging && "bg-ring",
+            )}
+          />
+          {showHelp && (
+            <span
+              aria-hidden="true"
+              className="pointer-events-none absolute top-1/2 left-3 z-30 w-64 -translate-y-1/2 rounded-md border border-secondary bg-popover p-2 text-xs text-popover-foreground shadow-lg"
+            >
+              {help}
+            </span>
+          )}
+        </div>
+        <span id="sidebar-resize-help" className="sr-only">
+          {help}
+        </span>
+      </aside>
       {m.storeFailed && (
         <p role="status" className="fixed bottom-3 left-3 z-40 rounded-md bg-warning-toast px-3 py-1.5 text-xs text-warning-soft-foreground shadow">
           {translate("sidebar.saveFailed")}

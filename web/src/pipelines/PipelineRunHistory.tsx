@@ -7,7 +7,7 @@ import { prListQuery } from "../data/pr-list-queries";
 import { lazyText, resolveText, translate, type LazyText } from "../i18n/text";
 import { usePipelineFilterStore } from "../stores/pipeline-filter-store";
 import { Button } from "../ui/button";
-import { ModalDialog } from "../ui/modal-dialog";
+import { ModalDescription, ModalDialog, ModalTitle } from "../ui/modal-dialog";
 import { cn } from "../ui/cn";
 import { Skeleton } from "../ui/skeleton";
 import { Switch } from "../ui/switch";
@@ -295,15 +295,17 @@ export function DeleteRunDialog({ run, pending, error, onCancel, onConfirm }: Di
   if (!run) return null;
   const cancel = () => !pending && onCancel();
   return (
-    <ModalDialog role="alertdialog" labelledBy="delete-run-title" describedBy="delete-run-description" onDismiss={cancel} className="max-w-[28rem]">
-        <h2 id="delete-run-title" className="flex items-center gap-2 text-base font-semibold">
+    <ModalDialog role="alertdialog" onDismiss={cancel} className="max-w-[28rem]">
+        <ModalTitle className="flex items-center gap-2 text-base font-semibold">
           <AlertTriangle aria-hidden="true" className="size-4 text-destructive-text" />
           {translate("pipeline.deleteRunTitle")}
-        </h2>
-        <div id="delete-run-description" className="flex flex-col gap-1 text-sm text-muted-foreground">
-          <p>{translate("pipeline.deleteRunSummary", { name: run.pipelineName, number: run.buildNumber, state: displayBadge(run).label })}</p>
-          <p>{translate("pipeline.deleteRunDescription")}</p>
-        </div>
+        </ModalTitle>
+        <ModalDescription asChild>
+          <div className="flex flex-col gap-1 text-sm text-muted-foreground">
+            <p>{translate("pipeline.deleteRunSummary", { name: run.pipelineName, number: run.buildNumber, state: displayBadge(run).label })}</p>
+            <p>{translate("pipeline.deleteRunDescription")}</p>
+          </div>
+        </ModalDescription>
         {error && (
           <p role="alert" className="text-sm text-destructive-text">
             {error.hint ? `${error.message} ${error.hint}` : error.message}

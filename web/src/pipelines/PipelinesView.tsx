@@ -1,5 +1,5 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useEffect, useId, useLayoutEffect, useRef, useState } from "react";
 import { errorText } from "../api/command-error";
 import { QueryKeys } from "../data/query-keys";
 import { useLocale } from "../i18n/locale-store";
@@ -180,6 +180,8 @@ function PipelineOverview({ accountId, org, project, identity, pipelines, onSele
     .filter((pipeline) => !pinnedOnly || isPinned(pipeline))
     .sort((a, b) => Number(isPinned(b)) - Number(isPinned(a)) || collator.compare(a.name, b.name) || a.id - b.id);
   const pinnedCount = pipelines.filter(isPinned).length;
+  // The tabs filter what follows them; they have no panel of their own.
+  const shownId = useId();
   const favorites = translate("pipeline.filterFavorites");
   const all = translate("pipeline.filterAll");
   return (
@@ -187,45 +189,47 @@ function PipelineOverview({ accountId, org, project, identity, pipelines, onSele
       <div className="flex items-center gap-2">
         <Tabs value={pinnedOnly ? "favorites" : "all"} onValueChange={(value) => setPinnedOnly(value === "favorites")}>
           <FilterTabsList aria-label={translate("pipeline.filterLabel")}>
-            <FilterTabsTrigger value="favorites" count={pinnedCount} countLabel={translate("common.message.valueValue", { p0: favorites, p1: pinnedCount })}>
+            <FilterTabsTrigger value="favorites" aria-controls={shownId} count={pinnedCount} countLabel={translate("common.message.valueValue", { p0: favorites, p1: pinnedCount })}>
               {favorites}
             </FilterTabsTrigger>
-            <FilterTabsTrigger value="all" count={pipelines.length} countLabel={translate("common.message.valueValue", { p0: all, p1: pipelines.length })}>
+            <FilterTabsTrigger value="all" aria-controls={shownId} count={pipelines.length} countLabel={translate("common.message.valueValue", { p0: all, p1: pipelines.length })}>
               {all}
             </FilterTabsTrigger>
           </FilterTabsList>
         </Tabs>
         <RefreshButton className="ml-auto" label={translate("pipeline.refreshList")} visibleLabel={translate("common.message.refresh")} refreshing={refreshing} onClick={onRefresh} />
       </div>
-      {pipelines.length === 0 ? (
-        <p className="text-sm text-muted-foreground">{translate("common.message.noPipelinesConfiguredInThisProject")}</p>
-      ) : shown.length === 0 ? (
-        <div className="flex items-center gap-2 text-sm text-muted-foreground">
-          <span>{translate("common.message.noPinnedPipelines")}</span>
-          <Button variant="outline" size="sm" onClick={() => setPinnedOnly(false)}>
-            {translate("common.message.clearFilter")}
-          </Button>
-        </div>
-      ) : (
-        <div
-          data-testid="pipeline-overview-grid"
-          className="grid max-w-[1200px] gap-3"
-          style={{ gridTemplateColumns: "repeat(auto-fit, minmax(min(100%, 300px), 1fr))" }}
-        >
-          {shown.map((pipeline) => (
-            <PipelineCard
-              key={pipeline.id}
-              org={org}
-              project={project}
-              pipeline={pipeline}
-              onSelect={onSelect}
-              onRequeue={requeue.mutate}
-              pending={requeue.isPending(pipeline.id)}
-              error={requeue.errorFor(pipeline.id)}
-            />
-          ))}
-        </div>
-      )}
+      <div id={shownId} className="contents">
+        {pipelines.length === 0 ? (
+          <p className="text-sm text-muted-foreground">{translate("common.message.noPipelinesConfiguredInThisProject")}</p>
+        ) : shown.length === 0 ? (
+          <div className="flex items-center gap-2 text-sm text-muted-foreground">
+            <span>{translate("common.message.noPinnedPipelines")}</span>
+            <Button variant="outline" size="sm" onClick={() => setPinnedOnly(false)}>
+              {translate("common.message.clearFilter")}
+            </Button>
+          </div>
+        ) : (
+          <div
+            data-testid="pipeline-overview-grid"
+            className="grid max-w-[1200px] gap-3"
+            style={{ gridTemplateColumns: "repeat(auto-fit, minmax(min(100%, 300px), 1fr))" }}
+          >
+            {shown.map((pipeline) => (
+              <PipelineCard
+                key={pipeline.id}
+                org={org}
+                project={project}
+                pipeline={pipeline}
+                onSelect={onSelect}
+                onRequeue={requeue.mutate}
+                pending={requeue.isPending(pipeline.id)}
+                error={requeue.errorFor(pipeline.id)}
+              />
+            ))}
+          </div>
+        )}
+      </div>
     </div>
   );
 }

@@ -267,13 +267,13 @@ function PrCreationForm({ request, model, repositories, loading, error, onRetry 
             </p>
           </section>
         </div>
-        <aside className="min-[1200px]:sticky min-[1200px]:top-0 min-[1200px]:self-start">
+        <div className="min-[1200px]:sticky min-[1200px]:top-0 min-[1200px]:self-start">
           {exitTarget !== null ? (
             <ExitConfirmation />
           ) : (
             <ReadinessPanel s={s} model={model} scope={scope} repository={repository} onOpenChooser={openChooser} onClose={close} />
           )}
-        </aside>
+        </div>
       </form>
     </div>
   );
@@ -383,7 +383,7 @@ function ReadinessPanel({ s, model, scope, repository, onOpenChooser, onClose }:
         </Button>
       )}
       {canRetry && confirmRetry && (
-        <div className="flex flex-col gap-2 rounded-md border border-warning p-2 text-sm">
+        <div className="flex flex-col gap-2 rounded-md border border-warning-tint p-2 text-sm">
           <p className="flex items-start gap-2">
             <TriangleAlert className="size-4 shrink-0 text-warning-text" aria-hidden />
             {translate("pr.create.retryWarning")}

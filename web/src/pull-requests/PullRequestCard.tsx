@@ -111,7 +111,8 @@ export const PullRequestCard = memo(function PullRequestCard({
       </div>
       <div className="flex flex-wrap items-center gap-x-3 gap-y-1 text-xs text-muted-foreground">
         {showRepository && (
-          <span className="max-w-48 truncate font-medium" title={repository}>
+          // Above the open control, so that the pointer reaches its tooltip with the whole name.
+          <span className="relative z-10 max-w-48 truncate font-medium" title={repository}>
             {repository}
           </span>
         )}

@@ -42,7 +42,7 @@ export function RepositorySidebarSection() {
       </div>
       {model.ui.preferenceSaveFailed && <p role="status" className="text-xs text-warning-text">{translate("repository.preferenceSaveWarning")}</p>}
       {expanded && (
-        <div id="repository-sidebar-list" role="region" aria-label={translate("repository.title")} className="min-h-0 overflow-auto pl-2">
+        <div id="repository-sidebar-list" role="group" aria-label={translate("repository.title")} className="min-h-0 overflow-auto pl-2">
           <RepositoryListStatus model={sectionModel} />
           <RepositoryList model={sectionModel} />
         </div>

@@ -1,4 +1,4 @@
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useId, useState, type ReactNode } from "react";
 import type { PersonalizationPreference } from "../api/types";
 import { usePreferences, usePreferencesText } from "../data/preferences-context";
 import { Button } from "../ui/button";
@@ -21,7 +21,7 @@ export function SettingRow({ title, description, htmlFor, children }: { title: s
 }
 
 export function SettingsSection({ title, description, children }: { title: string; description?: string; children: ReactNode }) {
-  const id = `settings-${title.replace(/\W+/g, "-")}`;
+  const id = useId();
   return (
     <section aria-labelledby={id} className="flex flex-col gap-1 rounded-lg border border-border p-4">
       <h2 id={id} className="text-base font-semibold">

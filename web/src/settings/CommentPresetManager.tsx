@@ -1,5 +1,5 @@
 import { ArrowDown, ArrowUp, Pencil, Plus, Trash2, X } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useId, useRef, useState } from "react";
 import { errorText } from "../api/command-error";
 import { translate } from "../i18n/text";
 import { codePoints, validatePreset, validatePresetList, type CommentPresetDto, type PresetInput, type PresetProblems } from "../data/comment-presets";
@@ -7,7 +7,7 @@ import { useCommentPresets } from "../data/use-comment-presets";
 import { Badge } from "../ui/badge";
 import { Button } from "../ui/button";
 import { Input, Textarea } from "../ui/input";
-import { ModalDialog } from "../ui/modal-dialog";
+import { ModalDescription, ModalDialog, ModalTitle } from "../ui/modal-dialog";
 import { SettingsSection } from "./AppearanceSettings";
 
 const EMPTY: PresetInput = { alias: "", name: "", body: "" };
@@ -32,7 +32,7 @@ export function PresetSummary({ preset, badge }: { preset: CommentPresetDto; bad
 }
 
 export function LabeledInput({ label, hint, value, maxLength, error, onChange }: { label: string; hint?: string; value: string; maxLength?: number; error?: string; onChange(text: string): void }) {
-  const id = `preset-${label.replace(/\W+/g, "-")}`;
+  const id = useId();
   return (
     <div className="flex flex-col gap-1 text-sm">
       <label htmlFor={id} className="font-medium">
@@ -50,6 +50,7 @@ type Editing = { index: number | null } | null;
 export function CommentPresetManager() {
   const presets = useCommentPresets();
   const [editing, setEditing] = useState<Editing>(null);
+  const bodyId = useId();
   const [deleting, setDeleting] = useState<number | null>(null);
   const [values, setValues] = useState<PresetInput>(EMPTY);
   const [saveError, setSaveError] = useState<string | null>(null);
@@ -145,11 +146,11 @@ export function CommentPresetManager() {
       </ul>
 
       {editing && (
-        <ModalDialog labelledBy="preset-editor-title" onDismiss={() => setEditing(null)} className="w-[30rem] max-w-[calc(100vw-2rem)] gap-3">
+        <ModalDialog described={false} onDismiss={() => setEditing(null)} className="w-[30rem] max-w-[calc(100vw-2rem)] gap-3">
           <div className="flex items-center">
-            <h2 id="preset-editor-title" className="flex-1 text-base font-semibold">
+            <ModalTitle className="flex-1 text-base font-semibold">
               {translate(editing.index === null ? "common.message.addQuickComment" : "common.message.editQuickComment")}
-            </h2>
+            </ModalTitle>
             <Button variant="ghost" size="icon" aria-label={translate("common.message.close")} onClick={() => setEditing(null)}>
               <X aria-hidden="true" className="size-4" />
             </Button>
@@ -159,13 +160,13 @@ export function CommentPresetManager() {
           <LabeledInput label={translate("common.message.name")} value={values.name} error={fieldError("name")} onChange={(text) => edit("name", text)} />
           <div className="flex flex-col gap-1 text-sm">
             <div className="flex items-center">
-              <label htmlFor="preset-body" className="flex-1 font-medium">
+              <label htmlFor={bodyId} className="flex-1 font-medium">
                 {translate("common.message.body")}
               </label>
               <span className="text-xs text-muted-foreground">{`${codePoints(values.body)}/${BODY_LIMIT}`}</span>
             </div>
-            <Textarea id="preset-body" rows={4} value={values.body} aria-invalid={fieldError("body") ? true : undefined} aria-describedby={fieldError("body") ? "preset-body-error" : undefined} onChange={(event) => edit("body", event.target.value)} />
-            {fieldError("body") && <span id="preset-body-error" className="text-xs text-destructive-text">{fieldError("body")}</span>}
+            <Textarea id={bodyId} rows={4} value={values.body} aria-invalid={fieldError("body") ? true : undefined} aria-describedby={fieldError("body") ? `${bodyId}-error` : undefined} onChange={(event) => edit("body", event.target.value)} />
+            {fieldError("body") && <span id={`${bodyId}-error`} className="text-xs text-destructive-text">{fieldError("body")}</span>}
           </div>
           {saveError !== null && <p role="alert" className="text-xs text-destructive-text">{saveError}</p>}
           <div className="flex justify-end gap-2">
@@ -187,11 +188,9 @@ function DeletePresetDialog({ name, saving, onCancel, onConfirm }: { name: strin
   const cancel = useRef<HTMLButtonElement>(null);
   useEffect(() => cancel.current?.focus(), []);
   return (
-    <ModalDialog labelledBy="delete-preset-title" role="alertdialog" onDismiss={() => !saving && onCancel()} className="w-[28rem] max-w-[calc(100vw-2rem)]">
-      <h2 id="delete-preset-title" className="text-base font-semibold">
-        {translate("common.message.deletePreset")}
-      </h2>
-      <p className="text-sm">{translate("common.message.deleteValueVariant2", { p0: name ?? translate("common.message.selectedPreset") })}</p>
+    <ModalDialog role="alertdialog" onDismiss={() => !saving && onCancel()} className="w-[28rem] max-w-[calc(100vw-2rem)]">
+      <ModalTitle className="text-base font-semibold">{translate("common.message.deletePreset")}</ModalTitle>
+      <ModalDescription className="text-sm">{translate("common.message.deleteValueVariant2", { p0: name ?? translate("common.message.selectedPreset") })}</ModalDescription>
       <div className="flex justify-end gap-2">
         <Button ref={cancel} variant="outline" onClick={onCancel}>
           {translate("common.message.cancel")}

@@ -10,7 +10,7 @@ import { lazyText, resolveText, translate, type LazyText } from "../i18n/text";
 import { usePreferencesText } from "../data/preferences-context";
 import { useWorkspaceStore } from "../stores/workspace-store";
 import { Button } from "../ui/button";
-import { ModalDialog } from "../ui/modal-dialog";
+import { ModalDescription, ModalDialog, ModalTitle } from "../ui/modal-dialog";
 import { Switch } from "../ui/switch";
 import { accountQuery } from "../data/account-queries";
 import { UpdatePanel } from "../ui/update-panel/UpdatePanel";
@@ -155,7 +155,7 @@ export function SettingsPage() {
 
       <SettingsSection title={translate("common.message.account")} description={translate("common.message.signingOutRemovesCredentialsAndCacheForThisOrganization")}>
         {account.data?.sessionOnly && (
-          <p data-testid="settings-session-only" className="flex items-center gap-1 text-xs text-warning">
+          <p data-testid="settings-session-only" className="flex items-center gap-1 text-xs text-warning-text">
             <KeyRound className="size-3.5" />
             {translate("signin.sessionOnly")}
           </p>
@@ -197,19 +197,11 @@ export function SettingsPage() {
 function LogoutDialog({ error, pending, onCancel, onConfirm }: { error: CommandError | null; pending: boolean; onCancel(): void; onConfirm(): void }) {
   const t = usePreferencesText();
   const cancel = useRef<HTMLButtonElement>(null);
-  useEffect(() => {
-    const opener = document.activeElement as HTMLElement | null;
-    cancel.current?.focus();
-    return () => opener?.focus();
-  }, []);
+  useEffect(() => cancel.current?.focus(), []);
   return (
-    <ModalDialog labelledBy="logout-title" describedBy="logout-description" onDismiss={() => !pending && onCancel()} className="max-w-[28rem] gap-0">
-        <h2 id="logout-title" className="text-base font-semibold">
-          {t("settings.logoutTitle")}
-        </h2>
-        <p id="logout-description" className="mt-2 text-sm">
-          {t("settings.logoutDescription")}
-        </p>
+    <ModalDialog onDismiss={() => !pending && onCancel()} className="max-w-[28rem] gap-0">
+        <ModalTitle className="text-base font-semibold">{t("settings.logoutTitle")}</ModalTitle>
+        <ModalDescription className="mt-2 text-sm">{t("settings.logoutDescription")}</ModalDescription>
         {error && <p role="alert" className="mt-2 text-sm text-destructive-text">{error.message}</p>}
         <div className="mt-4 flex justify-end gap-2">
           <Button ref={cancel} variant="outline" disabled={pending} onClick={onCancel}>

@@ -55,19 +55,24 @@ export function Header({ account }: { account: AccountDto }) {
       <div className="min-w-0">
         <WorkspaceSelector accountId={account.id} />
       </div>
-      <div aria-live="polite" className="min-w-0 text-center max-[900px]:hidden">
+      {/* Hidden from sight only in a narrow window: the view keeps its heading for assistive technology. */}
+      <div aria-live="polite" className="min-w-0 text-center max-[900px]:sr-only">
         <ViewHeading />
       </div>
       <div className="flex min-w-0 items-center justify-end gap-3">
         <Button
           variant="ghost"
           size="sm"
+          // The key hint is the shortcut, told as one.
           aria-label={translate("common.message.openCommandPalette")}
+          aria-keyshortcuts="Control+K Meta+K"
           onClick={() => useNavigationStore.getState().togglePalette()}
         >
           <Search aria-hidden="true" className="size-4" />
           <span>{translate("common.message.search")}</span>
-          <kbd className="rounded border border-border px-1 font-mono text-[10px] text-caption-foreground">⌘K</kbd>
+          <kbd aria-hidden="true" className="rounded border border-border px-1 font-mono text-[10px] text-caption-foreground">
+            ⌘K
+          </kbd>
         </Button>
         <span aria-hidden="true" className="h-6 w-px shrink-0 bg-border" />
         <div className="flex min-w-0 items-center gap-2">

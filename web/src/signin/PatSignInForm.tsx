@@ -38,7 +38,7 @@ export function PatSignInForm({ onSuccess, onBack }: { onSuccess: () => void; on
   return (
     <Card>
       <CardHeader>
-        <CardTitle>{translate("common.message.connectWithAPersonalAccessTokenVariant2")}</CardTitle>
+        <CardTitle level={1}>{translate("common.message.connectWithAPersonalAccessTokenVariant2")}</CardTitle>
       </CardHeader>
       <CardContent>
         <form className="flex flex-col gap-4" onSubmit={submit}>

@@ -79,7 +79,7 @@ export function SignInScreen({ onSuccess }: { onSuccess: () => void }) {
       <SignInFrame>
         <Card>
           <CardHeader>
-            <CardTitle>{translate("common.message.signInUsingYourBrowser")}</CardTitle>
+            <CardTitle level={1}>{translate("common.message.signInUsingYourBrowser")}</CardTitle>
             <p className="text-sm text-muted-foreground">
               {translate("common.message.chooseAnAccountAndCompleteMicrosoftSignInToReturnAutomatically")}
             </p>
@@ -105,7 +105,7 @@ export function SignInScreen({ onSuccess }: { onSuccess: () => void }) {
       <Card>
         <CardHeader className="items-center text-center">
           <img src="/logo.png" alt="Brinkel Logo" width={48} height={48} className="size-12 rounded-xl" />
-          <CardTitle className="text-base">{translate("common.message.getStartedWithBrinkel")}</CardTitle>
+          <CardTitle level={1} className="text-base">{translate("common.message.getStartedWithBrinkel")}</CardTitle>
         </CardHeader>
         <CardContent className="flex flex-col gap-3">
           <Button className="w-full" disabled={start.isPending} onClick={startBrowserSignIn}>

@@ -59,9 +59,9 @@ export function TrayPopoverView() {
     <main className="flex h-full flex-col bg-popover text-xs text-popover-foreground">
       <header className="flex items-center justify-between gap-2 border-b border-border px-3 py-2">
         <div className="flex items-center gap-2">
-          <span className="font-semibold">{translate("common.message.pendingReviews")}</span>
+          <h1 className="font-semibold">{translate("common.message.pendingReviews")}</h1>
           {badgeCount > 0 && (
-            <Badge variant="failure" aria-label={translate("common.message.valuePendingReviews", { p0: badgeCount })}>
+            <Badge variant="failure" role="img" aria-label={translate("common.message.valuePendingReviews", { p0: badgeCount })}>
               {badgeCount}
             </Badge>
           )}

@@ -9,11 +9,13 @@ export function CardHeader({ className, ...props }: ComponentProps<"div">) {
   return <div data-slot="card-header" className={cn("flex flex-col gap-1 p-4", className)} {...props} />;
 }
 
-export function CardTitle({ className, children, ...props }: ComponentProps<"h3">) {
+// A level-3 heading, or the page's own level-1 one where the card is all the page holds.
+export function CardTitle({ level = 3, className, children, ...props }: ComponentProps<"h3"> & { level?: 1 | 3 }) {
+  const Heading = level === 1 ? "h1" : "h3";
   return (
-    <h3 data-slot="card-title" className={cn("text-sm leading-tight font-semibold", className)} {...props}>
+    <Heading data-slot="card-title" className={cn("text-sm leading-tight font-semibold", className)} {...props}>
       {children}
-    </h3>
+    </Heading>
   );
 }
 

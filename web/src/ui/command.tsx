@@ -1,8 +1,8 @@
-import { Command as CommandPrimitive } from "cmdk";
+import { Command as CommandPrimitive, useCommandState } from "cmdk";
 import { Search } from "lucide-react";
-import { useId, useRef, type ComponentProps, type ReactNode } from "react";
+import type { ComponentProps, ReactNode } from "react";
 import { cn } from "./cn";
-import { useModalFocus } from "./use-modal-focus";
+import { ModalDialog, ModalDescription, ModalTitle } from "./modal-dialog";
 
 // The palette kit: cmdk's list, filtering and keyboard handling with our look.
 export function Command({ className, ...props }: ComponentProps<typeof CommandPrimitive>) {
@@ -30,42 +30,18 @@ export function CommandDialog(props: CommandDialogProps) {
 }
 
 function CommandDialogPanel({ onOpenChange, label, description, filter, children }: CommandDialogProps) {
-  const titleId = useId();
-  const descriptionId = useId();
-  const panel = useRef<HTMLDivElement>(null);
-  useModalFocus(panel);
   return (
-    // eslint-disable-next-line jsx-a11y/no-static-element-interactions -- a press on the backdrop closes the palette; Escape closes it from the keyboard
-    <div
-      data-slot="command-dialog-overlay"
-      className="fixed inset-0 z-50 bg-black/50 backdrop-blur-[2px]"
-      onMouseDown={(event) => event.target === event.currentTarget && onOpenChange(false)}
+    <ModalDialog
+      onDismiss={() => onOpenChange(false)}
+      overlayClassName="block bg-black/50 p-0 backdrop-blur-[2px]"
+      className="fixed top-[20%] left-1/2 block w-[min(36rem,92vw)] -translate-x-1/2 overflow-hidden p-0 shadow-2xl"
     >
-      {/* eslint-disable-next-line jsx-a11y/no-noninteractive-element-interactions -- the dialog handles the keys of the controls inside it */}
-      <div
-        ref={panel}
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby={titleId}
-        aria-describedby={descriptionId}
-        onKeyDown={(event) => {
-          if (event.key !== "Escape") return;
-          event.stopPropagation();
-          onOpenChange(false);
-        }}
-        className="fixed top-[20%] left-1/2 w-[min(36rem,92vw)] -translate-x-1/2 overflow-hidden rounded-xl border border-border bg-popover shadow-2xl"
-      >
-        <h2 id={titleId} className="sr-only">
-          {label}
-        </h2>
-        <p id={descriptionId} className="sr-only">
-          {description ?? label}
-        </p>
-        <Command label={label} filter={filter}>
-          {children}
-        </Command>
-      </div>
-    </div>
+      <ModalTitle className="sr-only">{label}</ModalTitle>
+      <ModalDescription className="sr-only">{description ?? label}</ModalDescription>
+      <Command label={label} filter={filter}>
+        {children}
+      </Command>
+    </ModalDialog>
   );
 }
 
@@ -103,8 +79,12 @@ export function CommandGroup({ className, ...props }: ComponentProps<typeof Comm
   );
 }
 
-export function CommandSeparator({ className, ...props }: ComponentProps<typeof CommandPrimitive.Separator>) {
-  return <CommandPrimitive.Separator data-slot="command-separator" className={cn("h-px bg-border", className)} {...props} />;
+// Drawn, not announced: cmdk's own separator is a role the list box may not hold. Shown, as
+// cmdk's, only while nothing is typed.
+export function CommandSeparator({ className, ...props }: Omit<ComponentProps<"div">, "role">) {
+  const searching = useCommandState((state) => state.search !== "");
+  if (searching) return null;
+  return <div aria-hidden="true" data-slot="command-separator" className={cn("h-px bg-border", className)} {...props} />;
 }
 
 export function CommandItem({ className, ...props }: ComponentProps<typeof CommandPrimitive.Item>) {

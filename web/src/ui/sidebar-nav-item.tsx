@@ -22,7 +22,8 @@ export const sidebarNavItemVariants = cva(
   {
     variants: {
       active: {
-        true: "border-primary-tint/25 bg-primary/15 font-semibold text-primary-text shadow-xs",
+        // Blue-600 on its own 15 % tint reads 4.0:1; the stronger blue keeps small text at 4.5:1.
+        true: "border-primary-tint/25 bg-primary/15 font-semibold text-primary-text-strong shadow-xs",
         false: "border-transparent text-muted-foreground hover:bg-sidebar-accent",
       },
       compact: {

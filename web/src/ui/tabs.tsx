@@ -59,6 +59,8 @@ export function FilterTabsTrigger({ count, countLabel, selected = false, suffix,
   return (
     <TabsPrimitive.Trigger
       data-slot="filter-tabs-trigger"
+      // The tab is named by its label and count in words, so the name starts with the label.
+      aria-label={count !== undefined ? countLabel : undefined}
       className={cn(
         "inline-flex items-center gap-2 whitespace-nowrap rounded-lg px-3 py-1 text-xs font-medium focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring data-[state=active]:bg-tab-active data-[state=active]:text-tab-active-foreground data-[state=active]:shadow-xs",
         className,
@@ -67,7 +69,7 @@ export function FilterTabsTrigger({ count, countLabel, selected = false, suffix,
     >
       {children}
       {count !== undefined && (
-        <Badge variant={selected ? "default" : "outline"} aria-label={countLabel} className="px-1.5 font-mono text-[10px]">
+        <Badge variant={selected ? "default" : "outline"} aria-hidden={countLabel !== undefined || undefined} className="px-1.5 font-mono text-[10px]">
           {count}
         </Badge>
       )}

@@ -1,7 +1,7 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { insideTextField } from "../ui/plain-shortcut";
 import { AlertOctagon, AlertTriangle, Briefcase, Diamond, ExternalLink, Info, Search } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useId, useMemo, useRef, useState } from "react";
 import { ApiClient } from "../api/client";
 import { errorText } from "../api/command-error";
 import type { RepositoryScopeDto } from "../api/types";
@@ -11,7 +11,7 @@ import { useLocale } from "../i18n/locale-store";
 import { translate } from "../i18n/text";
 import { useNavigationStore, type WorkItemAssignmentScope } from "../stores/navigation-store";
 import { Button } from "../ui/button";
-import { ModalDialog } from "../ui/modal-dialog";
+import { ModalDescription, ModalDialog, ModalTitle } from "../ui/modal-dialog";
 import { cn } from "../ui/cn";
 import { CompactSelect } from "../ui/compact-select";
 import { RefreshButton } from "../ui/refresh-button";
@@ -150,6 +150,8 @@ function WorkItems({ scope }: { scope: RepositoryScopeDto | null }) {
   }, [announce, commentText]);
 
   const listScroll = useRef<HTMLDivElement>(null);
+  // The scope tabs filter this list; they have no panel of their own.
+  const listId = useId();
   const detailScroll = useRef<HTMLElement>(null);
   const navigation = useWorkItemNavigation(scope, listScroll, detailScroll, announce, guard);
   const { pendingKey, error: moveError } = navigation;
@@ -236,6 +238,7 @@ function WorkItems({ scope }: { scope: RepositoryScopeDto | null }) {
               <FilterTabsTrigger
                 key={w}
                 value={w}
+                aria-controls={listId}
                 selected={w === word}
                 count={w === "all" ? undefined : count(w)}
                 countLabel={w === "all" ? undefined : translate(`workItems.countLabel.${w}`, { count: count(w) })}
@@ -320,6 +323,7 @@ function WorkItems({ scope }: { scope: RepositoryScopeDto | null }) {
       )}
       <div className="flex min-h-0 flex-1 gap-3">
         <section
+          id={listId}
           aria-label={translate("workItems.list")}
           className={cn("flex min-w-[350px] flex-[5] flex-col gap-2", selectedId !== null && "max-[959px]:hidden")}
         >
@@ -389,20 +393,14 @@ function WorkItems({ scope }: { scope: RepositoryScopeDto | null }) {
       </div>
       {discard && (
         <ModalDialog
-          labelledBy="discard-title"
-          describedBy="discard-text"
           onDismiss={() => {
             discard(false);
             setDiscard(null);
           }}
           className="max-w-80 p-4"
         >
-          <h2 id="discard-title" className="font-semibold">
-            {translate("workItems.discardTitle")}
-          </h2>
-          <p id="discard-text" className="text-sm">
-            {translate("workItems.discardText")}
-          </p>
+          <ModalTitle className="font-semibold">{translate("workItems.discardTitle")}</ModalTitle>
+          <ModalDescription className="text-sm">{translate("workItems.discardText")}</ModalDescription>
           <div className="flex justify-end gap-2">
             <Button
               variant="outline"

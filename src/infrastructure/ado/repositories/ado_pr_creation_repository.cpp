@@ -8,6 +8,7 @@
 #include "domain/repository_ids.hpp"
 #include "infrastructure/ado/repositories/pr_creation_answers.hpp"
 #include "infrastructure/http/service_endpoints.hpp"
+#include "support/json/value_tree.hpp"
 #include "support/url.hpp"
 
 namespace brinkel::ado {
@@ -66,10 +67,10 @@ Result<nlohmann::json> read_body(http::HttpResponse const& response)
 {
     if (response.body_truncated)
         return std::unexpected(refusal());
-    auto body = nlohmann::json::parse(response.body, nullptr, false);
-    if (body.is_discarded())
+    auto body = json::parse_json_document(response.body);
+    if (!body)
         return std::unexpected(refusal());
-    return body;
+    return std::move(*body);
 }
 
 nlohmann::json const* array_at(nlohmann::json const& answer, std::string_view key)
@@ -280,9 +281,10 @@ PrCreationOutcome AdoPrCreationRepository::create_pull_request(PrCreationContext
     }
     if (sent->status != 201 || sent->body_truncated)
         return PrCreationUnknown{};
-    auto const answer = nlohmann::json::parse(sent->body, nullptr, false);
-    if (answer.is_discarded() || !answer.is_object())
+    auto const parsed = json::parse_json_document(sent->body);
+    if (!parsed || !parsed->is_object())
         return PrCreationUnknown{};
+    auto const& answer = *parsed;
     auto const draft = answer.find("isDraft");
     if (draft == answer.end() || !draft->is_boolean() || draft->get<bool>())
         return PrCreationUnknown{};

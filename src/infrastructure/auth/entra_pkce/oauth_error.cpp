@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/ascii_case.hpp"
+#include "support/json/value_tree.hpp"
 
 namespace brinkel::auth {
 namespace {
@@ -93,7 +94,7 @@ AppError map_oauth_error_fields(std::uint16_t status, std::string_view error, st
 
 AppError map_oauth_error(std::uint16_t status, std::string_view body)
 {
-    auto const parsed = nlohmann::json::parse(body, nullptr, false);
+    auto const parsed = json::parse_json_document(body).value_or(nlohmann::json::object());
     return map_oauth_error_fields(status, string_member(parsed, "error"), string_member(parsed, "error_description"));
 }
 

@@ -1,7 +1,7 @@
 import { useEffect, useRef } from "react";
 import { translate } from "../../i18n/text";
 import { Button } from "../../ui/button";
-import { ModalDialog } from "../../ui/modal-dialog";
+import { ModalDescription, ModalDialog, ModalTitle } from "../../ui/modal-dialog";
 import type { BatchApprovalController, BatchState } from "./batch-controller";
 import { itemMessage, STATUS_LABELS, voteLabel } from "./batch-labels";
 
@@ -26,18 +26,14 @@ export function BatchConfirmDialog({ controller, state, org, project }: { contro
 
   return (
     <ModalDialog
-      labelledBy="batch-confirm-title"
-      describedBy="batch-confirm-description"
       busy={preparing}
       onDismiss={() => controller.cancel()}
       className="max-h-[80vh] max-w-[48rem] overflow-y-auto"
     >
-        <h2 id="batch-confirm-title" className="text-base font-semibold">
-          {translate("common.message.approveSelectedPrs")}
-        </h2>
-        <p id="batch-confirm-description" className="text-sm text-muted-foreground">
+        <ModalTitle className="text-base font-semibold">{translate("common.message.approveSelectedPrs")}</ModalTitle>
+        <ModalDescription className="text-sm text-muted-foreground">
           {translate("common.message.approveOnlyPrsYouHaveReviewedApprovalDoesNotMergeAPr")}
-        </p>
+        </ModalDescription>
         <p className="text-sm">
           {`${org} / ${project} ${translate("common.message.reviewer")} `}
           {state.batch?.reviewerName ?? translate("common.message.checkingVariant2")}

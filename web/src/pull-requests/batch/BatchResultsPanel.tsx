@@ -21,9 +21,9 @@ export function BatchResultsPanel({ controller, state }: { controller: BatchAppr
   return (
     <section aria-label={translate("common.message.batchApprovalResults")} className="flex flex-col gap-2 rounded-lg border border-border/80 px-3 py-2 text-sm">
       <div className="flex items-center gap-2">
-        <h3 role="status" className="min-w-0 flex-1 font-semibold">
-          {summary}
-        </h3>
+        <h2 className="min-w-0 flex-1 font-semibold">
+          <span role="status">{summary}</span>
+        </h2>
         {moving && (
           <Button variant="outline" size="sm" disabled={phase === "stopping"} onClick={() => controller.stop()}>
             {translate(phase === "stopping" ? "common.message.waitingForSentRequests" : "common.message.stopRemainingRequests")}

@@ -57,6 +57,7 @@ export function CommentBox({ contextKey, pending, error, onReload, onSubmit, onA
   return (
     <div className="flex flex-col gap-1.5">
       <PresetTextArea
+        combobox
         key={contextKey}
         id="pr-comment"
         label={translate("common.message.comment")}

@@ -2,7 +2,7 @@ import { Loader2, X } from "lucide-react";
 import { useEffect, useRef } from "react";
 import { translate } from "../../i18n/text";
 import { Button } from "../../ui/button";
-import { ModalDialog } from "../../ui/modal-dialog";
+import { ModalDescription, ModalDialog, ModalTitle } from "../../ui/modal-dialog";
 import { MERGE_STRATEGIES } from "./review-labels";
 import type { MergeStrategy, PrDetailDto } from "../../api/review-types";
 import type { Completion } from "./use-completion";
@@ -18,15 +18,13 @@ export function CompletionDialog({ completion, detail }: { completion: Completio
   const canConfirm = !!detail.sourceCommitId && !running && !completion.sourceChanged;
 
   return (
-    <ModalDialog labelledBy="completion-title" describedBy="completion-description" busy={running} onDismiss={completion.closeDialog} className="max-w-[32rem] gap-4">
+    <ModalDialog busy={running} onDismiss={completion.closeDialog} className="max-w-[32rem] gap-4">
         <div className="flex items-start gap-3">
           <div className="flex-1">
-            <h2 id="completion-title" className="text-base font-semibold">
-              {translate("common.message.completePr")}
-            </h2>
-            <p id="completion-description" className="text-sm text-muted-foreground">
+            <ModalTitle className="text-base font-semibold">{translate("common.message.completePr")}</ModalTitle>
+            <ModalDescription className="text-sm text-muted-foreground">
               {translate("common.message.thisMergesIntoTheTargetBranchRatherThanJustApprovingTheReview")}
-            </p>
+            </ModalDescription>
           </div>
           <Button variant="ghost" size="icon" aria-label={translate("common.message.closePrCompletionDialog")} disabled={running} onClick={completion.closeDialog}>
             <X aria-hidden="true" className="size-4" />

@@ -30,10 +30,15 @@ export function DiffViewer({ diff, activeHunk }: { diff: FileDiffDto; activeHunk
   return (
     // The box needs a height of its own: sized by its rows, it would start at zero and the
     // virtualiser would then show none.
+    // A long line is reached by scrolling sideways: the box takes the focus for the arrow keys.
     <div
       ref={scrollRef}
       data-testid="diff-scroll"
-      className="overflow-auto rounded-lg border border-border"
+      role="region"
+      aria-label={diff.path}
+      // eslint-disable-next-line jsx-a11y/no-noninteractive-tabindex -- a scrolling region: the keyboard reaches a long line by scrolling it
+      tabIndex={0}
+      className="overflow-auto rounded-lg border border-border focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring"
       style={{ height: `min(70vh, ${virtualizer.getTotalSize() + 2}px)` }}
     >
       <table className="editor-text w-max min-w-full border-collapse">

@@ -37,7 +37,7 @@ export function FileTree({ files, selectedPath, viewed, lineCounts, onSelect }: 
               onClick={() => onSelect(row.file.path)}
               className={cn(
                 "flex w-full items-center gap-1.5 rounded px-1.5 py-0.5 text-left outline-none hover:bg-muted focus-visible:ring-2 focus-visible:ring-ring",
-                row.file.path === selectedPath && "bg-primary-tint/10 text-primary-text",
+                row.file.path === selectedPath && "bg-primary-tint/10 text-primary-text-strong",
               )}
             >
               <Check aria-hidden="true" className={cn("size-3.5 shrink-0 text-success-text", !viewed.has(row.file.path) && "invisible")} />

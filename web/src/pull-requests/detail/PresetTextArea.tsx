@@ -27,6 +27,8 @@ export interface PresetTextAreaProps {
   onEscape?: () => void;
   onAnnounce: (text: LazyText) => void;
   headerExtra?: React.ReactNode;
+  // The comment box is a combobox (its presets the popup); a reply box stays a text box.
+  combobox?: boolean;
 }
 
 // A comment text area whose "/" (or the Presets button) offers the quick comment presets.
@@ -190,7 +192,6 @@ export function PresetTextArea(props: PresetTextAreaProps) {
         </div>
       </div>
       <div className="relative">
-        {/* eslint-disable-next-line jsx-a11y/role-supports-aria-props -- the text area opens the preset list and says whether it is open, as a combobox's input does */}
         <textarea
           ref={areaRef}
           id={id}
@@ -198,11 +199,13 @@ export function PresetTextArea(props: PresetTextAreaProps) {
           rows={props.rows ?? 3}
           autoFocus={props.autoFocus}
           placeholder={props.placeholder}
+          role={props.combobox ? "combobox" : undefined}
+          aria-haspopup={props.combobox ? "listbox" : undefined}
           aria-describedby={props.describedBy}
           aria-busy={loading}
           aria-keyshortcuts="Control+Enter Meta+Enter"
           aria-controls={open ? listId : undefined}
-          aria-expanded={open}
+          aria-expanded={props.combobox ? open : undefined}
           aria-autocomplete="list"
           aria-activedescendant={mode === "slash" && activeIndex >= 0 ? `${listId}-option-${activeIndex}` : undefined}
           onChange={(event) => {
@@ -264,7 +267,7 @@ export function PresetTextArea(props: PresetTextAreaProps) {
                       {translate(preset.builtIn ? "common.message.builtInVariant2" : "common.message.custom")}
                     </span>
                   </span>
-                  <span className="truncate text-subtle-foreground">{preset.body}</span>
+                  <span className={cn("truncate", index !== activeIndex && "text-subtle-foreground")}>{preset.body}</span>
                 </div>
               ))
             )}

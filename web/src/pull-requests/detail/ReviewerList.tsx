@@ -19,7 +19,7 @@ export function ReviewerList({ reviewers }: { reviewers: readonly ReviewerDto[] 
               <li key={reviewer.id} className="flex items-center gap-2 text-sm">
                 <span className="min-w-0 truncate">{reviewer.displayName}</span>
                 {reviewer.isRequired ? (
-                  <Badge variant="outline" aria-label={translate("common.message.valueRequiredReviewer", { p0: reviewer.displayName })}>
+                  <Badge variant="outline" role="img" aria-label={translate("common.message.valueRequiredReviewer", { p0: reviewer.displayName })}>
                     {translate("common.message.required")}
                   </Badge>
                 ) : (

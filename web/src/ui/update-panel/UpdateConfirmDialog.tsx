@@ -1,9 +1,8 @@
 import { ArrowRight, Download } from "lucide-react";
-import { useId } from "react";
 import type { UpdateInfoDto } from "../../api/types";
 import { translate } from "../../i18n/text";
 import { Button } from "../button";
-import { ModalDialog } from "../modal-dialog";
+import { ModalDescription, ModalDialog, ModalTitle } from "../modal-dialog";
 
 interface UpdateConfirmDialogProps {
   candidate: UpdateInfoDto | null;
@@ -14,8 +13,6 @@ interface UpdateConfirmDialogProps {
 }
 
 export function UpdateConfirmDialog({ candidate, currentVersion, busy, onCancel, onInstall }: UpdateConfirmDialogProps) {
-  const titleId = useId();
-  const descriptionId = useId();
   if (candidate === null) return null;
   const current = currentVersion ?? candidate.currentVersion;
   const latest = candidate.latestVersion ?? "";
@@ -24,21 +21,21 @@ export function UpdateConfirmDialog({ candidate, currentVersion, busy, onCancel,
     if (!busy) onCancel();
   };
   return (
-    <ModalDialog labelledBy={titleId} describedBy={descriptionId} onDismiss={cancel} className="max-w-lg">
+    <ModalDialog onDismiss={cancel} className="max-w-lg">
         <div className="flex items-center gap-2">
           <Download aria-hidden="true" className="size-5 text-primary" />
-          <h2 id={titleId} className="text-base font-semibold">
-            {translate("common.message.updateBrinkel")}
-          </h2>
+          <ModalTitle className="text-base font-semibold">{translate("common.message.updateBrinkel")}</ModalTitle>
         </div>
-        <p aria-label={translate("common.message.updateFromValueToValue", { p0: current, p1: latest })} className="flex items-center gap-2 text-sm">
-          <span>{current}</span>
+        <p className="flex items-center gap-2 text-sm">
+          {/* Read as one sentence; a name on a plain paragraph would be dropped. */}
+          <span className="sr-only">{translate("common.message.updateFromValueToValue", { p0: current, p1: latest })}</span>
+          <span aria-hidden="true">{current}</span>
           <ArrowRight aria-hidden="true" className="size-4" />
-          <strong>{latest}</strong>
+          <strong aria-hidden="true">{latest}</strong>
         </p>
-        <p id={descriptionId} className="text-sm text-muted-foreground">
+        <ModalDescription className="text-sm text-muted-foreground">
           {translate("common.message.installingClosesTheAppAndReopensTheNewVersionFinishYourWorkFirst")}
-        </p>
+        </ModalDescription>
         <section className="flex flex-col gap-1">
           <h3 className="text-xs font-medium text-muted-foreground">{translate("common.message.changes")}</h3>
           <div className="max-h-40 overflow-y-auto rounded-md border border-border p-2 text-sm whitespace-pre-wrap">
