@@ -1,8 +1,9 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { lazy, Suspense, useEffect, useRef } from "react";
+import { useEffect, useRef } from "react";
 import type { AccountDto } from "../api/types";
 import { LazyCommandPalette } from "../palette/LazyCommandPalette";
 import { SidebarLayout } from "../layout/SidebarLayout";
+import { SignInScreen } from "../signin/SignInScreen";
 import { Skeleton } from "../ui/skeleton";
 import { Header } from "./Header";
 import { PrCreationRefreshNotice } from "../ui/create-pr-button";
@@ -15,9 +16,6 @@ import { useBackendHandover } from "./use-handover";
 import { useShellEvents } from "./use-shell-events";
 import { useWorkspaceChangeReset } from "./use-workspace-change";
 import { useShellWorkspace } from "../data/shell-workspace";
-
-// A returning user never sees it.
-const SignInScreen = lazy(() => import("../signin/SignInScreen").then((m) => ({ default: m.SignInScreen })));
 
 function SignedInShell({ account }: { account: AccountDto }) {
   const workspace = useShellWorkspace(account);
@@ -66,11 +64,7 @@ export function AppShell() {
     );
   }
   if (account.isError || !account.data) {
-    return (
-      <Suspense fallback={null}>
-        <SignInScreen onSuccess={() => void client.invalidateQueries({ queryKey: accountQuery.queryKey })} />
-      </Suspense>
-    );
+    return <SignInScreen onSuccess={() => void client.invalidateQueries({ queryKey: accountQuery.queryKey })} />;
   }
   return <SignedInShell account={account.data} />;
 }

@@ -21,22 +21,6 @@ constexpr std::array<std::string_view, 19> void_elements{
     "img", "input", "keygen", "link", "meta", "param", "source", "track", "wbr",
 };
 
-// How the tokenizer reads what follows the start tag, outside svg and math.
-enum class Content : std::uint8_t { markup, dropped, rcdata, rawtext, plaintext };
-
-Content content_after(std::string_view name)
-{
-    if (name == "script" || name == "style")
-        return Content::dropped;
-    if (name == "textarea" || name == "title")
-        return Content::rcdata;
-    if (name == "xmp" || name == "iframe" || name == "noembed" || name == "noframes")
-        return Content::rawtext;
-    if (name == "plaintext")
-        return Content::plaintext;
-    return Content::markup;
-}
-
 bool is_item_like(std::string_view name)
 {
     return name == "p" || name == "li" || name == "option" || name == "tr";

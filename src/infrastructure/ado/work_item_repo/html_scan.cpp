@@ -40,4 +40,17 @@ std::size_t comment_end(std::string_view html, std::size_t at)
     return html.size();
 }
 
+Content content_after(std::string_view name)
+{
+    if (name == "script" || name == "style")
+        return Content::dropped;
+    if (name == "textarea" || name == "title")
+        return Content::rcdata;
+    if (name == "xmp" || name == "iframe" || name == "noembed" || name == "noframes")
+        return Content::rawtext;
+    if (name == "plaintext")
+        return Content::plaintext;
+    return Content::markup;
+}
+
 } // namespace brinkel::ado

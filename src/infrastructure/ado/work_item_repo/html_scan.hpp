@@ -4,9 +4,15 @@
 // work item HTML before the parser does.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace brinkel::ado {
+
+// How the tokenizer reads what follows a start tag of this (lower-case) name, outside svg
+// and math; script and style are dropped with their content by the cleaner.
+enum class Content : std::uint8_t { markup, dropped, rcdata, rawtext, plaintext };
+Content content_after(std::string_view name);
 
 // Where "</name" followed by a blank, "/" or ">" begins (the name compared without ASCII
 // case), or the end of the input.

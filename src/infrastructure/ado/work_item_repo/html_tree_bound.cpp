@@ -1682,21 +1682,6 @@ void append_raw_text(std::string& out, std::string_view text)
     }
 }
 
-enum class Content : std::uint8_t { markup, dropped, rcdata, rawtext, plaintext };
-
-Content content_after(std::string_view name)
-{
-    if (name == "script" || name == "style")
-        return Content::dropped;
-    if (name == "textarea" || name == "title")
-        return Content::rcdata;
-    if (name == "xmp" || name == "iframe" || name == "noembed" || name == "noframes")
-        return Content::rawtext;
-    if (name == "plaintext")
-        return Content::plaintext;
-    return Content::markup;
-}
-
 // Start tags that only the head, the document or a frameset take; in a fragment they are
 // ignored, or they make text of their own.
 bool ignored_start(std::string_view name)
