@@ -275,6 +275,27 @@ describe("refreshing", () => {
     await waitFor(() => expect(callsOf("refresh_pull_requests")).toHaveLength(9));
   });
 
+  it("refreshes the lists for a summary asked for elsewhere while its own was still out", async () => {
+    // A count change invalidates the summary while the refresh's own summary is still on its way:
+    // the answer that lands is the other one's, so it refreshes like any new summary.
+    let summaries = 0;
+    let release: () => void = () => {};
+    handlers.set("get_pr_sidebar_summary", () => {
+      const summary = { totalActive: 4, awaitingMyVote: 1, updatedAt: `2026-12-15T06:00:0${summaries++}+00:00` };
+      return summaries === 2 ? new Promise((resolve) => (release = () => resolve(summary))) : summary;
+    });
+    const client = show(testQueryClient(), true);
+    await waitFor(() => expect(callsOf("refresh_pull_requests")).toHaveLength(3));
+    await act(async () => {});
+
+    fireEvent.click(screen.getByRole("button", { name: msg("refreshPrList") }));
+    await waitFor(() => expect(callsOf("get_pr_sidebar_summary")).toHaveLength(2));
+    await act(async () => void (await client.invalidateQueries({ queryKey: QueryKeys.prSidebarSummaryRoot })));
+    expect(callsOf("get_pr_sidebar_summary")).toHaveLength(3);
+    await act(async () => release());
+    await waitFor(() => expect(callsOf("refresh_pull_requests")).toHaveLength(9));
+  });
+
   it("runs a press of Refresh made while the summary's refresh is still out, once that one is done", async () => {
     const client = testQueryClient();
     show(client);
