@@ -18,13 +18,16 @@ export interface WindowedListProps<T> {
   estimateSize: number;
   gap?: number;
   renderItem: (item: T, place: RowPlace) => ReactNode;
+  // The item's place among the list's items, where not every <li> is one (a hidden caption
+  // row is none); by default each row is the next item.
+  positionOf?: (item: T, index: number) => { posinset: number; setsize: number } | null;
   className?: string;
   "aria-label"?: string;
 }
 
 // A <ul> that holds only the rows near the visible part of the view it scrolls in; a short
 // list is drawn whole.
-export function WindowedList<T>({ items, itemKey, estimateSize, gap = 0, renderItem, className, ...aria }: WindowedListProps<T>) {
+export function WindowedList<T>({ items, itemKey, estimateSize, gap = 0, renderItem, positionOf, className, ...aria }: WindowedListProps<T>) {
   const { listRef, virtualizer, whole } = useVirtualRows<HTMLUListElement>({
     count: items.length,
     estimateSize,
@@ -41,15 +44,16 @@ export function WindowedList<T>({ items, itemKey, estimateSize, gap = 0, renderI
   const margin = virtualizer.options.scrollMargin;
   return (
     <ul ref={listRef} className={cn(className, "relative")} style={{ height: virtualizer.getTotalSize() }} {...aria}>
-      {virtualizer.getVirtualItems().map((row) =>
-        renderItem(items[row.index], {
+      {virtualizer.getVirtualItems().map((row) => {
+        const item = items[row.index];
+        const position = positionOf ? positionOf(item, row.index) : { posinset: row.index + 1, setsize: items.length };
+        return renderItem(item, {
           ref: virtualizer.measureElement,
           "data-index": row.index,
-          "aria-posinset": row.index + 1,
-          "aria-setsize": items.length,
+          ...(position && { "aria-posinset": position.posinset, "aria-setsize": position.setsize }),
           style: { position: "absolute", top: 0, left: 0, right: 0, transform: `translateY(${row.start - margin}px)` },
-        }),
-      )}
+        });
+      })}
     </ul>
   );
 }
