@@ -4,6 +4,7 @@ import type { RepositoryDto } from "../api/types";
 import { translate } from "../i18n/text";
 import { Button } from "../ui/button";
 import { cn } from "../ui/cn";
+import { WindowedList } from "../ui/windowed-list";
 import { shortBranchName } from "./pr-text";
 import { usePickerExpansion } from "./use-picker-expansion";
 
@@ -18,6 +19,9 @@ export interface RepositoryPickerProps {
   onRetry: (() => void) | null;
   disabled?: boolean;
 }
+
+// An option: one line of text with its padding.
+const OPTION_ROW_PX = 28;
 
 export const isUnavailable = (repository: RepositoryDto) => Boolean(repository.isDisabled || repository.isInMaintenance);
 
@@ -94,33 +98,42 @@ export function RepositoryPicker({ repositories, value, expanded, onExpandedChan
             }}
           />
         </div>
-        <ul id="pr-create-repository-list" role="listbox" aria-label={translate("pr.create.repository")} className="mt-2 max-h-48 overflow-auto">
-          {listed.map((repository) => {
-            const off = disabled || isUnavailable(repository);
-            return (
-              // eslint-disable-next-line jsx-a11y/click-events-have-key-events -- the options are chosen by key in the list's own handler; a click picks one too
-              <li
-                key={repository.id}
-                role="option"
-                aria-selected={repository.id === value}
-                aria-disabled={off}
-                title={repository.name}
-                className={cn("flex items-center gap-2 rounded px-2 py-1 text-sm", off ? "opacity-50" : "cursor-pointer hover:bg-muted")}
-                onClick={() => {
-                  if (off) return;
-                  onChoose(repository.id);
-                  onExpandedChange(false);
-                }}
-              >
-                <GitFork className="size-3.5 shrink-0" aria-hidden />
-                <span className="truncate">{repository.name}</span>
-                {isUnavailable(repository) && (
-                  <span className="text-xs">{translate(repository.isDisabled ? "repository.disabled" : "repository.maintenance")}</span>
-                )}
-              </li>
-            );
-          })}
-        </ul>
+        <div className="mt-2 max-h-48 overflow-auto">
+          <WindowedList
+            id="pr-create-repository-list"
+            role="listbox"
+            aria-label={translate("pr.create.repository")}
+            items={listed}
+            itemKey={(repository) => repository.id}
+            estimateSize={OPTION_ROW_PX}
+            renderItem={(repository, place) => {
+              const off = disabled || isUnavailable(repository);
+              return (
+                // eslint-disable-next-line jsx-a11y/click-events-have-key-events -- the options are chosen by key in the list's own handler; a click picks one too
+                <li
+                  key={repository.id}
+                  {...place}
+                  role="option"
+                  aria-selected={repository.id === value}
+                  aria-disabled={off}
+                  title={repository.name}
+                  className={cn("flex items-center gap-2 rounded px-2 py-1 text-sm", off ? "opacity-50" : "cursor-pointer hover:bg-muted")}
+                  onClick={() => {
+                    if (off) return;
+                    onChoose(repository.id);
+                    onExpandedChange(false);
+                  }}
+                >
+                  <GitFork className="size-3.5 shrink-0" aria-hidden />
+                  <span className="truncate">{repository.name}</span>
+                  {isUnavailable(repository) && (
+                    <span className="text-xs">{translate(repository.isDisabled ? "repository.disabled" : "repository.maintenance")}</span>
+                  )}
+                </li>
+              );
+            }}
+          />
+        </div>
         {listed.length === 0 && <p role="status" className="text-sm">{translate("pr.create.noRepositories")}</p>}
         {error !== null && (
           <div role="alert" className="mt-2 flex items-center gap-2 text-sm text-destructive-text">

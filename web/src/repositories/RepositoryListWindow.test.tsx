@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { catalogs } from "../i18n/catalogs";
 import { setLocale } from "../i18n/locale-store";
 import { INITIAL_NAVIGATION, useNavigationStore } from "../stores/navigation-store";
+import { fakeLayout } from "../test/fake-layout";
 import { RepositoryList } from "./RepositoryList";
 import type { RepositoriesModel } from "./repositories-model";
 
@@ -52,25 +53,7 @@ function tab(scroller: HTMLElement) {
 beforeEach(() => {
   setLocale("en");
   useNavigationStore.setState({ ...INITIAL_NAVIGATION, view: "repositories" });
-  // jsdom lays nothing out: the view and every row get a size.
-  vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(600);
-  vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(300);
-  vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockImplementation(function (this: HTMLElement) {
-    return this.tagName === "LI" ? ROW_PX : 600;
-  });
-  // jsdom keeps no scroll position of its own, and the list moves up as its view scrolls.
-  const scrolled = new WeakMap<Element, number>();
-  vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
-    const view = this.closest("[data-testid=scroller]");
-    const top = this.tagName === "UL" && view ? -(scrolled.get(view) ?? 0) : 0;
-    return { x: 0, y: top, top, left: 0, right: 300, bottom: top + 600, width: 300, height: 600, toJSON: () => ({}) } as DOMRect;
-  });
-  vi.spyOn(Element.prototype, "scrollTop", "get").mockImplementation(function (this: Element) {
-    return scrolled.get(this) ?? 0;
-  });
-  vi.spyOn(Element.prototype, "scrollTop", "set").mockImplementation(function (this: Element, value: number) {
-    scrolled.set(this, value);
-  });
+  fakeLayout(ROW_PX, 600);
 });
 
 afterEach(() => {

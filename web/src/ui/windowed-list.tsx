@@ -22,6 +22,8 @@ export interface WindowedListProps<T> {
   // row is none); by default each row is the next item.
   positionOf?: (item: T, index: number) => { posinset: number; setsize: number } | null;
   className?: string;
+  id?: string;
+  role?: "listbox";
   "aria-label"?: string;
 }
 
