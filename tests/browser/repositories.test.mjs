@@ -85,7 +85,15 @@ test("repositories are listed, a pin moves one into the sidebar and survives a r
     for (const shown of [400, 450]) {
       await page.getByRole("button", { name: t("repository.loadMore") }).click();
       await page.getByText(t("repository.shownBranches", { shown: String(shown), matching: "450", total: "450" })).waitFor();
-      assert.equal(await branches.count(), shown);
+      // Past 200 the list holds only the rows near the view, each telling its place among all shown.
+      assert.ok((await branches.count()) < 200);
+      assert.equal(await branches.first().getAttribute("aria-setsize"), String(shown));
+      await branches.first().evaluate((row) => {
+        for (let node = row.parentElement; node !== null; node = node.parentElement) {
+          if (/(auto|scroll)/.test(getComputedStyle(node).overflowY)) node.scrollTop = node.scrollHeight;
+        }
+      });
+      await branches.and(page.locator(`[aria-posinset="${shown}"]`)).waitFor();
     }
     assert.equal(await page.getByRole("button", { name: t("repository.loadMore") }).count(), 0);
 
