@@ -46,4 +46,38 @@ describe("a long repository picker", () => {
     fireEvent.click(within(list).getByRole("option", { name: `repository-${COUNT - 2}` }));
     expect(onChoose).toHaveBeenCalledWith(`r${COUNT - 2}`);
   });
+
+  it("is chosen from the search field with the arrow keys and Enter, the pointed option kept in the page", () => {
+    const onChoose = vi.fn();
+    const onExpandedChange = vi.fn();
+    render(
+      <RepositoryPicker repositories={repositories} value="" expanded onExpandedChange={onExpandedChange} onChoose={onChoose} loading={false} error={null} onRetry={null} />,
+    );
+    const field = screen.getByRole("combobox", { name: catalogs.en["pr.create.repository"] });
+    const list = screen.getByRole("listbox", { name: catalogs.en["pr.create.repository"] });
+    const pointed = () => document.getElementById(field.getAttribute("aria-activedescendant") ?? "");
+    expect(field.hasAttribute("aria-activedescendant")).toBe(false);
+
+    // Up from nothing points at the last option, far outside the first window.
+    fireEvent.keyDown(field, { key: "ArrowUp" });
+    expect(pointed()?.textContent).toBe(`repository-${COUNT}`);
+    expect(within(list).getAllByRole("option").length).toBeLessThanOrEqual(41);
+    fireEvent.keyDown(field, { key: "ArrowDown" });
+    expect(pointed()?.textContent).toBe(`repository-${COUNT}`);
+    // One above is disabled (every seventh is), two above is not.
+    fireEvent.keyDown(field, { key: "ArrowUp" });
+    fireEvent.keyDown(field, { key: "ArrowUp" });
+    fireEvent.keyDown(field, { key: "Enter" });
+    expect(onChoose).toHaveBeenCalledWith(`r${COUNT - 2}`);
+    expect(onExpandedChange).toHaveBeenLastCalledWith(false);
+
+    // A disabled option is pointed at but not chosen; typing starts the pointing over.
+    onChoose.mockClear();
+    fireEvent.change(field, { target: { value: "repository-1" } });
+    expect(field.hasAttribute("aria-activedescendant")).toBe(false);
+    fireEvent.keyDown(field, { key: "ArrowDown" });
+    expect(pointed()?.getAttribute("aria-disabled")).toBe("true");
+    fireEvent.keyDown(field, { key: "Enter" });
+    expect(onChoose).not.toHaveBeenCalled();
+  });
 });

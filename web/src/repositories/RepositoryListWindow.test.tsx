@@ -100,4 +100,22 @@ describe("a long repository list", () => {
     expect(last.getAttribute("aria-current")).toBe("page");
     expect(items().length).toBeLessThanOrEqual(60);
   });
+
+  it("keeps the focused row in the page when the view scrolls far from it, until the focus leaves", async () => {
+    const scroller = show();
+    const first = within(list()).getByRole("button", { name: "repository-2" });
+    act(() => first.focus());
+    scroller.scrollTop = (COUNT - 20) * ROW_PX;
+    act(() => void fireEvent.scroll(scroller));
+    expect(document.activeElement).toBe(first);
+    expect(first.isConnected).toBe(true);
+    expect(items().length).toBeLessThanOrEqual(61);
+
+    // Once the focus is elsewhere the row goes with the rest of the window.
+    const outside = document.createElement("button");
+    document.body.append(outside);
+    await act(async () => outside.focus());
+    expect(within(list()).queryByRole("button", { name: "repository-2" })).toBeNull();
+    outside.remove();
+  });
 });
