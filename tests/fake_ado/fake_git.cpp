@@ -105,6 +105,7 @@ void FakeAdoServer::add_git_routes()
 void FakeAdoServer::put_pull_request(nlohmann::json pull_request)
 {
     std::lock_guard lock(mutex_);
+    served_texts_.clear();
     auto& all = fixture_.pull_requests;
     auto const same = std::ranges::find_if(all, [&](auto const& known) { return id_of(known) == id_of(pull_request); });
     if (same != all.end())
@@ -196,40 +197,46 @@ void FakeAdoServer::pull_requests(httplib::Request const& request, httplib::Resp
         return;
     }
     Criteria const criteria(request);
-    // Each pull request as served, with its id for the order.
-    std::vector<std::pair<std::uint64_t, std::string>> found;
-    {
-        std::lock_guard lock(mutex_);
-        ++list_reads_["pull-requests"];
-        FakeProject const* project = find_project(fixture_, org, std::string(request.matches[2]));
-        if (project == nullptr)
-            return answer_not_found(response, "project not found");
-        FakeRepository const* only = nullptr;
-        if (of_repository) {
-            only = find_repository(fixture_, *project, std::string(request.matches[3]));
-            if (only == nullptr)
-                return answer_not_found(response, "repository not found");
+    std::lock_guard lock(mutex_);
+    ++list_reads_["pull-requests"];
+    FakeProject const* project = find_project(fixture_, org, std::string(request.matches[2]));
+    if (project == nullptr)
+        return answer_not_found(response, "project not found");
+    FakeRepository const* only = nullptr;
+    if (of_repository) {
+        only = find_repository(fixture_, *project, std::string(request.matches[3]));
+        if (only == nullptr)
+            return answer_not_found(response, "repository not found");
+    }
+    auto const& all = fixture_.pull_requests;
+    served_texts_.resize(all.size());
+    // The id of each pull request found, for the order, and its place.
+    std::vector<std::pair<std::uint64_t, std::size_t>> found;
+    for (std::size_t at = 0; at < all.size(); ++at) {
+        auto const& pull_request = all[at];
+        auto const repository_ref = pull_request.find("repository");
+        std::string const repo_id = repository_ref != pull_request.end() && repository_ref->is_object() ? text_at(*repository_ref, "id") : std::string();
+        FakeRepository const* repository = find_repository(fixture_, *project, repo_id);
+        if (repository == nullptr || (only != nullptr && repository != only) || !criteria.matches(pull_request))
+            continue;
+        ServedText& served = served_texts_[at];
+        if (served.project != project || served.text.empty()) {
+            served.project = project;
+            served.text.clear();
+            append_served_pull_request(served.text, pull_request, *project, *repository);
         }
-        for (auto const& pull_request : fixture_.pull_requests) {
-            auto const repository_ref = pull_request.find("repository");
-            std::string const repo_id = repository_ref != pull_request.end() && repository_ref->is_object() ? text_at(*repository_ref, "id") : std::string();
-            FakeRepository const* repository = find_repository(fixture_, *project, repo_id);
-            if (repository == nullptr || (only != nullptr && repository != only) || !criteria.matches(pull_request))
-                continue;
-            std::string served;
-            append_served_pull_request(served, pull_request, *project, *repository);
-            found.emplace_back(id_of(pull_request), std::move(served));
-        }
+        found.emplace_back(id_of(pull_request), at);
     }
     // Newest first, as the service lists them.
     std::ranges::stable_sort(found, [](auto const& a, auto const& b) { return a.first > b.first; });
     std::uint64_t const skip = std::min<std::uint64_t>(count_param(request, "$skip").value_or(0), found.size());
     std::uint64_t const top = std::min<std::uint64_t>(count_param(request, "$top").value_or(found.size()), found.size() - skip);
+    // Written entry by entry, as the whole document would be written (its keys in order).
     std::string body = "{\"count\":" + std::to_string(top) + ",\"value\":[";
     for (std::uint64_t i = skip; i < skip + top; ++i) {
         if (i > skip)
             body += ',';
-        body += found[i].second;
+        body += served_texts_[found[i].second].text;
     }
     body += "]}";
     // The service's own content type, which the server library leaves uncompressed: a list of
