@@ -189,6 +189,24 @@ describe("a newly chosen workspace", () => {
     await act(async () => release());
     await waitFor(() => expect(cards().map((card) => card.getAttribute("data-pr-key"))).toEqual(["r1:1", "r1:2"]), { timeout: 1_000 });
   });
+
+  it("shows its first reads while the first summary's refresh is out, and asks each list once", async () => {
+    let release!: () => void;
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    handlers.set("refresh_pull_requests", async ({ filter }) => {
+      await gate;
+      return filter === "assigned_to_me" ? [pr(9, "New on the server")] : LISTS[filter as PrListFilter];
+    });
+    handlers.set("get_pr_sidebar_summary", () => ({ totalActive: 4, awaitingMyVote: 1, updatedAt: "2026-12-15T06:00:00+00:00" }));
+    show(testQueryClient(), true);
+    await waitFor(() => expect(callsOf("refresh_pull_requests")).toHaveLength(3));
+    await waitFor(() => expect(cards().map((card) => card.getAttribute("data-pr-key"))).toEqual(["r1:1", "r1:2"]));
+    await act(async () => {});
+    expect(callsOf("list_pull_requests")).toHaveLength(3);
+    await act(async () => release());
+    await waitFor(() => expect(cards().map((card) => card.getAttribute("data-pr-key"))).toEqual(["r1:9"]));
+    expect(callsOf("list_pull_requests")).toHaveLength(3);
+  });
 });
 
 describe("a failed read", () => {
