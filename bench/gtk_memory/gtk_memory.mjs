@@ -28,13 +28,15 @@ const MIN_LIST_LINES = 10;
 // The software GL renderer's libraries, counted apart inside each process.
 const RENDERER = /libLLVM|libgallium|swrast|_dri\.so|libGLX_mesa|libEGL_mesa/;
 
-// Processes outside the measured ones that map WebKit's library, such as other programs' tests:
-// the library's pages they share lower the measured PSS.
-function othersSharingWebKit(measured) {
+// Processes other than the measured ones and their display that map WebKit's library or the GL
+// renderer's, such as other programs' tests or their displays: the pages they share lower the
+// measured PSS.
+const SHARED_LIBRARIES = /libwebkit2gtk|libLLVM/;
+function othersSharingLibraries(measured) {
   return allPids().filter((pid) => {
     if (measured.includes(pid)) return false;
     try {
-      return readFileSync(`/proc/${pid}/maps`, "utf8").includes("libwebkit2gtk");
+      return SHARED_LIBRARIES.test(readFileSync(`/proc/${pid}/maps`, "utf8"));
     } catch {
       return false;
     }
@@ -123,7 +125,7 @@ async function measure(bin, display) {
     await sleep(SETTLE_MS / 2);
     const tree = processTree(windowed.child.pid);
     const processes = tree.map((pid) => ({ pid, ...pssOf(pid) }));
-    const others = othersSharingWebKit(tree);
+    const others = othersSharingLibraries([...tree, display.pid]);
     return { processes, total: processes.reduce((sum, p) => sum + p.pss, 0), colours: before.colours, listLines: shown.listLines, moved, others };
   } finally {
     if (windowed) await stopProcess(windowed.child);
@@ -144,7 +146,7 @@ function describe(label, index, run) {
     );
   const look = run.colours < BLANK_COLOURS ? "looks BLANK" : "shows text";
   console.log(`    the window ${look} (${run.colours} colours, ${run.listLines} lines of the list); the mouse wheel ${run.moved ? "scrolled" : "did NOT scroll"} the list`);
-  if (run.others > 0) console.log(`    ${run.others} other processes shared WebKit's library meanwhile: alone, the figure would be higher`);
+  if (run.others > 0) console.log(`    ${run.others} other processes shared WebKit's or the GL renderer's libraries meanwhile: alone, the figure would be higher`);
 }
 
 const builds = [{ label: "this build", bin: process.env.BRINKEL_BIN }];
