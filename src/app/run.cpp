@@ -29,6 +29,7 @@
 #include "app/startup_failure.hpp"
 #include "app/stop_signals.hpp"
 #include "app/window_events.hpp"
+#include "application/usecase/workspace_service.hpp"
 #include "lib/command_catalog.hpp"
 #include "lib/dispatcher.hpp"
 #include "platform/assets/embedded_page_source.hpp"
@@ -237,6 +238,8 @@ int run(int argc, char** argv)
     context.polling_state = &(*back_end)->polling;
     context.app = &app;
     context.link_opener = (*back_end)->link_opener.get();
+    // Beside the web view's start: the page's first requests then find their answers in hand.
+    workers.post([workspace = (*back_end)->state.workspace] { read_workspace_ahead(*workspace); });
     // The first command then finds a worker; made once the shell's loop runs, when the
     // window's page is on its way and the loop has nothing else to do.
     shell->post([&workers] { workers.start_spare(); });
