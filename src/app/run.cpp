@@ -39,6 +39,7 @@
 #include "platform/shell/window_host.hpp"
 #include "support/growing_pool.hpp"
 #include "support/diagnostics.hpp"
+#include "support/start_timeline.hpp"
 
 namespace brinkel {
 
@@ -166,6 +167,7 @@ int run(int argc, char** argv)
 {
     // First, so that it outlives every part of the teardown it bounds.
     QuitDeadline deadline;
+    mark_start_step("main");
     auto kind = platform::choose_shell_kind(cache::read_process_environment);
     if (!kind)
         return fail(run_failure_text(app_error_message(kind.error())));
@@ -247,6 +249,7 @@ int run(int argc, char** argv)
     if (instance.first)
         instance.first->listen([&shell](platform::SecondLaunch launch) { shell->deliver_second_launch(std::move(launch)); });
 
+    mark_start_step("loop");
     int const exit_code = shell->run();
     stop.reset();
     if (instance.first)
