@@ -25,10 +25,10 @@ std::optional<std::string> text_member(nlohmann::json const& object, std::string
 
 UpdaterResult<ReleaseManifest> parse_release_manifest(std::string_view text)
 {
-    auto const parsed = json::parse_json_document(text);
+    auto parsed = json::parse_json_document(text);
     if (!parsed || !parsed->is_object())
         return manifest_failure("not a JSON object");
-    auto const& raw = *parsed;
+    auto& raw = *parsed;
     auto version = text_member(raw, "version");
     if (!version)
         return manifest_failure("no version");
