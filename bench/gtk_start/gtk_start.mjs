@@ -8,9 +8,11 @@
 // of pixel rows whose colour changes scores of times across them.
 // Needs BRINKEL_BIN and FAKE_ADO_BIN, inside tests/tools/private_keyring.sh; BRINKEL_BIN_OTHER
 // names a second build, started in turn with the first; MINIBROWSER_BIN another MiniBrowser
-// than Debian's.
+// than Debian's. GTK_START_TIMELINE=1 also prints, per build, the medians of the steps of its
+// starts (the test build's timeline: the window, the page's load, its first request, the answers
+// of the first screen's reads) beside the screen's first text and rows.
 import { createHash } from "node:crypto";
-import { copyFileSync, existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { spawn } from "node:child_process";
 import { join } from "node:path";
 import { startFakeAdo } from "../../tests/browser/lib/fake_ado.mjs";
@@ -31,6 +33,7 @@ import {
 } from "../lib/gtk_session.mjs";
 
 const STARTS = Number(process.env.GTK_START_STARTS ?? 10);
+const TIMELINE = process.env.GTK_START_TIMELINE === "1";
 const ROWS_LIMIT = 1.5; // the program's rows at most this many times MiniBrowser's
 const SETTLED_CPU_LIMIT = 0.5; // % of one core
 const SHOWN_LIMIT_MS = 30_000;
@@ -180,8 +183,43 @@ async function clearScreen(display) {
   }
 }
 
-async function oneStart(label, display, launch, { split, pageTop }) {
+// The steps of one start, in ms from its launch, from the test build's timeline file.
+function startSteps(file, launchedAt) {
+  if (!file || !existsSync(file)) return null;
+  const marks = readFileSync(file, "utf8")
+    .split("\n")
+    .filter(Boolean)
+    .map((line) => {
+      const space = line.indexOf(" ");
+      return { at: Number(line.slice(0, space)) * 1000 - launchedAt, step: line.slice(space + 1) };
+    });
+  const first = (test) => marks.find(({ step }) => test(step))?.at ?? null;
+  const commands = new Map();
+  const answered = new Map();
+  for (const { at, step } of marks) {
+    const asked = /^ipc> (\d+) (\S+)/.exec(step);
+    if (asked && !commands.has(asked[2])) commands.set(asked[2], asked[1]);
+    const answer = /^ipc< (\d+)/.exec(step);
+    if (answer && !answered.has(answer[1])) answered.set(answer[1], at);
+  }
+  const answerOf = (command) => answered.get(commands.get(command)) ?? null;
+  const listIds = [...marks].filter(({ step }) => / list_pull_requests$/.test(step)).slice(0, 3).map(({ step }) => step.split(" ")[1]);
+  const lists = listIds.length ? Math.max(...listIds.map((id) => answered.get(id) ?? Infinity)) : null;
+  return {
+    "program's main": first((step) => step === "main"),
+    "window shown": first((step) => step === "window"),
+    "page load started": first((step) => step === "page-load-started"),
+    "page loaded": first((step) => step === "page-load-finished"),
+    "script's first request": first((step) => step.startsWith("ipc> ")),
+    "account answered": answerOf("get_account"),
+    "lists answered": Number.isFinite(lists) ? lists : null,
+  };
+}
+
+async function oneStart(label, display, launch, { split, pageTop, timeline }) {
   await clearScreen(display);
+  if (timeline) rmSync(timeline, { force: true });
+  const launchedAt = Date.now();
   const run = launch();
   try {
     const { frames, timedOut } = await watchScreen(display, split, run.child, run.stderr);
@@ -201,7 +239,7 @@ async function oneStart(label, display, launch, { split, pageTop }) {
       if (spent) startCpu.set(spent.name, (startCpu.get(spent.name) ?? 0) + spent.ticks * 10);
     }
     const cpu = await settledCpu(run.child.pid, display);
-    return { ...times, cpu, startCpu };
+    return { ...times, cpu, startCpu, steps: startSteps(timeline, launchedAt) };
   } finally {
     await stopProcess(run.child);
   }
@@ -230,9 +268,11 @@ async function measureRun(display, builds, miniBrowser, page, fakeHome) {
     const contenders = [
       ...builds.map((build, index) => ({
         label: build.label,
+        timeline: TIMELINE ? join(homes[index].dir, "timeline.txt") : null,
         launch: () => {
           ageCachedLists(homes[index].dir);
-          return startWindowed(build.bin, homes[index].dir, fake, display.name);
+          const extra = TIMELINE ? { BRINKEL_TEST_TIMELINE: join(homes[index].dir, "timeline.txt") } : {};
+          return startWindowed(build.bin, homes[index].dir, fake, display.name, extra);
         },
         split: LIST_LEFT,
         pageTop: () => 0,
@@ -295,6 +335,12 @@ try {
       );
     }
     for (const build of builds) {
+      const steps = runs[index].get(build.label).map((start) => start.steps).filter(Boolean);
+      if (steps.length) {
+        const names = Object.keys(steps[0]);
+        const line = names.map((name) => `${name} ${ms(median(steps.map((s) => s[name] ?? NaN)))}`);
+        console.log(`    ${build.label}'s start (medians from launch): ${line.join(", ")}, first text ${ms(run.get(build.label).firstText)}, rows ${ms(run.get(build.label).rows)}`);
+      }
       const heavy = new Map();
       for (const start of runs[index].get(build.label)) for (const [name, percent] of start.cpu.byName) heavy.set(name, [...(heavy.get(name) ?? []), percent]);
       console.log(`    ${build.label}'s settled CPU by process (medians): ${[...heavy].map(([name, values]) => `${name} ${median(values).toFixed(2)} %`).join(", ")}`);

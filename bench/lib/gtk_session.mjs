@@ -118,8 +118,9 @@ export function ageCachedLists(home) {
   });
 }
 
-// The program with its GTK windows on `display`, signed in through the session's keyring.
-export function startWindowed(bin, home, fake, display) {
+// The program with its GTK windows on `display`, signed in through the session's keyring;
+// `extra` adds variables (a test build's timeline file).
+export function startWindowed(bin, home, fake, display, extra = {}) {
   const env = {
     PATH: process.env.PATH,
     HOME: home,
@@ -133,6 +134,7 @@ export function startWindowed(bin, home, fake, display) {
     LANG: "en_US.UTF-8",
     // No accessibility bus runs in the private session.
     NO_AT_BRIDGE: "1",
+    ...extra,
   };
   mkdirSync(env.XDG_CACHE_HOME, { recursive: true, mode: 0o700 });
   const child = spawn(bin, [], { env, stdio: ["ignore", "ignore", "pipe"] });

@@ -29,6 +29,7 @@
 #include "app/startup_failure.hpp"
 #include "app/stop_signals.hpp"
 #include "app/window_events.hpp"
+#include "application/usecase/workspace_service.hpp"
 #include "lib/command_catalog.hpp"
 #include "lib/dispatcher.hpp"
 #include "platform/assets/embedded_page_source.hpp"
@@ -38,6 +39,7 @@
 #include "platform/shell/window_host.hpp"
 #include "support/growing_pool.hpp"
 #include "support/diagnostics.hpp"
+#include "support/start_timeline.hpp"
 
 namespace brinkel {
 
@@ -165,6 +167,7 @@ int run(int argc, char** argv)
 {
     // First, so that it outlives every part of the teardown it bounds.
     QuitDeadline deadline;
+    mark_start_step("main");
     auto kind = platform::choose_shell_kind(cache::read_process_environment);
     if (!kind)
         return fail(run_failure_text(app_error_message(kind.error())));
@@ -237,6 +240,8 @@ int run(int argc, char** argv)
     context.polling_state = &(*back_end)->polling;
     context.app = &app;
     context.link_opener = (*back_end)->link_opener.get();
+    // Beside the web view's start: the page's first requests then find their answers in hand.
+    workers.post([workspace = (*back_end)->state.workspace] { read_workspace_ahead(*workspace); });
     // The first command then finds a worker; made once the shell's loop runs, when the
     // window's page is on its way and the loop has nothing else to do.
     shell->post([&workers] { workers.start_spare(); });
@@ -244,6 +249,7 @@ int run(int argc, char** argv)
     if (instance.first)
         instance.first->listen([&shell](platform::SecondLaunch launch) { shell->deliver_second_launch(std::move(launch)); });
 
+    mark_start_step("loop");
     int const exit_code = shell->run();
     stop.reset();
     if (instance.first)

@@ -1,6 +1,8 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { lazy, StrictMode, Suspense } from "react";
 import { createRoot } from "react-dom/client";
+import { ApiClient } from "./api/client";
+import { prefetchFirstScreen } from "./data/first-screen";
 import { queryClient } from "./data/query-client";
 import { currentWindowLabel } from "./lib/bridge";
 import { PreferencesProvider } from "./preferences/PreferencesProvider";
@@ -12,12 +14,23 @@ import { UpdatePanel } from "./ui/update-panel/UpdatePanel";
 const TrayPopoverView = lazy(() => import("./tray/TrayPopoverView").then((m) => ({ default: m.TrayPopoverView })));
 
 const root = document.getElementById("root");
-if (root) {
+const isTray = currentWindowLabel() === "tray-popover";
+// The first screen's reads go out at once, side by side, and the first render waits a little
+// for them: the screen is then drawn once with its rows, not once per answer. Failures are the
+// views' to show: they ask again with their own retries.
+const firstSettings = ApiClient.getSettings();
+const firstScreen = isTray ? Promise.resolve() : prefetchFirstScreen(queryClient);
+const FIRST_SCREEN_WAIT_MS = 300;
+void Promise.race([
+  Promise.allSettled([firstSettings, firstScreen]),
+  new Promise((resolve) => setTimeout(resolve, FIRST_SCREEN_WAIT_MS)),
+]).then(() => {
+  if (!root) return;
   createRoot(root).render(
     <StrictMode>
       <QueryClientProvider client={queryClient}>
-        <PreferencesProvider>
-          {currentWindowLabel() === "tray-popover" ? (
+        <PreferencesProvider firstSettings={firstSettings}>
+          {isTray ? (
             <Suspense fallback={null}>
               <TrayPopoverView />
             </Suspense>
@@ -34,4 +47,4 @@ if (root) {
       </QueryClientProvider>
     </StrictMode>,
   );
-}
+});

@@ -1,5 +1,6 @@
 #include "application/usecase/workspace_service.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "domain/white_space.hpp"
@@ -54,6 +55,19 @@ Status WorkspaceService::set_workspace_selection(UncheckedWorkspaceSelection con
     if (before != after)
         return std::unexpected(AppError::vote_conflict("account changed while saving workspace selection"));
     return selections_->set_workspace_selection(after, selection);
+}
+
+void read_workspace_ahead(WorkspaceService& workspace)
+{
+    auto const selection = workspace.get_workspace_selection();
+    if (!selection || !*selection)
+        return;
+    auto const organizations = workspace.list_organizations();
+    if (!organizations)
+        return;
+    auto const chosen = std::ranges::find(*organizations, (*selection)->organization_id, &Organization::id);
+    if (chosen != organizations->end())
+        (void)workspace.list_projects(chosen->name);
 }
 
 } // namespace brinkel

@@ -1,3 +1,4 @@
+#include "support/start_timeline.hpp"
 #include "infrastructure/http/curl_transport.hpp"
 
 #include <algorithm>
@@ -289,8 +290,14 @@ Result<CurlTransport::Exchange> CurlTransport::perform(HttpRequest request, Body
     if (wire.method != (sends_body ? "POST" : "GET"))
         curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, wire.method.data());
 
+#ifdef BRINKEL_TEST_HOOKS
+    mark_start_step("http> " + wire.url);
+#endif
     exchange.code = curl_easy_perform(handle);
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &exchange.status);
+#ifdef BRINKEL_TEST_HOOKS
+    mark_start_step("http< " + wire.url);
+#endif
     exchange.error_text = error_buffer[0] != '\0' ? error_buffer.data() : curl_easy_strerror(exchange.code);
     return exchange;
 }

@@ -152,14 +152,20 @@ Result<Account> AdoAccountRepository::login_with_pat(std::string_view org, std::
     return store_signed_in_account(account_of_profile(*profile, AuthMethod::pat, {organization_from_name(organization)}));
 }
 
+std::optional<Account> AdoAccountRepository::remembered_account() const
+{
+    std::shared_lock lock(account_mutex_);
+    return signed_in_account_;
+}
+
 Result<std::optional<Account>> AdoAccountRepository::get_account()
 {
-    std::optional<Account> remembered;
-    {
-        std::shared_lock lock(account_mutex_);
-        remembered = signed_in_account_;
-    }
-    if (remembered)
+    if (auto remembered = remembered_account())
+        return marked(std::move(*remembered));
+    // The start reads the account before the page asks for it; the page's read, and any other
+    // that comes while one is out, waits for that answer instead of asking the service again.
+    std::lock_guard building(build_mutex_);
+    if (auto remembered = remembered_account())
         return marked(std::move(*remembered));
     // Taken before anything is read, so that an account built under a sign-in that ends
     // meanwhile is never remembered.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -41,6 +42,7 @@ private:
     Result<Account> list_accounts_for_member(AuthMethod auth_method);
     Status run_pkce_login(std::optional<std::string> const& tenant, auth::CancelReceiver const& cancel);
     Account store_signed_in_account(Account account);
+    std::optional<Account> remembered_account() const;
     // Where the sign-in is held is asked anew on every answer: a later sign-in may change it.
     Account marked(Account account) const;
     Result<Account> store_account_of_generation(Account account, std::uint64_t generation);
@@ -52,6 +54,8 @@ private:
 
     mutable std::shared_mutex account_mutex_;
     std::optional<Account> signed_in_account_;
+    // Held while an account is built: a read that comes meanwhile takes that one's answer.
+    std::mutex build_mutex_;
 };
 
 } // namespace brinkel::session

@@ -24,6 +24,7 @@
 #include "platform/shell/window_settings.hpp"
 #include "support/diagnostics.hpp"
 #include "support/own_environment.hpp"
+#include "support/start_timeline.hpp"
 
 namespace brinkel::platform {
 
@@ -217,6 +218,8 @@ struct GtkShellSignals {
 
     static void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data)
     {
+        if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_FINISHED)
+            mark_start_step(event == WEBKIT_LOAD_STARTED ? "page-load-started" : "page-load-finished");
         if (event == WEBKIT_LOAD_COMMITTED)
             ++static_cast<Window*>(data)->generation;
     }
@@ -281,6 +284,7 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(PageSource const& pages, Shel
         g_object_unref(icon);
     }
     auto& toolkit = *shell->toolkit_;
+    mark_start_step("gtk-ready");
     toolkit.loop = g_main_loop_new(nullptr, FALSE);
     if (shell->options_.website_data_directory.empty()) {
         toolkit.context = webkit_web_context_new();
@@ -411,6 +415,7 @@ Status GtkShell::create_window(std::string_view label)
     webkit_web_view_load_uri(window.view, address.c_str());
     if (entry->visible_when_created)
         gtk_window_present(toplevel);
+    mark_start_step("window");
     return {};
 }
 
@@ -469,6 +474,10 @@ void GtkShell::take_page_message(Window& window, std::uint64_t id, std::string_v
         });
     };
     auto message = read_ipc_message(body);
+#ifdef BRINKEL_TEST_HOOKS
+    if (message)
+        mark_start_step(fmt::format("ipc> {} {}", id, message->command));
+#endif
     if (!message)
         return responder(rejection(message.error().text()));
     // The window is the web view the message came from, whatever the page wrote.
@@ -481,6 +490,9 @@ void GtkShell::deliver_answer(std::string_view label, std::uint64_t generation, 
     Window* window = find_window(label);
     if (window == nullptr || window->generation != generation)
         return;
+#ifdef BRINKEL_TEST_HOOKS
+    mark_start_step(fmt::format("ipc< {}", id));
+#endif
     evaluate(*window, answer_script(id, reply));
 }
 

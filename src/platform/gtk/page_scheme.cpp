@@ -3,6 +3,7 @@
 #include <string>
 
 #include <libsoup/soup.h>
+#include "support/start_timeline.hpp"
 
 namespace brinkel::platform {
 
@@ -58,6 +59,9 @@ std::optional<std::string> request_target(char const* uri_text)
 void serve(WebKitURISchemeRequest* request, gpointer data)
 {
     auto const& pages = *static_cast<PageSource const*>(data);
+#ifdef BRINKEL_TEST_HOOKS
+    mark_start_step(std::string("served ") + webkit_uri_scheme_request_get_uri(request));
+#endif
     auto target = request_target(webkit_uri_scheme_request_get_uri(request));
     if (!target)
         return finish(request, 404, {}, "text/plain", nullptr);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -137,11 +138,11 @@ std::shared_ptr<http::HttpTransport> real_transport()
 
 // One run of the program over a store that outlives it.
 Program start_program(std::shared_ptr<SecretStore> secrets, std::shared_ptr<auth::UrlOpener> browser,
-                      std::filesystem::path const& data_dir)
+                      std::filesystem::path const& data_dir, std::shared_ptr<http::HttpTransport> transport = nullptr)
 {
     static SteadyMonotonicClock const steady;
     Program program;
-    program.transport = real_transport();
+    program.transport = transport ? std::move(transport) : real_transport();
     program.secrets = std::move(secrets);
     program.browser = std::move(browser);
     program.clock = std::make_shared<ManualWallClock>(std::chrono::system_clock::now());
@@ -282,6 +283,60 @@ TEST(SessionIntegration, TheListsTakeTheUsersIdFromTheSignInsOneProfile)
     ASSERT_TRUE(restored.has_value() && restored->has_value());
     lists_show(program);
     EXPECT_EQ(fake.count_requests("/_apis/profile"), 1u);
+}
+
+// The profile's answer takes its time, so that reads of the account overlap.
+class SlowProfileTransport final : public http::HttpTransport {
+public:
+    explicit SlowProfileTransport(std::shared_ptr<http::HttpTransport> inner) : inner_(std::move(inner)) { }
+
+    Result<http::HttpResponse> send(http::HttpRequest request) override
+    {
+        if (request.url.find("/_apis/profile/") != std::string::npos)
+            std::this_thread::sleep_for(150ms);
+        return inner_->send(std::move(request));
+    }
+
+private:
+    std::shared_ptr<http::HttpTransport> inner_;
+};
+
+// A returning user's start reads the account and the workspace ahead of the page; the page's
+// reads, which come while that read is out, take its answer: the profile is asked once.
+TEST(SessionIntegration, ReadsOfTheAccountWhileOneIsOutAskTheProfileOnce)
+{
+    auto& fake = shared_fake();
+    TempDir data;
+    auto const secrets = std::make_shared<InMemorySecretStore>();
+    {
+        auto program = start_program(secrets, nullptr, data.path());
+        ASSERT_TRUE(program.accounts->login_with_pat("contoso", integration_pat).has_value());
+        auto const workspace = new_workspace_service(program.accounts, cache::JsonPreferencesStore::load(data.path()));
+        ASSERT_TRUE(workspace->set_workspace_selection({"contoso", "p-2"}).has_value());
+    }
+
+    auto program = start_program(secrets, nullptr, data.path(), std::make_shared<SlowProfileTransport>(real_transport()));
+    auto const workspace = new_workspace_service(program.accounts, cache::JsonPreferencesStore::load(data.path()));
+    fake.clear_requests();
+    auto ahead = std::async(std::launch::async, [&] { read_workspace_ahead(*workspace); });
+    std::vector<std::future<Result<std::optional<Account>>>> reads;
+    for (int page = 0; page < 4; ++page)
+        reads.push_back(std::async(std::launch::async, [&] { return program.accounts->get_account(); }));
+    for (auto& read : reads) {
+        auto const account = read.get();
+        ASSERT_TRUE(account.has_value() && account->has_value()) << app_error_code(account.error());
+        EXPECT_EQ((*account)->id, "user-42");
+    }
+    ahead.get();
+    EXPECT_EQ(fake.count_requests("/_apis/profile"), 1u);
+    // The projects of the saved organisation were read ahead too: the page's read is the cache's.
+    EXPECT_EQ(fake.count_requests("/contoso/_apis/projects"), 1u);
+    auto const selection = workspace->get_workspace_selection();
+    ASSERT_TRUE(selection.has_value() && selection->has_value());
+    EXPECT_EQ(**selection, (WorkspaceSelection{"contoso", "p-2"}));
+    ASSERT_TRUE(workspace->list_projects("contoso").has_value());
+    EXPECT_EQ(fake.count_requests("/_apis/profile"), 1u);
+    EXPECT_EQ(fake.count_requests("/contoso/_apis/projects"), 1u);
 }
 
 TEST(SessionIntegration, BrowserSignInRefreshesAndRestores)

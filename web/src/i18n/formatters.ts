@@ -19,19 +19,38 @@ export function localeTag(): string {
   return tagFor(getLocale());
 }
 
-// Intl objects are slow to build: one set per language, made on first use.
+// Intl objects are slow to build: one set per language, each made on its first use, so that
+// the first screen pays only for the ones it shows.
+function lazyFormatters(tag: string): Formatters {
+  let clock: Intl.DateTimeFormat | undefined;
+  let number: Intl.NumberFormat | undefined;
+  let date: Intl.DateTimeFormat | undefined;
+  let relative: Intl.RelativeTimeFormat | undefined;
+  let plural: Intl.PluralRules | undefined;
+  return {
+    get clock() {
+      return (clock ??= new Intl.DateTimeFormat(tag, { hour: "2-digit", minute: "2-digit", second: "2-digit" }));
+    },
+    get number() {
+      return (number ??= new Intl.NumberFormat(tag));
+    },
+    get date() {
+      return (date ??= new Intl.DateTimeFormat(tag, { dateStyle: "medium", timeStyle: "short" }));
+    },
+    get relative() {
+      return (relative ??= new Intl.RelativeTimeFormat(tag, { numeric: "auto" }));
+    },
+    get plural() {
+      return (plural ??= new Intl.PluralRules(tag));
+    },
+  };
+}
+
 export function formattersFor(locale: string): Formatters {
   const key: Locale = locale === "ko" ? "ko" : "en";
   let set = cache.get(key);
   if (!set) {
-    const tag = tagFor(key);
-    set = {
-      clock: new Intl.DateTimeFormat(tag, { hour: "2-digit", minute: "2-digit", second: "2-digit" }),
-      number: new Intl.NumberFormat(tag),
-      date: new Intl.DateTimeFormat(tag, { dateStyle: "medium", timeStyle: "short" }),
-      relative: new Intl.RelativeTimeFormat(tag, { numeric: "auto" }),
-      plural: new Intl.PluralRules(tag),
-    };
+    set = lazyFormatters(tagFor(key));
     cache.set(key, set);
   }
   return set;

@@ -22,7 +22,17 @@ function settingsCacheWriter(client: QueryClient) {
   };
 }
 
-export function PreferencesProvider({ children, client = queryClient }: { children: ReactNode; client?: QueryClient }) {
+// `firstSettings`: the settings already asked for when the page loaded; the first load takes
+// that answer instead of asking again.
+export function PreferencesProvider({
+  children,
+  client = queryClient,
+  firstSettings,
+}: {
+  children: ReactNode;
+  client?: QueryClient;
+  firstSettings?: Promise<SettingsDto>;
+}) {
   const [snapshot, setSnapshot] = useState<PreferencesSnapshot>(() => ({
     value: browserDefaults(navigator.language ?? ""),
     pending: false,
@@ -30,9 +40,15 @@ export function PreferencesProvider({ children, client = queryClient }: { childr
   }));
   const [controller, setController] = useState<PreferencesController | null>(null);
 
+  const [early] = useState(() => ({ settings: firstSettings }));
+
   useEffect(() => {
     const instance = new PreferencesController({
-      getSettings: ApiClient.getSettings,
+      getSettings: () => {
+        const settings = early.settings ?? ApiClient.getSettings();
+        early.settings = undefined;
+        return settings;
+      },
       setPersonalization: ApiClient.setPersonalization,
       subscribe: onPersonalizationChanged,
       apply: applyToPage,
@@ -53,7 +69,7 @@ export function PreferencesProvider({ children, client = queryClient }: { childr
       window.removeEventListener("focus", onFocus);
       media?.removeEventListener("change", onScheme);
     };
-  }, [client]);
+  }, [client, early]);
 
   const preferences = useMemo<Preferences>(
     () => ({

@@ -39,6 +39,7 @@ vi.mock("../api/client", () => ({ ApiClient: api }));
 const { AppShell } = await import("./AppShell");
 const { createQueryClient } = await import("../data/query-client");
 const { QueryKeys } = await import("../data/query-keys");
+const { prefetchFirstScreen } = await import("../data/first-screen");
 
 const account = { id: "a1", displayName: "dana kim", authMethod: "pat", organizations: [], offline: false, sessionOnly: false };
 const en = (key: string) => catalogs.en[`common.message.${key}`];
@@ -159,6 +160,45 @@ describe("AppShell", () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+
+  it.each([
+    ["answered before the first render", true],
+    ["still on their way at the first render", false],
+  ])("takes the first screen's reads made ahead, %s, without asking again", async (_, awaited) => {
+    api.getAccount.mockResolvedValue(account);
+    api.setTrayWorkspace.mockResolvedValue(null);
+    const client = createQueryClient();
+    const ahead = prefetchFirstScreen(client);
+    if (awaited) await ahead;
+    show(client);
+    if (awaited) expect(screen.queryByText(en("restoringWorkspace"))).toBeNull();
+    await waitFor(() => expect(api.setTrayWorkspace).toHaveBeenCalledWith("contoso", "Web"));
+    await ahead;
+    await waitFor(() => expect(api.listPullRequests).toHaveBeenCalledTimes(3));
+    expect(api.getAccount).toHaveBeenCalledTimes(1);
+    expect(api.getWorkspaceSelection).toHaveBeenCalledTimes(1);
+    expect(api.listOrganizations).toHaveBeenCalledTimes(1);
+    expect(api.listProjects).toHaveBeenCalledTimes(1);
+    expect(api.listPullRequests.mock.calls.map((call) => call.slice(0, 3)).sort()).toEqual([
+      ["contoso", "Web", "all_active"],
+      ["contoso", "Web", "assigned_to_me"],
+      ["contoso", "Web", "created_by_me"],
+    ]);
+    // The saved workspace was found whole: nothing is saved again.
+    expect(api.setWorkspaceSelection).not.toHaveBeenCalled();
+  });
+
+  it("leaves a saved workspace that is gone to the restoration, which saves the project it falls back to", async () => {
+    api.getAccount.mockResolvedValue(account);
+    api.getWorkspaceSelection.mockResolvedValue({ organizationId: "o1", projectId: "gone" });
+    api.setTrayWorkspace.mockResolvedValue(null);
+    const client = createQueryClient();
+    await prefetchFirstScreen(client);
+    expect(useWorkspaceStore.getState().hydration).toBe("idle");
+    show(client);
+    await waitFor(() => expect(api.setWorkspaceSelection).toHaveBeenCalledWith("o1", "p1"));
+    expect(api.listProjects).toHaveBeenCalledTimes(1);
   });
 
   it("hands over only the last workspace and asks the badge only for it", async () => {

@@ -1,0 +1,35 @@
+import type { QueryClient } from "@tanstack/react-query";
+import { useWorkspaceStore } from "../stores/workspace-store";
+import { PR_FILTER_TABS } from "../ui/pr-format";
+import { accountQuery } from "./account-queries";
+import { prListQuery } from "./pr-list-queries";
+import { organizationsQuery, projectsQuery, workspaceSelectionQuery } from "./workspace-selection-queries";
+
+// What a returning user's first screen waits for, asked as soon as the script runs, each read
+// as soon as the one it needs has answered, instead of one round trip after each render. The
+// views ask with the same keys and options, so they find these answers in the cache or on their
+// way and nothing is asked twice. The workspace is chosen as its restoration chooses it; a saved
+// workspace found whole is restored here at once, so that the first render already shows it
+// (anything else, a fallback to be saved or a warning, is left to the restoration).
+export async function prefetchFirstScreen(client: QueryClient): Promise<void> {
+  const account = await client.fetchQuery(accountQuery);
+  if (!account) return;
+  const [saved, organizations] = await Promise.all([
+    client.fetchQuery(workspaceSelectionQuery(account.id)),
+    client.fetchQuery(organizationsQuery(account.id)),
+  ]);
+  const savedOrganization = saved ? organizations.find((o) => o.id === saved.organizationId) : undefined;
+  const organization = savedOrganization ?? organizations[0];
+  if (!organization) return;
+  const projects = await client.fetchQuery(projectsQuery(account.id, organization));
+  const savedProject = savedOrganization ? projects.find((p) => p.id === saved?.projectId) : undefined;
+  const project = savedProject ?? projects[0];
+  if (!project) return;
+  const store = useWorkspaceStore.getState();
+  if (savedProject && store.hydration === "idle") {
+    store.beginHydration(account.id);
+    store.finishHydration(organization, savedProject);
+  }
+  const source = { kind: "project", org: organization.name, project: project.name } as const;
+  await Promise.all(PR_FILTER_TABS.map(({ filter }) => client.prefetchQuery(prListQuery(source, filter, { enabled: true, polling: false }))));
+}
