@@ -10,8 +10,12 @@
 // Needs BRINKEL_BIN and FAKE_ADO_BIN; run inside tests/tools/private_keyring.sh, as the browser
 // tests run.
 //
-//   node bench/browser/pr_list.mjs [--rounds=N] [--presses=N] [--metrics=1] [--trace-ipc=1] [--screenshot=FILE]
-// (--metrics: the main thread's work per press; --trace-ipc: each choice's IPC calls)
+//   node bench/browser/pr_list.mjs [--rounds=N] [--presses=N] [--metrics=1] [--trace-ipc=1] [--profile=PREFIX] [--screenshot=FILE]
+// (--metrics: the main thread's work per press; --trace-ipc: each choice's IPC calls and the
+// reading of each large answer;
+// --profile: Chrome's performance trace of each timed choice as PREFIX-<project>-<round>.json,
+// for Chrome's performance panel, or with --cpu-profile=1 the script's profile as .cpuprofile)
+import { writeFileSync } from "node:fs";
 import { launchBrowser, openPage } from "../../tests/browser/lib/browser.mjs";
 import { ME, ORG, PAT, REPOSITORIES } from "../../tests/browser/lib/pr_fixture.mjs";
 import { text } from "../../tests/browser/lib/texts.mjs";
@@ -78,9 +82,19 @@ const FIXTURE = {
 // `__press(expected)` resolves with the milliseconds from the last keydown to the end of the
 // first frame after it, once the focused card is the `expected` one; every frame also counts
 // the cards in the page.
-function instrument() {
+function instrument({ parses }) {
   window.__cards = { max: 0 };
-  window.__ipc = { open: 0, lastEnd: 0 };
+  window.__ipc = { open: 0, lastEnd: 0, parses: [] };
+  // Only when asked: each answer's reading into script values (start, end, length of its text).
+  if (parses) {
+    Response.prototype.json = async function () {
+      const body = await this.text();
+      const start = performance.now();
+      const value = JSON.parse(body);
+      window.__ipc.parses.push([start, performance.now(), body.length]);
+      return value;
+    };
+  }
   const fetch = window.fetch.bind(window);
   window.fetch = async (...args) => {
     window.__ipc.open += 1;
@@ -154,7 +168,8 @@ async function firstCardAfterChoice(page, project) {
   const ms = await seen;
   if (option("trace-ipc")) {
     const calls = await page.evaluate((start) => performance.getEntriesByType("resource").filter((e) => e.name.includes("/ipc") && e.startTime >= start).map((e) => [Math.round(e.startTime - start), Math.round(e.responseEnd - start), e.decodedBodySize]), since);
-    console.log(project.name, Math.round(ms), JSON.stringify(calls));
+    const parses = await page.evaluate((start) => window.__ipc.parses.filter(([at]) => at >= start).map(([at, end, size]) => [Math.round(at - start), Math.round(end - start), size]), since);
+    console.log(project.name, Math.round(ms), JSON.stringify(calls), "parsed", JSON.stringify(parses.filter(([, , size]) => size > 1000)));
   }
   return ms;
 }
@@ -169,12 +184,27 @@ async function allTabsCounted(page) {
   }, null, { polling: 100, timeout: 60_000 });
 }
 
-async function pageWithWorkspace(page, brinkel, project) {
+async function pageWithWorkspace(page, brinkel, project, profileName = null) {
   await page.reload();
   await page.locator("[data-pr-key]").first().waitFor();
   await allTabsCounted(page);
+  const profiler = option("cpu-profile") && profileName ? await page.context().newCDPSession(page) : null;
+  if (profiler) {
+    await profiler.send("Profiler.enable");
+    await profiler.send("Profiler.setSamplingInterval", { interval: 100 });
+    await profiler.send("Profiler.start");
+  } else if (profileName) {
+    await page.context().browser().startTracing(page, {
+      path: `${profileName}.json`,
+      categories: ["devtools.timeline", "disabled-by-default-devtools.timeline", "v8.execute", "disabled-by-default-v8.cpu_profiler", "blink", "loading", "netlog"],
+    });
+  }
   // The reload restored the other project; the list of `project` is in no cache of the page.
   const ms = await firstCardAfterChoice(page, project);
+  if (profiler) {
+    writeFileSync(`${profileName}.cpuprofile`, JSON.stringify((await profiler.send("Profiler.stop")).profile));
+    await profiler.detach();
+  } else if (profileName) await page.context().browser().stopTracing();
   await waitForSavedSelection(brinkel, project.id);
   return ms;
 }
@@ -202,11 +232,12 @@ async function main() {
   try {
     await withWorld(FIXTURE, async ({ start }) => {
       const brinkel = await start();
+      if (option("profile")) console.log(`back end pid ${brinkel.pid}`);
       const opened = await openPage(browser, brinkel.pageUrl());
       const { page } = opened;
       try {
         await page.setViewportSize({ width: 1280, height: 800 });
-        await page.addInitScript(instrument);
+        await page.addInitScript(instrument, { parses: Boolean(option("trace-ipc")) });
         await submitPat(page, "en", { org: ORG, pat: PAT });
         await chooseWorkspace(page, "en", { org: ORG, project: SMALL.name });
         await page.locator("[data-pr-key]").first().waitFor();
@@ -218,7 +249,10 @@ async function main() {
         // Each choice is of the project not shown, so the two sides take turns.
         const first = { [SHORT]: [], [LONG]: [] };
         for (let round = 0; round < rounds; round++) {
-          for (const project of [BIG, SMALL]) first[project === BIG ? LONG : SHORT].push(await pageWithWorkspace(page, brinkel, project));
+          for (const project of [BIG, SMALL]) {
+            const profileName = option("profile") ? `${option("profile")}-${project.name}-${round}` : null;
+            first[project === BIG ? LONG : SHORT].push(await pageWithWorkspace(page, brinkel, project, profileName));
+          }
         }
         // The page now shows the list of the project chosen last; the key presses need the long one.
         if ((await projectSelect(page, "en").evaluate((element) => element.selectedOptions[0]?.textContent)) !== BIG.name) {
