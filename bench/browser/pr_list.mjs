@@ -11,8 +11,8 @@
 // tests run.
 //
 //   node bench/browser/pr_list.mjs [--rounds=N] [--presses=N] [--metrics=1] [--trace-ipc=1] [--profile=PREFIX] [--screenshot=FILE]
-// (--metrics: the main thread's work per press; --trace-ipc: each choice's IPC calls and the
-// reading of each large answer;
+// (--metrics: the main thread's work per press; --trace-ipc: each choice's IPC calls, the
+// reading of each large answer and the page's layouts and work until its first card;
 // --profile: Chrome's performance trace of each timed choice as PREFIX-<project>-<round>.json,
 // for Chrome's performance panel, or with --cpu-profile=1 the script's profile as .cpuprofile)
 import { writeFileSync } from "node:fs";
@@ -161,6 +161,13 @@ const allActiveOrder = FIXTURE.pullRequests
 
 async function firstCardAfterChoice(page, project) {
   const select = projectSelect(page, "en");
+  const cdp = option("trace-ipc") ? await page.context().newCDPSession(page) : null;
+  const layouts = async () => {
+    const { metrics } = await cdp.send("Performance.getMetrics");
+    return Object.fromEntries(metrics.filter((m) => ["LayoutCount", "LayoutDuration", "ScriptDuration", "TaskDuration"].includes(m.name)).map((m) => [m.name, m.value]));
+  };
+  if (cdp) await cdp.send("Performance.enable");
+  const before = cdp ? await layouts() : null;
   const since = await page.evaluate(() => performance.now());
   const repositories = FIXTURE.repositories.filter((repository) => repository.project === project.name).map((repository) => repository.id);
   const seen = page.evaluate(([start, ids]) => window.__firstCard(start, ids), [since, repositories]);
@@ -169,7 +176,10 @@ async function firstCardAfterChoice(page, project) {
   if (option("trace-ipc")) {
     const calls = await page.evaluate((start) => performance.getEntriesByType("resource").filter((e) => e.name.includes("/ipc") && e.startTime >= start).map((e) => [Math.round(e.startTime - start), Math.round(e.responseEnd - start), e.decodedBodySize]), since);
     const parses = await page.evaluate((start) => window.__ipc.parses.filter(([at]) => at >= start).map(([at, end, size]) => [Math.round(at - start), Math.round(end - start), size]), since);
-    console.log(project.name, Math.round(ms), JSON.stringify(calls), "parsed", JSON.stringify(parses.filter(([, , size]) => size > 1000)));
+    const after = await layouts();
+    const work = Object.entries(after).map(([name, value]) => `${name} ${name.endsWith("Count") ? value - before[name] : Math.round((value - before[name]) * 1000)}`).join(", ");
+    console.log(project.name, Math.round(ms), JSON.stringify(calls), "parsed", JSON.stringify(parses.filter(([, , size]) => size > 1000)), `(${work})`);
+    await cdp.detach();
   }
   return ms;
 }
