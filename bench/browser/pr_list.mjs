@@ -10,8 +10,12 @@
 // Needs BRINKEL_BIN and FAKE_ADO_BIN; run inside tests/tools/private_keyring.sh, as the browser
 // tests run.
 //
-//   node bench/browser/pr_list.mjs [--rounds=N] [--presses=N] [--metrics=1] [--trace-ipc=1] [--screenshot=FILE]
-// (--metrics: the main thread's work per press; --trace-ipc: each choice's IPC calls)
+//   node bench/browser/pr_list.mjs [--rounds=N] [--presses=N] [--metrics=1] [--trace-ipc=1] [--profile=PREFIX] [--screenshot=FILE]
+// (--metrics: the main thread's work per press; --trace-ipc: each choice's IPC calls, the
+// reading of each large answer and the page's layouts and work until its first card;
+// --profile: Chrome's performance trace of each timed choice as PREFIX-<project>-<round>.json,
+// for Chrome's performance panel, or with --cpu-profile=1 the script's profile as .cpuprofile)
+import { writeFileSync } from "node:fs";
 import { launchBrowser, openPage } from "../../tests/browser/lib/browser.mjs";
 import { ME, ORG, PAT, REPOSITORIES } from "../../tests/browser/lib/pr_fixture.mjs";
 import { text } from "../../tests/browser/lib/texts.mjs";
@@ -78,9 +82,19 @@ const FIXTURE = {
 // `__press(expected)` resolves with the milliseconds from the last keydown to the end of the
 // first frame after it, once the focused card is the `expected` one; every frame also counts
 // the cards in the page.
-function instrument() {
+function instrument({ parses }) {
   window.__cards = { max: 0 };
-  window.__ipc = { open: 0, lastEnd: 0 };
+  window.__ipc = { open: 0, lastEnd: 0, parses: [] };
+  // Only when asked: each answer's reading into script values (start, end, length of its text).
+  if (parses) {
+    Response.prototype.json = async function () {
+      const body = await this.text();
+      const start = performance.now();
+      const value = JSON.parse(body);
+      window.__ipc.parses.push([start, performance.now(), body.length]);
+      return value;
+    };
+  }
   const fetch = window.fetch.bind(window);
   window.fetch = async (...args) => {
     window.__ipc.open += 1;
@@ -147,6 +161,13 @@ const allActiveOrder = FIXTURE.pullRequests
 
 async function firstCardAfterChoice(page, project) {
   const select = projectSelect(page, "en");
+  const cdp = option("trace-ipc") ? await page.context().newCDPSession(page) : null;
+  const layouts = async () => {
+    const { metrics } = await cdp.send("Performance.getMetrics");
+    return Object.fromEntries(metrics.filter((m) => ["LayoutCount", "LayoutDuration", "ScriptDuration", "TaskDuration"].includes(m.name)).map((m) => [m.name, m.value]));
+  };
+  if (cdp) await cdp.send("Performance.enable");
+  const before = cdp ? await layouts() : null;
   const since = await page.evaluate(() => performance.now());
   const repositories = FIXTURE.repositories.filter((repository) => repository.project === project.name).map((repository) => repository.id);
   const seen = page.evaluate(([start, ids]) => window.__firstCard(start, ids), [since, repositories]);
@@ -160,7 +181,13 @@ async function firstCardAfterChoice(page, project) {
         .map((entry) => ({ start: entry.startTime - start, end: entry.responseEnd - start, bytes: entry.decodedBodySize })),
     since,
   );
-  if (option("trace-ipc")) console.log(project.name, Math.round(ms), JSON.stringify(calls.map((c) => [Math.round(c.start), Math.round(c.end), c.bytes])));
+  if (option("trace-ipc")) {
+    const parses = await page.evaluate((start) => window.__ipc.parses.filter(([at]) => at >= start).map(([at, end, size]) => [Math.round(at - start), Math.round(end - start), size]), since);
+    const after = await layouts();
+    const work = Object.entries(after).map(([name, value]) => `${name} ${name.endsWith("Count") ? value - before[name] : Math.round((value - before[name]) * 1000)}`).join(", ");
+    console.log(project.name, Math.round(ms), JSON.stringify(calls.map((c) => [Math.round(c.start), Math.round(c.end), c.bytes])), "parsed", JSON.stringify(parses.filter(([, , size]) => size > 1000)), `(${work})`);
+    await cdp.detach();
+  }
   // The page's own part: from the end of the largest answer received before the card was drawn
   // (the shown tab's list) to the card.
   const list = calls.filter((call) => call.end <= ms).sort((a, b) => b.bytes - a.bytes)[0];
@@ -177,12 +204,27 @@ async function allTabsCounted(page) {
   }, null, { polling: 100, timeout: 60_000 });
 }
 
-async function pageWithWorkspace(page, brinkel, project) {
+async function pageWithWorkspace(page, brinkel, project, profileName = null) {
   await page.reload();
   await page.locator("[data-pr-key]").first().waitFor();
   await allTabsCounted(page);
+  const profiler = option("cpu-profile") && profileName ? await page.context().newCDPSession(page) : null;
+  if (profiler) {
+    await profiler.send("Profiler.enable");
+    await profiler.send("Profiler.setSamplingInterval", { interval: 100 });
+    await profiler.send("Profiler.start");
+  } else if (profileName) {
+    await page.context().browser().startTracing(page, {
+      path: `${profileName}.json`,
+      categories: ["devtools.timeline", "disabled-by-default-devtools.timeline", "v8.execute", "disabled-by-default-v8.cpu_profiler", "blink", "loading", "netlog"],
+    });
+  }
   // The reload restored the other project; the list of `project` is in no cache of the page.
   const seen = await firstCardAfterChoice(page, project);
+  if (profiler) {
+    writeFileSync(`${profileName}.cpuprofile`, JSON.stringify((await profiler.send("Profiler.stop")).profile));
+    await profiler.detach();
+  } else if (profileName) await page.context().browser().stopTracing();
   await waitForSavedSelection(brinkel, project.id);
   return seen;
 }
@@ -210,11 +252,12 @@ async function main() {
   try {
     await withWorld(FIXTURE, async ({ start }) => {
       const brinkel = await start();
+      if (option("profile")) console.log(`back end pid ${brinkel.pid}`);
       const opened = await openPage(browser, brinkel.pageUrl());
       const { page } = opened;
       try {
         await page.setViewportSize({ width: 1280, height: 800 });
-        await page.addInitScript(instrument);
+        await page.addInitScript(instrument, { parses: Boolean(option("trace-ipc")) });
         await submitPat(page, "en", { org: ORG, pat: PAT });
         await chooseWorkspace(page, "en", { org: ORG, project: SMALL.name });
         await page.locator("[data-pr-key]").first().waitFor();
@@ -228,7 +271,8 @@ async function main() {
         const pagePart = { [SHORT]: [], [LONG]: [] };
         for (let round = 0; round < rounds; round++) {
           for (const project of [BIG, SMALL]) {
-            const seen = await pageWithWorkspace(page, brinkel, project);
+            const profileName = option("profile") ? `${option("profile")}-${project.name}-${round}` : null;
+            const seen = await pageWithWorkspace(page, brinkel, project, profileName);
             first[project === BIG ? LONG : SHORT].push(seen.ms);
             pagePart[project === BIG ? LONG : SHORT].push(seen.page);
           }

@@ -78,7 +78,9 @@ export async function readPrList(
   let list: PrListItemDto[];
   if (source.kind === "project") {
     list = await ApiClient.listPullRequests(source.org, source.project, filter);
-    await noteListAnswer(client, prListKey(source, filter));
+    // The mark follows the list rather than holding it back: asked now, the status would wait
+    // behind whatever the back end and the page still do with the other tabs' lists.
+    void noteListAnswer(client, prListKey(source, filter));
   } else {
     list = await fetchRepositoryPrList(client, source.scope, source.repoId, filter, signal);
   }
