@@ -72,7 +72,7 @@ const FIXTURE = {
   pullRequests: [...pullRequests(LONG, REPOSITORIES, 1), ...pullRequests(SHORT, [SMALL_REPOSITORY], 20_001)],
 };
 
-// Installed before the page's scripts. `__firstCard(since)` resolves with the milliseconds from
+// Installed before the page's scripts. `__firstCard(since, repositories)` resolves with the milliseconds from
 // `since` to the first frame in which a card of one of `repositories` is drawn inside the visible
 // part of the main area (the project chosen before may still show its own for a moment).
 // `__press(expected)` resolves with the milliseconds from the last keydown to the end of the
@@ -152,11 +152,19 @@ async function firstCardAfterChoice(page, project) {
   const seen = page.evaluate(([start, ids]) => window.__firstCard(start, ids), [since, repositories]);
   await select.selectOption({ label: project.name });
   const ms = await seen;
-  if (option("trace-ipc")) {
-    const calls = await page.evaluate((start) => performance.getEntriesByType("resource").filter((e) => e.name.includes("/ipc") && e.startTime >= start).map((e) => [Math.round(e.startTime - start), Math.round(e.responseEnd - start), e.decodedBodySize]), since);
-    console.log(project.name, Math.round(ms), JSON.stringify(calls));
-  }
-  return ms;
+  const calls = await page.evaluate(
+    (start) =>
+      performance
+        .getEntriesByType("resource")
+        .filter((entry) => entry.name.includes("/ipc") && entry.startTime >= start)
+        .map((entry) => ({ start: entry.startTime - start, end: entry.responseEnd - start, bytes: entry.decodedBodySize })),
+    since,
+  );
+  if (option("trace-ipc")) console.log(project.name, Math.round(ms), JSON.stringify(calls.map((c) => [Math.round(c.start), Math.round(c.end), c.bytes])));
+  // The page's own part: from the end of the largest answer received before the card was drawn
+  // (the shown tab's list) to the card.
+  const list = calls.filter((call) => call.end <= ms).sort((a, b) => b.bytes - a.bytes)[0];
+  return { ms, page: list ? ms - list.end : ms };
 }
 
 // The restored project's three lists are all in and the page has asked nothing for half a
@@ -174,9 +182,9 @@ async function pageWithWorkspace(page, brinkel, project) {
   await page.locator("[data-pr-key]").first().waitFor();
   await allTabsCounted(page);
   // The reload restored the other project; the list of `project` is in no cache of the page.
-  const ms = await firstCardAfterChoice(page, project);
+  const seen = await firstCardAfterChoice(page, project);
   await waitForSavedSelection(brinkel, project.id);
-  return ms;
+  return seen;
 }
 
 async function pressTimes(page, count) {
@@ -217,8 +225,13 @@ async function main() {
         await pageWithWorkspace(page, brinkel, SMALL);
         // Each choice is of the project not shown, so the two sides take turns.
         const first = { [SHORT]: [], [LONG]: [] };
+        const pagePart = { [SHORT]: [], [LONG]: [] };
         for (let round = 0; round < rounds; round++) {
-          for (const project of [BIG, SMALL]) first[project === BIG ? LONG : SHORT].push(await pageWithWorkspace(page, brinkel, project));
+          for (const project of [BIG, SMALL]) {
+            const seen = await pageWithWorkspace(page, brinkel, project);
+            first[project === BIG ? LONG : SHORT].push(seen.ms);
+            pagePart[project === BIG ? LONG : SHORT].push(seen.page);
+          }
         }
         // The page now shows the list of the project chosen last; the key presses need the long one.
         if ((await projectSelect(page, "en").evaluate((element) => element.selectedOptions[0]?.textContent)) !== BIG.name) {
@@ -238,6 +251,7 @@ async function main() {
         const times = await pressTimes(page, presses);
         const after = await metrics();
         if (option("metrics")) {
+          console.log(`card heights: ${await page.evaluate(() => [...new Set([...document.querySelectorAll("[data-pr-key]")].map((card) => card.closest("li").offsetHeight))].join(", "))}`);
           for (const name of ["TaskDuration", "ScriptDuration", "LayoutDuration", "RecalcStyleDuration", "LayoutCount", "RecalcStyleCount"]) {
             console.log(`${name}: ${((after[name] - before[name]) * (name.endsWith("Count") ? 1 : 1000 / presses)).toFixed(2)}${name.endsWith("Count") ? "" : " ms per press"}`);
           }
@@ -256,6 +270,8 @@ async function main() {
         const rows = [
           [`first card, ${SHORT}`, summary(first[SHORT]), first[SHORT].length],
           [`first card, ${LONG}`, summary(first[LONG]), first[LONG].length],
+          [`  page's part, ${SHORT}`, summary(pagePart[SHORT]), pagePart[SHORT].length],
+          [`  page's part, ${LONG}`, summary(pagePart[LONG]), pagePart[LONG].length],
           ["j/k press", summary(times), times.length],
           ["ignored key", summary(idle), idle.length],
         ];
@@ -265,7 +281,7 @@ async function main() {
         console.log(`page: at most ${cards} cards at once, ${nodes} elements after the presses, script heap ${heap === null ? "?" : `${(heap / 1048576).toFixed(1)} MB`}`);
         const short = rows[0][1].median;
         const long = rows[1][1].median;
-        const press = rows[2][1];
+        const press = rows[4][1];
         const verdicts = [
           [`first card of ${LONG} <= ${FIRST_CARD_FACTOR} x ${SHORT}'s (${fixed(short * FIRST_CARD_FACTOR)} ms)`, long <= short * FIRST_CARD_FACTOR],
           [`j/k median <= ${MEDIAN_MS} ms`, press.median <= MEDIAN_MS],

@@ -28,31 +28,57 @@ const MIN_LIST_LINES = 10;
 // The software GL renderer's libraries, counted apart inside each process.
 const RENDERER = /libLLVM|libgallium|swrast|_dri\.so|libGLX_mesa|libEGL_mesa/;
 
-// Processes outside the measured ones that map WebKit's library, such as other programs' tests:
-// the library's pages they share lower the measured PSS.
-function othersSharingWebKit(measured) {
+// Processes other than the measured ones and their display that map WebKit's library or the GL
+// renderer's, such as other programs' tests or their displays: the pages they share lower the
+// measured PSS.
+const SHARED_LIBRARIES = /libwebkit2gtk|libLLVM/;
+function othersSharingLibraries(measured) {
   return allPids().filter((pid) => {
     if (measured.includes(pid)) return false;
     try {
-      return readFileSync(`/proc/${pid}/maps`, "utf8").includes("libwebkit2gtk");
+      return SHARED_LIBRARIES.test(readFileSync(`/proc/${pid}/maps`, "utf8"));
     } catch {
       return false;
     }
   }).length;
 }
 
-// PSS in kB of the process, and of the renderer's libraries within it.
+// Where a process's PSS (kB) lies, by its mappings: libraries' pages read from their files;
+// libraries' own writable copies (relocated data, their variables); the software GL renderer's
+// libraries, counted apart; anonymous memory (the heaps of malloc and of the script engine, JIT
+// code, thread stacks); buffers shared with other processes (frames, the X server's images).
 function pssOf(pid) {
   const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
   const pss = Number(/^Pss:\s+(\d+) kB/m.exec(rollup)[1]);
-  let renderer = 0;
-  let inRenderer = false;
+  const parts = { libraries: 0, libraryData: 0, renderer: 0, anonymous: 0, shared: 0 };
+  let kind = null;
+  let pssHere = 0;
+  const close = (anonymous) => {
+    if (kind === "library") {
+      parts.libraries += pssHere - anonymous;
+      parts.libraryData += anonymous;
+    } else if (kind) parts[kind] += pssHere;
+  };
   for (const line of readFileSync(`/proc/${pid}/smaps`, "utf8").split("\n")) {
     const mapping = /^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \S+\s*(.*)$/.exec(line);
-    if (mapping) inRenderer = RENDERER.test(mapping[1]);
-    else if (inRenderer && line.startsWith("Pss:")) renderer += Number(/(\d+)/.exec(line)[1]);
+    if (mapping) {
+      const name = mapping[1];
+      kind = RENDERER.test(name)
+        ? "renderer"
+        : name === "" || name.startsWith("[")
+          ? "anonymous"
+          : name.startsWith("/") && !/^\/(dev|memfd:|SYSV)|\(deleted\)$/.test(name)
+            ? "library"
+            : "shared";
+      pssHere = 0;
+    } else if (kind && line.startsWith("Pss:")) pssHere = Number(/(\d+)/.exec(line)[1]);
+    // The private dirty pages of a file's mapping are the process's own copies of them.
+    else if (kind && line.startsWith("Anonymous:")) {
+      close(Number(/(\d+)/.exec(line)[1]));
+      kind = null;
+    }
   }
-  return { name: readFileSync(`/proc/${pid}/comm`, "utf8").trim(), pss, renderer };
+  return { name: readFileSync(`/proc/${pid}/comm`, "utf8").trim(), pss, ...parts };
 }
 
 // The screen's picture: how many colours it has, a digest that changes with any pixel, and the
@@ -99,7 +125,7 @@ async function measure(bin, display) {
     await sleep(SETTLE_MS / 2);
     const tree = processTree(windowed.child.pid);
     const processes = tree.map((pid) => ({ pid, ...pssOf(pid) }));
-    const others = othersSharingWebKit(tree);
+    const others = othersSharingLibraries([...tree, display.pid]);
     return { processes, total: processes.reduce((sum, p) => sum + p.pss, 0), colours: before.colours, listLines: shown.listLines, moved, others };
   } finally {
     if (windowed) await stopProcess(windowed.child);
@@ -111,13 +137,16 @@ async function measure(bin, display) {
 const mb = (kb) => (kb / 1024).toFixed(1);
 
 function describe(label, index, run) {
-  const parts = run.processes
-    .filter((p) => p.pss >= 1024)
-    .map((p) => `${p.name} ${mb(p.pss)}${p.renderer > 0 ? ` (GL renderer ${mb(p.renderer)})` : ""}`);
+  const large = run.processes.filter((p) => p.pss >= 1024);
+  const parts = large.map((p) => `${p.name} ${mb(p.pss)}${p.renderer > 0 ? ` (GL renderer ${mb(p.renderer)})` : ""}`);
   console.log(`  ${label} run ${index + 1}: ${mb(run.total)} MB = ${parts.join(" + ")}${run.processes.some((p) => p.pss < 1024) ? " + small ones" : ""}`);
+  for (const p of large)
+    console.log(
+      `    ${p.name}: libraries' pages ${mb(p.libraries)}, their own copies ${mb(p.libraryData)}, GL renderer ${mb(p.renderer)}, anonymous ${mb(p.anonymous)}, shared buffers ${mb(p.shared)}`,
+    );
   const look = run.colours < BLANK_COLOURS ? "looks BLANK" : "shows text";
   console.log(`    the window ${look} (${run.colours} colours, ${run.listLines} lines of the list); the mouse wheel ${run.moved ? "scrolled" : "did NOT scroll"} the list`);
-  if (run.others > 0) console.log(`    ${run.others} other processes shared WebKit's library meanwhile: alone, the figure would be higher`);
+  if (run.others > 0) console.log(`    ${run.others} other processes shared WebKit's or the GL renderer's libraries meanwhile: alone, the figure would be higher`);
 }
 
 const builds = [{ label: "this build", bin: process.env.BRINKEL_BIN }];

@@ -26,7 +26,7 @@ export function startDisplay(dir, size = "1280x1024x24") {
     let text = "";
     child.stdio[3].on("data", (chunk) => {
       text += chunk;
-      if (text.includes("\n")) resolve({ name: `:${text.trim()}`, picture: join(dir, "Xvfb_screen0"), stop: () => stopProcess(child) });
+      if (text.includes("\n")) resolve({ name: `:${text.trim()}`, pid: child.pid, picture: join(dir, "Xvfb_screen0"), stop: () => stopProcess(child) });
     });
     child.on("exit", (code) => reject(new Error(`Xvfb ended (${code}) before it announced its display`)));
   });

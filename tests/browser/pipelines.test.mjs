@@ -1,6 +1,7 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
+import { accessibilityViolations } from "./lib/audit.mjs";
 import { buildRun } from "./lib/build_runs.mjs";
 import { launchBrowser, openPage } from "./lib/browser.mjs";
 import { startNotificationRecorder } from "./lib/notifications.mjs";
@@ -229,5 +230,47 @@ test("run history: my branches only keeps the runs of my pull requests' branches
     } finally {
       await opened.close();
     }
+  });
+});
+
+test("a long pipeline overview holds only the cards near the view, Tab reaches its last card, and it passes the audit", async () => {
+  const definitions = Array.from({ length: 300 }, (_, index) => ({ id: 1000 + index, name: `pipeline-${String(index + 1).padStart(3, "0")}`, path: "\\", queueStatus: "enabled" }));
+  const builds = {
+    definitions,
+    runs: definitions.map((definition, index) => buildRun(50_000 + index, { id: definition.id, name: definition.name }, "completed", "succeeded")),
+    timelines: {},
+    logs: {},
+  };
+  await withWorld({ ...makeFixture([]), extra: { builds } }, async ({ start }) => {
+    const brinkel = await start();
+    const opened = await openPage(browser, brinkel.pageUrl());
+    const { page } = opened;
+    await submitPat(page, "en", { org: ORG, pat: PAT });
+    await chooseWorkspace(page, "en", { org: ORG, project: PROJECT });
+    await page.locator("#workspace-sidebar").getByRole("button", { name: "Pipelines" }).click();
+    const grid = page.getByTestId("pipeline-overview-grid");
+    const cards = grid.getByTestId("pipeline-card");
+    await cards.first().waitFor();
+    assert.ok((await cards.count()) < 100, `${await cards.count()} cards in the page`);
+
+    // Tab by Tab from the first card's name to the last card, each press landing in the grid.
+    await cards.first().getByRole("button", { name: "pipeline-001", exact: true }).focus();
+    const where = () =>
+      page.evaluate(() => ({
+        inGrid: Boolean(document.activeElement?.closest('[data-testid="pipeline-overview-grid"]')),
+        card: document.activeElement?.closest("[data-pipeline-id]")?.getAttribute("data-pipeline-id"),
+      }));
+    const last = String(definitions.at(-1).id);
+    let now = await where();
+    for (let presses = 0; now.card !== last; presses += 1) {
+      assert.ok(presses < 4 * definitions.length, "Tab never reached the last card");
+      await page.keyboard.press("Tab");
+      now = await where();
+      assert.ok(now.inGrid, `press ${presses + 1} left the grid`);
+    }
+    assert.ok((await cards.count()) < 100);
+    assert.deepEqual(await accessibilityViolations(page), []);
+    assert.deepEqual(opened.problems, []);
+    await opened.close();
   });
 });

@@ -2,6 +2,7 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
+import { accessibilityViolations } from "./lib/audit.mjs";
 import { launchBrowser, openPage } from "./lib/browser.mjs";
 import { makeFixture, ORG, PAT, PROJECT, REPOSITORIES } from "./lib/pr_fixture.mjs";
 import { text } from "./lib/texts.mjs";
@@ -85,7 +86,15 @@ test("repositories are listed, a pin moves one into the sidebar and survives a r
     for (const shown of [400, 450]) {
       await page.getByRole("button", { name: t("repository.loadMore") }).click();
       await page.getByText(t("repository.shownBranches", { shown: String(shown), matching: "450", total: "450" })).waitFor();
-      assert.equal(await branches.count(), shown);
+      // Past 200 the list holds only the rows near the view, each telling its place among all shown.
+      assert.ok((await branches.count()) < 200);
+      assert.equal(await branches.first().getAttribute("aria-setsize"), String(shown));
+      await branches.first().evaluate((row) => {
+        for (let node = row.parentElement; node !== null; node = node.parentElement) {
+          if (/(auto|scroll)/.test(getComputedStyle(node).overflowY)) node.scrollTop = node.scrollHeight;
+        }
+      });
+      await branches.and(page.locator(`[aria-posinset="${shown}"]`)).waitFor();
     }
     assert.equal(await page.getByRole("button", { name: t("repository.loadMore") }).count(), 0);
 
@@ -104,6 +113,50 @@ test("repositories are listed, a pin moves one into the sidebar and survives a r
     const stillPinned = again.getByRole("button", { name: t("repository.unpin", { name: "storefront" }) });
     await stillPinned.waitFor();
     assert.equal(await stillPinned.getAttribute("aria-pressed"), "true");
+    assert.deepEqual(opened.problems, []);
+    await opened.close();
+  });
+});
+
+test("a long catalogue holds only the rows near the view, Tab reaches its last repository, and it passes the audit", async () => {
+  const made = makeFixture([]);
+  const extra = Array.from({ length: 400 }, (_, index) => ({
+    id: `3f1c0a5e-${String(1000 + index)}-4c1b-9c61-bb${String(index).padStart(10, "0")}`,
+    name: `service-${String(index + 1).padStart(3, "0")}`,
+    project: PROJECT,
+  }));
+  made.repositories = [...made.repositories, ...extra];
+  const total = REPOSITORIES.length + extra.length;
+  await withWorld(made, async ({ start }) => {
+    const brinkel = await start();
+    const opened = await openPage(browser, brinkel.pageUrl());
+    const page = opened.page;
+    await submitPat(page, "en", { org: ORG, pat: PAT });
+    await chooseWorkspace(page, "en", { org: ORG, project: PROJECT });
+    await openRepositories(page);
+    const list = page.getByTestId("repositories-page").getByRole("list", { name: t("repository.title") });
+    const first = list.locator("li[aria-posinset='1'] button").first();
+    await first.waitFor();
+    assert.equal(await first.locator("xpath=..").getAttribute("aria-setsize"), String(total));
+    assert.ok((await list.locator("li").count()) < 100);
+
+    // Tab by Tab from the first repository to the last one's pin button, each press landing in the list.
+    await first.focus();
+    const place = () =>
+      page.evaluate(() => {
+        const focused = document.activeElement;
+        const row = focused?.closest("li");
+        return { inList: Boolean(focused?.closest('[data-testid="repositories-page"] ul')), at: row?.getAttribute("aria-posinset"), pin: focused?.hasAttribute("aria-pressed") };
+      });
+    let now = await place();
+    for (let presses = 0; !(now.at === String(total) && now.pin); presses += 1) {
+      assert.ok(presses < 2 * total, "Tab never reached the last repository");
+      await page.keyboard.press("Tab");
+      now = await place();
+      assert.ok(now.inList, `press ${presses + 1} left the list`);
+    }
+    assert.ok((await list.locator("li").count()) < 100);
+    assert.deepEqual(await accessibilityViolations(page), []);
     assert.deepEqual(opened.problems, []);
     await opened.close();
   });

@@ -100,6 +100,7 @@ void FakeAdoServer::set_fixture(FakeAdoFixture fixture)
 {
     std::lock_guard lock(mutex_);
     fixture_ = std::move(fixture);
+    served_texts_.clear();
 }
 
 FakeAdoFixture FakeAdoServer::fixture() const

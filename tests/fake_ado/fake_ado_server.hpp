@@ -195,6 +195,14 @@ private:
     // How often each kind of list was read ("builds": one per poll cycle of build watching;
     // "pull-requests": one per list the program fetched).
     std::map<std::string, std::uint64_t, std::less<>> list_reads_;
+    // Each pull request as a list serves it, by its place in the fixture, written on first use:
+    // a list of thousands is otherwise mostly the writing of the same entries again. Dropped
+    // whenever a pull request may have changed; locked.
+    struct ServedText {
+        FakeProject const* project = nullptr;
+        std::string text;
+    };
+    std::vector<ServedText> served_texts_;
     std::set<std::uint64_t> vote_failures_;
     bool fail_next_creation_ = false;
     struct LostAnswer {

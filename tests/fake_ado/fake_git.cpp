@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -25,33 +28,50 @@ std::optional<std::uint64_t> count_param(httplib::Request const& request, char c
     return std::stoull(text);
 }
 
-// The service's criteria: no status means active ones only, "all" means every status.
-bool matches(nlohmann::json const& pull_request, httplib::Request const& request)
-{
-    std::string const status = request.has_param("searchCriteria.status")
-                                   ? request.get_param_value("searchCriteria.status")
-                                   : std::string("active");
-    std::string const own_status = pull_request.contains("status") ? text_at(pull_request, "status") : "active";
-    if (!iequal(status, "all") && !iequal(status, own_status))
-        return false;
-    if (request.has_param("searchCriteria.creatorId")) {
-        auto const creator = pull_request.value("createdBy", nlohmann::json::object());
-        if (!creator.is_object() || !iequal(text_at(creator, "id"), request.get_param_value("searchCriteria.creatorId")))
-            return false;
+// The service's criteria: no status means active ones only, "all" means every status. Read from
+// the request once, not once per pull request.
+class Criteria {
+public:
+    explicit Criteria(httplib::Request const& request)
+        : status_(request.has_param("searchCriteria.status") ? request.get_param_value("searchCriteria.status")
+                                                             : std::string("active"))
+    {
+        if (request.has_param("searchCriteria.creatorId"))
+            creator_id_ = request.get_param_value("searchCriteria.creatorId");
+        if (request.has_param("searchCriteria.reviewerId"))
+            reviewer_id_ = request.get_param_value("searchCriteria.reviewerId");
+        for (char const* criterion : {"sourceRefName", "targetRefName"}) {
+            std::string const name = std::string("searchCriteria.") + criterion;
+            if (request.has_param(name))
+                refs_.emplace_back(criterion, request.get_param_value(name));
+        }
     }
-    if (request.has_param("searchCriteria.reviewerId")) {
-        std::string const reviewer_id = request.get_param_value("searchCriteria.reviewerId");
-        auto const reviewers = pull_request.value("reviewers", nlohmann::json::array());
-        if (!std::ranges::any_of(reviewers, [&](auto const& r) { return r.is_object() && iequal(text_at(r, "id"), reviewer_id); }))
+
+    bool matches(nlohmann::json const& pull_request) const
+    {
+        std::string const own_status = pull_request.contains("status") ? text_at(pull_request, "status") : "active";
+        if (!iequal(status_, "all") && !iequal(status_, own_status))
             return false;
+        if (creator_id_) {
+            auto const creator = pull_request.find("createdBy");
+            if (creator == pull_request.end() || !creator->is_object() || !iequal(text_at(*creator, "id"), *creator_id_))
+                return false;
+        }
+        if (reviewer_id_) {
+            auto const reviewers = pull_request.find("reviewers");
+            if (reviewers == pull_request.end() || !reviewers->is_array()
+                || !std::ranges::any_of(*reviewers, [&](auto const& r) { return r.is_object() && iequal(text_at(r, "id"), *reviewer_id_); }))
+                return false;
+        }
+        return std::ranges::all_of(refs_, [&](auto const& ref) { return text_at(pull_request, ref.first) == ref.second; });
     }
-    for (char const* criterion : {"sourceRefName", "targetRefName"}) {
-        std::string const name = std::string("searchCriteria.") + criterion;
-        if (request.has_param(name) && text_at(pull_request, criterion) != request.get_param_value(name))
-            return false;
-    }
-    return true;
-}
+
+private:
+    std::string status_;
+    std::optional<std::string> creator_id_;
+    std::optional<std::string> reviewer_id_;
+    std::vector<std::pair<char const*, std::string>> refs_;
+};
 
 } // namespace
 
@@ -85,6 +105,7 @@ void FakeAdoServer::add_git_routes()
 void FakeAdoServer::put_pull_request(nlohmann::json pull_request)
 {
     std::lock_guard lock(mutex_);
+    served_texts_.clear();
     auto& all = fixture_.pull_requests;
     auto const same = std::ranges::find_if(all, [&](auto const& known) { return id_of(known) == id_of(pull_request); });
     if (same != all.end())
@@ -175,6 +196,7 @@ void FakeAdoServer::pull_requests(httplib::Request const& request, httplib::Resp
         response.status = 401;
         return;
     }
+    Criteria const criteria(request);
     std::lock_guard lock(mutex_);
     ++list_reads_["pull-requests"];
     FakeProject const* project = find_project(fixture_, org, std::string(request.matches[2]));
@@ -186,25 +208,40 @@ void FakeAdoServer::pull_requests(httplib::Request const& request, httplib::Resp
         if (only == nullptr)
             return answer_not_found(response, "repository not found");
     }
-    std::vector<nlohmann::json> found;
-    for (auto const& pull_request : fixture_.pull_requests) {
-        std::string const repo_id = text_at(pull_request.value("repository", nlohmann::json::object()), "id");
+    auto const& all = fixture_.pull_requests;
+    served_texts_.resize(all.size());
+    // The id of each pull request found, for the order, and its place.
+    std::vector<std::pair<std::uint64_t, std::size_t>> found;
+    for (std::size_t at = 0; at < all.size(); ++at) {
+        auto const& pull_request = all[at];
+        auto const repository_ref = pull_request.find("repository");
+        std::string const repo_id = repository_ref != pull_request.end() && repository_ref->is_object() ? text_at(*repository_ref, "id") : std::string();
         FakeRepository const* repository = find_repository(fixture_, *project, repo_id);
-        if (repository == nullptr || (only != nullptr && repository != only) || !matches(pull_request, request))
+        if (repository == nullptr || (only != nullptr && repository != only) || !criteria.matches(pull_request))
             continue;
-        found.push_back(served_pull_request(pull_request, *project, *repository));
+        ServedText& served = served_texts_[at];
+        if (served.project != project || served.text.empty()) {
+            served.project = project;
+            served.text.clear();
+            append_served_pull_request(served.text, pull_request, *project, *repository);
+        }
+        found.emplace_back(id_of(pull_request), at);
     }
     // Newest first, as the service lists them.
-    std::ranges::sort(found, [](auto const& a, auto const& b) { return id_of(a) > id_of(b); });
+    std::ranges::stable_sort(found, [](auto const& a, auto const& b) { return a.first > b.first; });
     std::uint64_t const skip = std::min<std::uint64_t>(count_param(request, "$skip").value_or(0), found.size());
     std::uint64_t const top = std::min<std::uint64_t>(count_param(request, "$top").value_or(found.size()), found.size() - skip);
-    nlohmann::json value = nlohmann::json::array();
-    for (std::uint64_t i = skip; i < skip + top; ++i)
-        value.push_back(std::move(found[i]));
+    // Written entry by entry, as the whole document would be written (its keys in order).
+    std::string body = "{\"count\":" + std::to_string(top) + ",\"value\":[";
+    for (std::uint64_t i = skip; i < skip + top; ++i) {
+        if (i > skip)
+            body += ',';
+        body += served_texts_[found[i].second].text;
+    }
+    body += "]}";
     // The service's own content type, which the server library leaves uncompressed: a list of
     // thousands would otherwise be compressed at the slowest setting on every request.
-    response.set_content(nlohmann::json{{"count", value.size()}, {"value", value}}.dump(),
-                         "application/json; charset=utf-8; api-version=7.1");
+    response.set_content(std::move(body), "application/json; charset=utf-8; api-version=7.1");
 }
 
 void FakeAdoServer::control_pull_request(httplib::Request const& request, httplib::Response& response)

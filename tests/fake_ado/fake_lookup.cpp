@@ -69,24 +69,70 @@ std::string merge_target_commit(nlohmann::json const& pull_request)
     return own.empty() ? fmt::format("{:08x}{}", id_of(pull_request), std::string(32, 'b')) : own;
 }
 
+namespace {
+
+// What serving puts into a pull request, by key.
+nlohmann::json served_fields(nlohmann::json const& pull_request, FakeProject const& project,
+                             FakeRepository const& repository)
+{
+    std::string const repository_url = "https://dev.azure.com/fabrikam/_apis/git/repositories/" + repository.id;
+    auto const id = pull_request.value("pullRequestId", 0);
+    nlohmann::json fields = nlohmann::json::object();
+    fields["repository"] = {{"id", repository.id},
+                            {"name", repository.name},
+                            {"url", repository_url},
+                            {"project", {{"id", project.id}, {"name", project.name}, {"state", "wellFormed"}}}};
+    if (!pull_request.contains("status"))
+        fields["status"] = "active";
+    fields["lastMergeTargetCommit"] = {{"commitId", merge_target_commit(pull_request)}};
+    // What the service's answers carry besides, as its published examples show.
+    if (!pull_request.contains("codeReviewId"))
+        fields["codeReviewId"] = id;
+    if (!pull_request.contains("supportsIterations"))
+        fields["supportsIterations"] = true;
+    fields["url"] = repository_url + "/pullRequests/" + std::to_string(id);
+    return fields;
+}
+
+} // namespace
+
 nlohmann::json served_pull_request(nlohmann::json pull_request, FakeProject const& project,
                                    FakeRepository const& repository)
 {
-    std::string const repository_url = "https://dev.azure.com/fabrikam/_apis/git/repositories/" + repository.id;
-    pull_request["repository"] = {{"id", repository.id},
-                                  {"name", repository.name},
-                                  {"url", repository_url},
-                                  {"project", {{"id", project.id}, {"name", project.name}, {"state", "wellFormed"}}}};
-    if (!pull_request.contains("status"))
-        pull_request["status"] = "active";
-    pull_request["lastMergeTargetCommit"] = {{"commitId", merge_target_commit(pull_request)}};
-    // What the service's answers carry besides, as its published examples show.
-    if (!pull_request.contains("codeReviewId"))
-        pull_request["codeReviewId"] = pull_request.value("pullRequestId", 0);
-    if (!pull_request.contains("supportsIterations"))
-        pull_request["supportsIterations"] = true;
-    pull_request["url"] = repository_url + "/pullRequests/" + std::to_string(pull_request.value("pullRequestId", 0));
+    pull_request.update(served_fields(pull_request, project, repository));
     return pull_request;
+}
+
+// Both objects keep their keys in the same order, so one walk over the two writes the keys of
+// the served copy in its own order without making it.
+void append_served_pull_request(std::string& out, nlohmann::json const& pull_request, FakeProject const& project,
+                                FakeRepository const& repository)
+{
+    nlohmann::json const fields = served_fields(pull_request, project, repository);
+    auto own = pull_request.items();
+    auto added = fields.items();
+    auto own_at = own.begin();
+    auto added_at = added.begin();
+    bool first = true;
+    auto write = [&](std::string const& key, nlohmann::json const& value) {
+        out += first ? "{" : ",";
+        first = false;
+        out += nlohmann::json(key).dump();
+        out += ':';
+        out += value.dump();
+    };
+    while (own_at != own.end() || added_at != added.end()) {
+        if (added_at == added.end() || (own_at != own.end() && own_at.key() < added_at.key())) {
+            write(own_at.key(), own_at.value());
+            ++own_at;
+        } else {
+            if (own_at != own.end() && own_at.key() == added_at.key())
+                ++own_at;
+            write(added_at.key(), added_at.value());
+            ++added_at;
+        }
+    }
+    out += first ? "{}" : "}";
 }
 
 } // namespace brinkel::fake_ado

@@ -38,5 +38,8 @@ std::string merge_target_commit(nlohmann::json const& pull_request);
 // status and a target commit when it names none.
 nlohmann::json served_pull_request(nlohmann::json pull_request, FakeProject const& project,
                                    FakeRepository const& repository);
+// The same pull request as served, written as JSON onto `out`.
+void append_served_pull_request(std::string& out, nlohmann::json const& pull_request, FakeProject const& project,
+                                FakeRepository const& repository);
 
 } // namespace brinkel::fake_ado

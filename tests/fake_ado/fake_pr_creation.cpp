@@ -108,6 +108,7 @@ void FakeAdoServer::create_pull_request(httplib::Request const& request, httplib
         {"repository", {{"id", found->id}}},
     };
     all.push_back(created);
+    served_texts_.clear();
     if (fail_next_creation_) {
         fail_next_creation_ = false;
         return answer_json(response, nlohmann::json{{"message", "service unavailable"}}, 503);

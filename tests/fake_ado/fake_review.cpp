@@ -136,6 +136,8 @@ void FakeAdoServer::serve_pull_request(httplib::Request const& request, httplib:
     auto const found = locate_locked(request);
     if (found.pull_request == nullptr)
         return answer_not_found(response, "pull request not found");
+    // The answer may change the pull request (a vote, a completion).
+    served_texts_.clear();
     answer(found);
 }
 

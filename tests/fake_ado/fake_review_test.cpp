@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -105,12 +106,27 @@ TEST(FakeReview, ThePullRequestRepositoryReviewsAndCompletesAgainstTheFake)
         comments += thread.comments.size();
     EXPECT_EQ(comments, 5U);
 
+    // The fake keeps the text it wrote for each list entry: a vote must drop it, or the next list
+    // would still show the reviewers from before.
+    auto const seven_in_list = [&] {
+        auto const listed = repo.list_pull_requests("contoso", "Web", PrListFilter::all);
+        EXPECT_TRUE(listed) << listed.error().text();
+        if (!listed)
+            return PullRequest{};
+        auto const found = std::ranges::find_if(*listed, [](auto const& pr) { return pr.id == 7; });
+        EXPECT_NE(found, listed->end());
+        return found == listed->end() ? PullRequest{} : *found;
+    };
+    EXPECT_TRUE(seven_in_list().reviewers.empty());
     ASSERT_TRUE(repo.vote_pull_request("contoso", "repo-1", 7, ReviewerVote::waiting_for_author));
     auto const voted = repo.get_pull_request_fresh("contoso", "repo-1", 7);
     ASSERT_TRUE(voted);
     ASSERT_EQ(voted->reviewers.size(), 1U);
     EXPECT_EQ(voted->reviewers[0].id, "u-mina");
     EXPECT_EQ(voted->reviewers[0].vote, ReviewerVote::waiting_for_author);
+    auto const listed_after_vote = seven_in_list();
+    ASSERT_EQ(listed_after_vote.reviewers.size(), 1U);
+    EXPECT_EQ(listed_after_vote.reviewers[0].vote, ReviewerVote::waiting_for_author);
 
     auto const readiness = repo.get_completion_readiness("contoso", "Web", "repo-1", 7, source_commit);
     ASSERT_TRUE(readiness) << readiness.error().text();

@@ -16,6 +16,22 @@ std::uint64_t CachedPrRepository::generation_locked(std::string_view org) const
     return found == org_generations_.end() ? 0 : found->second;
 }
 
+template <class T, class Encode>
+std::optional<std::string> CachedPrRepository::payload_while_current(
+    std::string_view org, std::uint64_t captured, std::string_view key, Result<T> const& fetched, Encode& encode)
+{
+    if (!fetched)
+        return std::nullopt;
+    {
+        std::lock_guard lock(generations_mutex_);
+        if (generation_locked(org) != captured)
+            return std::nullopt;
+    }
+    // Encoded before the lock is taken to store it: a list of thousands takes tens of
+    // milliseconds, during which every other read and store of every organisation would wait.
+    return cache_payload_for(key, *fetched, encode);
+}
+
 template <class T, class Fetch, class Decode, class Encode>
 Result<T> CachedPrRepository::guarded_read(
     std::string_view org, std::string const& key, Fetch&& fetch, Decode&& decode, Encode&& encode)
@@ -34,11 +50,12 @@ Result<T> CachedPrRepository::guarded_read(
         }
     }
     Result<T> fetched = fetch();
+    std::optional<std::string> payload = payload_while_current(org, captured, key, fetched, encode);
     std::lock_guard lock(generations_mutex_);
     // An invalidation while the fetch ran: the answer stands, but may not outlive it.
     if (generation_locked(org) != captured)
         return fetched;
-    return settle_fetch<T>(*cache_, key, org, entry, std::move(fetched), decode, encode);
+    return settle_encoded_fetch<T>(*cache_, key, org, entry, std::move(fetched), std::move(payload), decode);
 }
 
 void CachedPrRepository::invalidate_org_cache_prefixes(
@@ -78,6 +95,7 @@ Result<std::vector<PullRequest>> CachedPrRepository::refresh_pull_requests(
         captured = ++org_generations_[std::string(org)];
     }
     Result<std::vector<PullRequest>> fetched = inner_->list_pull_requests(org, project, filter);
+    std::optional<std::string> payload = payload_while_current(org, captured, key, fetched, PrListFamily::encode);
     Result<std::vector<PullRequest>> settled = [&]() -> Result<std::vector<PullRequest>> {
         std::lock_guard lock(generations_mutex_);
         bool const current = generation_locked(org) == captured;
@@ -91,8 +109,8 @@ Result<std::vector<PullRequest>> CachedPrRepository::refresh_pull_requests(
                 return fetched;
             stored = cache_->get(key);
         }
-        return settle_fetch<std::vector<PullRequest>>(*cache_, key, org, stored, std::move(fetched),
-                                                      PrListFamily::decode, PrListFamily::encode);
+        return settle_encoded_fetch<std::vector<PullRequest>>(*cache_, key, org, stored, std::move(fetched),
+                                                              std::move(payload), PrListFamily::decode);
     }();
     if (settled)
         remember_workspace(org, project);

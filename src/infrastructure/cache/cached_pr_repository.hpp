@@ -63,6 +63,10 @@ private:
                                        void (CacheManager::*forget)(std::string_view) = &CacheManager::invalidate_prefix);
 
     std::uint64_t generation_locked(std::string_view org) const;
+    // What `fetched` is stored as, if the organisation is still at `captured`.
+    template <class T, class Encode>
+    std::optional<std::string> payload_while_current(
+        std::string_view org, std::uint64_t captured, std::string_view key, Result<T> const& fetched, Encode& encode);
     void remember_workspace(std::string_view org, std::string_view project);
 
     std::shared_ptr<PrRepository> inner_;

@@ -15,17 +15,28 @@
 
 namespace brinkel::cache {
 
-// Decode: std::optional<T>(std::string_view payload). Encode: std::optional<std::string>(T const&).
-template <class T, class Decode, class Encode>
-Result<T> settle_fetch(CacheManager& cache, std::string_view key, std::string_view org_name,
-                       std::optional<CachedEntry> const& entry, Result<T> fetched, Decode& decode, Encode& encode)
+// What a fetched value is stored as: nothing for a family without a lifetime, which is not
+// cached at all, or when the value does not encode. A pure function of the value, so that a
+// caller may work it out before taking the lock under which it stores.
+// Encode: std::optional<std::string>(T const&).
+template <class T, class Encode>
+std::optional<std::string> cache_payload_for(std::string_view key, T const& value, Encode& encode)
+{
+    if (!cache_ttl_for_key(key))
+        return std::nullopt;
+    return encode(value);
+}
+
+// Decode: std::optional<T>(std::string_view payload). `payload` is the fetched value's
+// `cache_payload_for`, unused when the fetch failed.
+template <class T, class Decode>
+Result<T> settle_encoded_fetch(CacheManager& cache, std::string_view key, std::string_view org_name,
+                               std::optional<CachedEntry> const& entry, Result<T> fetched,
+                               std::optional<std::string> payload, Decode& decode)
 {
     if (fetched) {
-        // A family without a lifetime is not cached at all.
-        if (auto const lifetime = cache_ttl_for_key(key)) {
-            if (std::optional<std::string> payload = encode(std::as_const(*fetched)))
-                cache.put(key, org_name, *lifetime, std::move(*payload));
-        }
+        if (payload)
+            cache.put(key, org_name, *cache_ttl_for_key(key), std::move(*payload));
         cache.set_stale(false);
         return fetched;
     }
@@ -37,6 +48,17 @@ Result<T> settle_fetch(CacheManager& cache, std::string_view key, std::string_vi
         }
     }
     return fetched;
+}
+
+// Decode: std::optional<T>(std::string_view payload). Encode: std::optional<std::string>(T const&).
+template <class T, class Decode, class Encode>
+Result<T> settle_fetch(CacheManager& cache, std::string_view key, std::string_view org_name,
+                       std::optional<CachedEntry> const& entry, Result<T> fetched, Decode& decode, Encode& encode)
+{
+    std::optional<std::string> payload;
+    if (fetched)
+        payload = cache_payload_for(key, std::as_const(*fetched), encode);
+    return settle_encoded_fetch<T>(cache, key, org_name, entry, std::move(fetched), std::move(payload), decode);
 }
 
 } // namespace brinkel::cache

@@ -272,6 +272,10 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(PageSource const& pages, Shel
     if (g_get_prgname() == nullptr)
         g_set_prgname(program_name);
     skip_gl_probes();
+    // The script engine's optimising tier keeps optimised copies of hot functions and the
+    // profiles that lead to them: some 10 MB in the web process for pages whose time goes to
+    // layout and painting, not to script. The first rows show as soon without it.
+    set_own_environment("JSC_useDFGJIT", "false");
     if (!gtk_init_check(nullptr, nullptr))
         return std::unexpected(AppError::internal("GTK cannot open a display"));
     std::unique_ptr<GtkShell> shell(new GtkShell(pages, std::move(handlers), std::move(options)));

@@ -97,9 +97,13 @@ export async function refreshPrList(
   const queryKey = prListKey(source, filter);
   let list: PrListItemDto[];
   if (source.kind === "project") {
-    await client.cancelQueries({ queryKey, exact: true });
+    // The tab's own read is cancelled once this answer is in, not before: cancelled at the
+    // start, a first read that was nearly done would leave the tab empty until the refresh
+    // answers, and its answer would be thrown away after the back end did the work.
     list = await ApiClient.refreshPullRequests(source.org, source.project, filter);
     await noteListAnswer(client, queryKey);
+    if (!isStillCurrent()) throw scopeChanged();
+    await client.cancelQueries({ queryKey, exact: true });
   } else {
     list = await refetchRepositoryPrList(client, source.scope, source.repoId, filter);
   }

@@ -15,6 +15,7 @@ import { workspaceIdentity } from "./pipeline-format";
 import { pipelineOverviewQuery, useRequeueBuild } from "../data/pipeline-queries";
 import type { Pipeline } from "../api/pipeline-types";
 import { PipelineCard } from "./PipelineCard";
+import { PipelineGrid } from "./PipelineGrid";
 import { PipelineRunHistory } from "./PipelineRunHistory";
 
 export function PipelinesView() {
@@ -210,12 +211,10 @@ function PipelineOverview({ accountId, org, project, identity, pipelines, onSele
             </Button>
           </div>
         ) : (
-          <div
-            data-testid="pipeline-overview-grid"
-            className="grid max-w-[1200px] gap-3"
-            style={{ gridTemplateColumns: "repeat(auto-fit, minmax(min(100%, 300px), 1fr))" }}
-          >
-            {shown.map((pipeline) => (
+          <PipelineGrid
+            items={shown}
+            itemKey={(pipeline) => pipeline.id}
+            renderItem={(pipeline) => (
               <PipelineCard
                 key={pipeline.id}
                 org={org}
@@ -226,8 +225,8 @@ function PipelineOverview({ accountId, org, project, identity, pipelines, onSele
                 pending={requeue.isPending(pipeline.id)}
                 error={requeue.errorFor(pipeline.id)}
               />
-            ))}
-          </div>
+            )}
+          />
         )}
       </div>
     </div>

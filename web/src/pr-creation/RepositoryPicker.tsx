@@ -1,9 +1,10 @@
 import { CircleCheck, GitFork, RefreshCw, Search, TriangleAlert } from "lucide-react";
-import { useRef, useState } from "react";
+import { useId, useRef, useState, type KeyboardEvent } from "react";
 import type { RepositoryDto } from "../api/types";
 import { translate } from "../i18n/text";
 import { Button } from "../ui/button";
 import { cn } from "../ui/cn";
+import { WindowedList } from "../ui/windowed-list";
 import { shortBranchName } from "./pr-text";
 import { usePickerExpansion } from "./use-picker-expansion";
 
@@ -19,10 +20,16 @@ export interface RepositoryPickerProps {
   disabled?: boolean;
 }
 
+// An option: one line of text with its padding.
+const OPTION_ROW_PX = 28;
+
 export const isUnavailable = (repository: RepositoryDto) => Boolean(repository.isDisabled || repository.isInMaintenance);
 
 export function RepositoryPicker({ repositories, value, expanded, onExpandedChange, onChoose, loading, error, onRetry, disabled = false }: RepositoryPickerProps) {
   const [search, setSearch] = useState("");
+  // The option the arrow keys point at, within the filtered list; the focus stays in the field.
+  const [active, setActive] = useState<number | null>(null);
+  const optionId = useId();
   const card = useRef<HTMLElement>(null);
   const field = useRef<HTMLInputElement>(null);
   usePickerExpansion(expanded, onExpandedChange, card, field);
@@ -39,6 +46,28 @@ export function RepositoryPicker({ repositories, value, expanded, onExpandedChan
   const needle = search.trim().toLocaleLowerCase();
   const listed = repositories.filter((r) => needle === "" || r.name.toLocaleLowerCase().includes(needle));
   const chosen = repositories.find((r) => r.id === value);
+  const pointed = active !== null && active < listed.length ? active : null;
+  const choose = (repository: RepositoryDto) => {
+    if (disabled || isUnavailable(repository)) return;
+    onChoose(repository.id);
+    onExpandedChange(false);
+  };
+  const onFieldKey = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.nativeEvent.isComposing) return;
+    if (event.key === "Escape") {
+      event.preventDefault();
+      setActive(null);
+      onExpandedChange(false);
+    } else if ((event.key === "ArrowDown" || event.key === "ArrowUp") && listed.length > 0) {
+      event.preventDefault();
+      const step = event.key === "ArrowDown" ? 1 : -1;
+      const from = pointed ?? (step === 1 ? -1 : listed.length);
+      setActive(Math.min(listed.length - 1, Math.max(0, from + step)));
+    } else if (event.key === "Enter" && pointed !== null) {
+      event.preventDefault();
+      choose(listed[pointed]);
+    }
+  };
   return (
     <section ref={card} aria-label={translate("pr.create.repository")} data-expanded={expanded || undefined} className="relative rounded-lg border bg-card p-3">
       <div className="flex items-center gap-2">
@@ -82,45 +111,53 @@ export function RepositoryPicker({ repositories, value, expanded, onExpandedChan
             role="combobox"
             aria-expanded={expanded}
             aria-controls="pr-create-repository-list"
+            aria-autocomplete="list"
+            aria-activedescendant={pointed === null ? undefined : `${optionId}-${pointed}`}
             aria-label={translate("pr.create.repository")}
             placeholder={translate("pr.create.repositorySearchPlaceholder")}
             className="h-9 w-full rounded-md border bg-transparent pl-8 pr-2 text-sm"
             value={search}
-            onChange={(event) => setSearch(event.target.value)}
-            onKeyDown={(event) => {
-              if (event.key !== "Escape") return;
-              event.preventDefault();
-              onExpandedChange(false);
+            onChange={(event) => {
+              setSearch(event.target.value);
+              setActive(null);
+            }}
+            onKeyDown={onFieldKey}
+          />
+        </div>
+        <div className="mt-2 max-h-48 overflow-auto">
+          <WindowedList
+            id="pr-create-repository-list"
+            role="listbox"
+            aria-label={translate("pr.create.repository")}
+            items={listed}
+            itemKey={(repository) => repository.id}
+            estimateSize={OPTION_ROW_PX}
+            activeIndex={pointed}
+            renderItem={(repository, place, index) => {
+              const off = disabled || isUnavailable(repository);
+              return (
+                // eslint-disable-next-line jsx-a11y/click-events-have-key-events -- the options are chosen with the arrow keys and Enter in the search field, which keeps the focus; a click picks one too
+                <li
+                  key={repository.id}
+                  {...place}
+                  id={`${optionId}-${index}`}
+                  role="option"
+                  aria-selected={repository.id === value}
+                  aria-disabled={off}
+                  title={repository.name}
+                  className={cn("flex items-center gap-2 rounded px-2 py-1 text-sm", off ? "opacity-50" : "cursor-pointer hover:bg-muted", index === pointed && "bg-muted outline outline-2 -outline-offset-2 outline-ring")}
+                  onClick={() => choose(repository)}
+                >
+                  <GitFork className="size-3.5 shrink-0" aria-hidden />
+                  <span className="truncate">{repository.name}</span>
+                  {isUnavailable(repository) && (
+                    <span className="text-xs">{translate(repository.isDisabled ? "repository.disabled" : "repository.maintenance")}</span>
+                  )}
+                </li>
+              );
             }}
           />
         </div>
-        <ul id="pr-create-repository-list" role="listbox" aria-label={translate("pr.create.repository")} className="mt-2 max-h-48 overflow-auto">
-          {listed.map((repository) => {
-            const off = disabled || isUnavailable(repository);
-            return (
-              // eslint-disable-next-line jsx-a11y/click-events-have-key-events -- the options are chosen by key in the list's own handler; a click picks one too
-              <li
-                key={repository.id}
-                role="option"
-                aria-selected={repository.id === value}
-                aria-disabled={off}
-                title={repository.name}
-                className={cn("flex items-center gap-2 rounded px-2 py-1 text-sm", off ? "opacity-50" : "cursor-pointer hover:bg-muted")}
-                onClick={() => {
-                  if (off) return;
-                  onChoose(repository.id);
-                  onExpandedChange(false);
-                }}
-              >
-                <GitFork className="size-3.5 shrink-0" aria-hidden />
-                <span className="truncate">{repository.name}</span>
-                {isUnavailable(repository) && (
-                  <span className="text-xs">{translate(repository.isDisabled ? "repository.disabled" : "repository.maintenance")}</span>
-                )}
-              </li>
-            );
-          })}
-        </ul>
         {listed.length === 0 && <p role="status" className="text-sm">{translate("pr.create.noRepositories")}</p>}
         {error !== null && (
           <div role="alert" className="mt-2 flex items-center gap-2 text-sm text-destructive-text">

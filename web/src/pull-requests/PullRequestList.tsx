@@ -1,4 +1,4 @@
-import { useCallback, useImperativeHandle, useLayoutEffect, useRef, type Ref } from "react";
+import { useCallback, useImperativeHandle, useLayoutEffect, useMemo, useRef, type Ref } from "react";
 import type { PrListItemDto } from "../api/types";
 import { translate } from "../i18n/text";
 import { prKey } from "../ui/pr-format";
@@ -24,7 +24,7 @@ export interface PullRequestListProps {
   revealRef?: Ref<(index: number, key: string) => void>;
 }
 
-const CARD_ESTIMATE_PX = 86;
+const CARD_ESTIMATE_PX = 76;
 const CARD_GAP_PX = 8;
 
 export function PullRequestList(props: PullRequestListProps) {
@@ -55,11 +55,15 @@ export function PullRequestList(props: PullRequestListProps) {
 function Cards({ label, items, showReviewRequest, showRepository, active, onActiveKey, onOpen, selection, revealRef }: PullRequestListProps) {
   const activeKey = useActiveKey(active);
   const getItemKey = useCallback((index: number) => prKey(items[index]), [items]);
+  const tabbableKey = activeKey ?? prKey(items[0]);
+  // The list's one tab stop stays in the page, so that Tab still reaches the list after a scroll.
+  const tabbableIndex = useMemo(() => items.findIndex((item) => prKey(item) === tabbableKey), [items, tabbableKey]);
   const { listRef, virtualizer, whole } = useVirtualRows<HTMLUListElement>({
     count: items.length,
     estimateSize: CARD_ESTIMATE_PX,
     gap: CARD_GAP_PX,
     getItemKey,
+    keep: tabbableIndex < 0 ? null : tabbableIndex,
   });
   // A card asked for before it was drawn takes the focus once it is.
   const waiting = useRef<string | null>(null);
@@ -86,7 +90,6 @@ function Cards({ label, items, showReviewRequest, showRepository, active, onActi
   useLayoutEffect(() => {
     if (waiting.current !== null && focusCard(waiting.current)) waiting.current = null;
   });
-  const tabbableKey = activeKey ?? prKey(items[0]);
   const margin = virtualizer.options.scrollMargin;
   const rows = whole
     ? items.map((item, index) => ({ item, index, key: prKey(item), top: undefined }))

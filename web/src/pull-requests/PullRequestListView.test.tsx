@@ -189,6 +189,24 @@ describe("a newly chosen workspace", () => {
     await act(async () => release());
     await waitFor(() => expect(cards().map((card) => card.getAttribute("data-pr-key"))).toEqual(["r1:1", "r1:2"]), { timeout: 1_000 });
   });
+
+  it("shows its first reads while the first summary's refresh is out, and asks each list once", async () => {
+    let release!: () => void;
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    handlers.set("refresh_pull_requests", async ({ filter }) => {
+      await gate;
+      return filter === "assigned_to_me" ? [pr(9, "New on the server")] : LISTS[filter as PrListFilter];
+    });
+    handlers.set("get_pr_sidebar_summary", () => ({ totalActive: 4, awaitingMyVote: 1, updatedAt: "2026-12-15T06:00:00+00:00" }));
+    show(testQueryClient(), true);
+    await waitFor(() => expect(callsOf("refresh_pull_requests")).toHaveLength(3));
+    await waitFor(() => expect(cards().map((card) => card.getAttribute("data-pr-key"))).toEqual(["r1:1", "r1:2"]));
+    await act(async () => {});
+    expect(callsOf("list_pull_requests")).toHaveLength(3);
+    await act(async () => release());
+    await waitFor(() => expect(cards().map((card) => card.getAttribute("data-pr-key"))).toEqual(["r1:9"]));
+    expect(callsOf("list_pull_requests")).toHaveLength(3);
+  });
 });
 
 describe("a failed read", () => {
@@ -272,6 +290,27 @@ describe("refreshing", () => {
     expect(callsOf("refresh_pull_requests")).toHaveLength(6);
 
     await act(async () => void (await client.refetchQueries({ queryKey: QueryKeys.prSidebarSummaryRoot })));
+    await waitFor(() => expect(callsOf("refresh_pull_requests")).toHaveLength(9));
+  });
+
+  it("refreshes the lists for a summary asked for elsewhere while its own was still out", async () => {
+    // A count change invalidates the summary while the refresh's own summary is still on its way:
+    // the answer that lands is the other one's, so it refreshes like any new summary.
+    let summaries = 0;
+    let release: () => void = () => {};
+    handlers.set("get_pr_sidebar_summary", () => {
+      const summary = { totalActive: 4, awaitingMyVote: 1, updatedAt: `2026-12-15T06:00:0${summaries++}+00:00` };
+      return summaries === 2 ? new Promise((resolve) => (release = () => resolve(summary))) : summary;
+    });
+    const client = show(testQueryClient(), true);
+    await waitFor(() => expect(callsOf("refresh_pull_requests")).toHaveLength(3));
+    await act(async () => {});
+
+    fireEvent.click(screen.getByRole("button", { name: msg("refreshPrList") }));
+    await waitFor(() => expect(callsOf("get_pr_sidebar_summary")).toHaveLength(2));
+    await act(async () => void (await client.invalidateQueries({ queryKey: QueryKeys.prSidebarSummaryRoot })));
+    expect(callsOf("get_pr_sidebar_summary")).toHaveLength(3);
+    await act(async () => release());
     await waitFor(() => expect(callsOf("refresh_pull_requests")).toHaveLength(9));
   });
 
@@ -371,7 +410,7 @@ describe("a long list", () => {
     // jsdom lays nothing out; the window of cards needs a viewport to fill.
     vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(800);
     vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(1000);
-    handlers.set("list_pull_requests", () => LONG);
+    handlers.set("list_pull_requests", ({ filter }) => (filter === "assigned_to_me" ? LONG : LISTS[filter as PrListFilter]));
   });
 
   it("holds only the cards near the view, and a j or k press draws only the two cards it moves between", async () => {

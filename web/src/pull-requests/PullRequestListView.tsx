@@ -3,7 +3,7 @@ import type { PrListFilter, PrListItemDto } from "../api/types";
 import { prListKey } from "../data/pr-list-reads";
 import { formatDateTime } from "../i18n/formatters";
 import { useLocale } from "../i18n/locale-store";
-import { resolveText, translate } from "../i18n/text";
+import { resolveText, translate, type LazyText } from "../i18n/text";
 import { useNavigationStore } from "../stores/navigation-store";
 import { markKey, usePrListMarks } from "../stores/pr-list-marks";
 import { useWorkspaceStore } from "../stores/workspace-store";
@@ -17,7 +17,7 @@ import { PrListToolbar } from "./PrListToolbar";
 import { PullRequestList } from "./PullRequestList";
 import { tabView } from "./tab-view";
 import { useActiveItem } from "./use-active-item";
-import { useAnnouncer } from "./use-announcer";
+import { LiveRegion, useAnnouncement, useAnnouncer, type Announcements } from "./use-announcer";
 import { useDetailHandover } from "./use-detail-handover";
 import { useDocumentVisible } from "./use-document-visible";
 import { useListBatch } from "./use-list-batch";
@@ -63,14 +63,16 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
   const currentIndex = Math.max(0, PR_FILTER_TABS.findIndex((t) => t.filter === tab));
   const items = tabs[currentIndex].items;
 
-  const { announcement, announce } = useAnnouncer();
+  const { announcements, announce } = useAnnouncer();
   const [banner, setBanner] = useState<RefreshBanner>(null);
   const groupRef = useRef<HTMLDivElement>(null);
 
   // What is on screen, for work that must drop its answer once the screen moved on.
   const rendered = { accountId, org, project, generation, source, repository };
   const { refreshAllLists, spinning } = useRefreshAllLists({ rendered, announce, setBanner, visible, open });
-  const handover = useDetailHandover({ source, announce, setBanner, refreshAllLists, open });
+  const revealKey = useRef<(key: string) => boolean>(() => false);
+  const revealCard = useCallback((key: string) => revealKey.current(key), []);
+  const handover = useDetailHandover({ source, announce, setBanner, refreshAllLists, open, revealCard });
   const { batch, activePairs, selectPrsRef, leave: leaveBatch, selection } = useListBatch(source, items);
 
   // Cards keep one open action for the whole list, whatever the tab was when they were drawn.
@@ -91,13 +93,17 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
   };
 
   const reveal = useRef<(index: number, key: string) => void>(null);
-  const { store: active, focusItem } = useActiveItem({
+  const { store: active, focusItem, revealKey: revealActiveKey } = useActiveItem({
     items,
     generation,
     open,
     onOpen: openerOf(tab),
     announce,
     reveal: (index, key) => reveal.current?.(index, key),
+  });
+
+  useEffect(() => {
+    revealKey.current = revealActiveKey;
   });
 
   // A new navigation generation (tab change, repository filter, view change) starts afresh.
@@ -111,15 +117,11 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
     <>
       {selectedPr !== null && (
         <Suspense fallback={null}>
-          <PullRequestDetailView
+          <OpenDetail
             key={handover.openSerial}
-            prId={selectedPr.prId}
-            repoId={selectedPr.repoId}
-            project={selectedPr.project}
-            onBack={handover.onBack}
-            onApproved={handover.onApproved}
-            onCompleted={handover.onCompleted}
-            announcement={announcement}
+            pr={selectedPr}
+            handover={handover}
+            announcements={announcements}
             onAnnounce={announce}
           />
         </Suspense>
@@ -199,11 +201,36 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
           })}
         </Tabs>
 
-        <div role="status" aria-live="polite" aria-atomic="true" data-testid="pr-list-announcement" className="sr-only">
-          {resolveText(announcement)}
-        </div>
+        <LiveRegion announcements={announcements} testId="pr-list-announcement" />
         <p className="text-xs text-subtle-foreground">{translate("common.message.jKNavigateEnterDetails")}</p>
       </div>
     </>
+  );
+}
+
+// The detail in the list's place; only it follows the announcements while it is open.
+function OpenDetail({
+  pr,
+  handover,
+  announcements,
+  onAnnounce,
+}: {
+  pr: { prId: number; repoId: string; project: string };
+  handover: ReturnType<typeof useDetailHandover>;
+  announcements: Announcements;
+  onAnnounce: (text: LazyText) => void;
+}) {
+  const announcement = useAnnouncement(announcements);
+  return (
+    <PullRequestDetailView
+      prId={pr.prId}
+      repoId={pr.repoId}
+      project={pr.project}
+      onBack={handover.onBack}
+      onApproved={handover.onApproved}
+      onCompleted={handover.onCompleted}
+      announcement={announcement}
+      onAnnounce={onAnnounce}
+    />
   );
 }

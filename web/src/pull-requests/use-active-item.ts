@@ -115,5 +115,15 @@ export function useActiveItem({
     },
     [indexOf, setActive],
   );
-  return { store, focusItem };
+  // The card of `key`, brought into the page and focused; false when the list has no such card.
+  const revealKey = useCallback(
+    (key: string) => {
+      const index = indexOf.get(key);
+      if (index === undefined) return false;
+      reveal(index, key);
+      return true;
+    },
+    [indexOf, reveal],
+  );
+  return { store, focusItem, revealKey };
 }

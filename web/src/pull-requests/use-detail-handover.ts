@@ -30,10 +30,12 @@ interface Options {
   setBanner: (banner: RefreshBanner) => void;
   refreshAllLists: (reason: RefreshReason) => Promise<void>;
   open: boolean;
+  // A long list holds only the cards near the view: brings the card of `key` in and focuses it.
+  revealCard?: (key: string) => boolean;
 }
 
 // The list's side of an open detail: what to remember on opening and what follows each result.
-export function useDetailHandover({ source, announce, setBanner, refreshAllLists, open }: Options) {
+export function useDetailHandover({ source, announce, setBanner, refreshAllLists, open, revealCard }: Options) {
   const client = useQueryClient();
   const context = useRef<NavigationContext | null>(null);
   const scrollTop = useRef(0);
@@ -56,9 +58,12 @@ export function useDetailHandover({ source, announce, setBanner, refreshAllLists
     const focused = document.activeElement;
     if (focused !== null && focused !== document.body) return;
     const cards = [...document.querySelectorAll<HTMLElement>("[data-pr-key]")];
-    // The card itself, or, when it left the list, the one that took its place.
-    (cards.find((card) => card.dataset.prKey === key) ?? cards.find((card) => card.tabIndex === 0))?.focus();
-  }, [open]);
+    const own = cards.find((card) => card.dataset.prKey === key);
+    if (own) return own.focus();
+    if (revealCard?.(key)) return;
+    // When it left the list, the one that took its place.
+    cards.find((card) => card.tabIndex === 0)?.focus();
+  }, [open, revealCard]);
 
   const openItem = useCallback(
     (item: PrListItemDto, filter: PrListFilter, list: readonly PrListItemDto[]) => {

@@ -26,6 +26,12 @@ export interface RenderedLists {
   repository: { repoId: string; name: string } | null;
 }
 
+interface OwnSummary {
+  asked: number;
+  answered: number | null;
+  superseded: boolean;
+}
+
 interface Options {
   rendered: RenderedLists;
   announce: (text: LazyText | null) => void;
@@ -44,8 +50,11 @@ export function useRefreshAllLists({ rendered, announce, setBanner, visible, ope
   // A press of Refresh while another refresh runs: it runs once that one is done, never lost.
   const manualWaiting = useRef(false);
   const lastManual = useRef<number | null>(null);
-  // The summary update that our own invalidation will bring; it must not start another refresh.
-  const ownSummaryRefetch = useRef<number | null>(null);
+  // The summary update that our own invalidation brings must not start another refresh: the
+  // update time it was asked at, and the one it answered with once known. A later summary that
+  // reaches the view in the same render as ours still refreshes, and so does one asked for
+  // elsewhere that cancelled ours in flight: the answer that lands is then the other one's.
+  const ownSummaryRefetch = useRef<OwnSummary | null>(null);
 
   const refreshAllLists = useCallback(
     async (reason: RefreshReason) => {
@@ -89,8 +98,20 @@ export function useRefreshAllLists({ rendered, announce, setBanner, visible, ope
       } finally {
         if (reason !== "sidebar") {
           const key = prSidebarSummaryQuery(at, false).queryKey;
-          ownSummaryRefetch.current = client.getQueryState(key)?.dataUpdatedAt ?? 0;
-          void client.invalidateQueries({ queryKey: key, exact: true });
+          const own: OwnSummary = { asked: client.getQueryState(key)?.dataUpdatedAt ?? 0, answered: null, superseded: false };
+          ownSummaryRefetch.current = own;
+          const settled = client.invalidateQueries({ queryKey: key, exact: true });
+          // The fetch the invalidation started: a later ask that cancels it rejects it, while the
+          // invalidation itself goes on to settle with the later answer.
+          client
+            .getQueryCache()
+            .find({ queryKey: key, exact: true })
+            ?.promise?.catch(() => {
+              own.superseded = true;
+            });
+          void settled.then(() => {
+            own.answered = client.getQueryState(key)?.dataUpdatedAt ?? 0;
+          });
         }
         inFlight.current = false;
         setSpinning(false);
@@ -114,9 +135,9 @@ export function useRefreshAllLists({ rendered, announce, setBanner, visible, ope
   useEffect(() => {
     if (!hasSummary || !visible || filtered || open) return;
     const own = ownSummaryRefetch.current;
-    if (own !== null && summaryAt !== own) {
+    if (own !== null && summaryAt !== own.asked) {
       ownSummaryRefetch.current = null;
-      return;
+      if (!own.superseded && (own.answered === null || own.answered === summaryAt)) return;
     }
     void refreshRef.current("sidebar");
   }, [summaryAt, hasSummary, visible, filtered, generation, open]);

@@ -6,11 +6,15 @@ import { formatDateTime, formatNumber } from "../i18n/formatters";
 import { translate } from "../i18n/text";
 import { Button } from "../ui/button";
 import { Input } from "../ui/input";
+import { WindowedList } from "../ui/windowed-list";
 import { RefreshButton } from "../ui/refresh-button";
 import { useRepositoryBranches } from "../data/repository-queries";
 
 const PAGE = 200;
 const fold = (text: string) => text.normalize("NFC").toLowerCase();
+
+// A branch row: one line of text with its padding.
+const BRANCH_ROW_PX = 29;
 
 export function RepositoryBranches({ scope, detail }: { scope: RepositoryScopeDto; detail: RepositoryDetailDto }) {
   const branches = useRepositoryBranches(scope, detail.id, detail.isDisabled);
@@ -73,9 +77,14 @@ export function RepositoryBranches({ scope, detail }: { scope: RepositoryScopeDt
             </p>
           ) : (
             <>
-              <ul aria-label={translate("repository.branchList")} className="flex flex-col divide-y divide-border text-sm">
-                {shown.map((branch) => (
-                  <li key={branch.name} className="grid grid-cols-[1fr_8rem_3.5rem] items-center gap-2 py-1">
+              <WindowedList
+                aria-label={translate("repository.branchList")}
+                className="flex flex-col divide-y divide-border text-sm"
+                items={shown}
+                itemKey={(branch) => branch.name}
+                estimateSize={BRANCH_ROW_PX}
+                renderItem={(branch, place) => (
+                  <li key={branch.name} {...place} className="grid grid-cols-[1fr_8rem_3.5rem] items-center gap-2 py-1">
                     <span className="break-all">
                       {branch.name}
                       {branch.isDefault && <span className="ml-2 rounded bg-muted px-1 text-xs">{translate("repository.default")}</span>}
@@ -91,8 +100,8 @@ export function RepositoryBranches({ scope, detail }: { scope: RepositoryScopeDt
                       <span className="sr-only">{translate(branch.isLocked ? "repository.locked" : "repository.unlocked")}</span>
                     </span>
                   </li>
-                ))}
-              </ul>
+                )}
+              />
               <p role="status" className="text-xs text-muted-foreground">
                 {translate("repository.shownBranches", {
                   shown: formatNumber(shown.length),

@@ -1,58 +1,76 @@
 import { Pin } from "lucide-react";
-import { Fragment } from "react";
 import { errorText } from "../api/command-error";
 import { translate } from "../i18n/text";
 import { useNavigationStore } from "../stores/navigation-store";
 import { Button } from "../ui/button";
 import { cn } from "../ui/cn";
+import { WindowedList } from "../ui/windowed-list";
 import type { RepositoriesModel } from "./repositories-model";
+
+// A repository row: the name button and the 28 px pin button beside it.
+const REPOSITORY_ROW_PX = 28;
+const ROW_GAP_PX = 2;
+
+type Entry = { kind: "caption"; pinned: boolean } | { kind: "repository"; row: RepositoriesModel["visible"][number]; pinned: boolean; index: number };
 
 export function RepositoryList({ model }: { model: RepositoriesModel }) {
   const view = useNavigationStore((s) => s.view);
   const pinned = new Set(model.ids);
   const pinsReady = model.pins.query.data !== undefined;
+  const entries: Entry[] = [];
+  model.visible.forEach((row, index) => {
+    const isPinned = pinned.has(row.id);
+    if (index === 0 || pinned.has(model.visible[index - 1].id) !== isPinned) entries.push({ kind: "caption", pinned: isPinned });
+    entries.push({ kind: "repository", row, pinned: isPinned, index });
+  });
   return (
-    <ul aria-label={translate("repository.title")} className="flex flex-col gap-0.5">
-      {model.visible.map((row, index) => {
-        const isPinned = pinned.has(row.id);
-        const caption = index === 0 || pinned.has(model.visible[index - 1].id) !== isPinned;
+    <WindowedList
+      aria-label={translate("repository.title")}
+      className="flex flex-col gap-0.5"
+      items={entries}
+      itemKey={(entry) => (entry.kind === "caption" ? `caption:${entry.pinned}` : entry.row.id)}
+      estimateSize={REPOSITORY_ROW_PX}
+      gap={ROW_GAP_PX}
+      positionOf={(entry) => (entry.kind === "caption" ? null : { posinset: entry.index + 1, setsize: model.visible.length })}
+      renderItem={(entry, place) => {
+        if (entry.kind === "caption") {
+          return (
+            <li key={`caption:${entry.pinned}`} {...place} aria-hidden className="px-2 pt-2 text-[11px] font-semibold uppercase text-subtle-foreground">
+              {translate(entry.pinned ? "repository.pinned" : "repository.all")}
+            </li>
+          );
+        }
+        const { row, pinned: isPinned } = entry;
         const current = view === "repositories" && model.ui.selectedRepoId === row.id;
         return (
-          <Fragment key={row.id}>
-            {caption && (
-              <li aria-hidden className="px-2 pt-2 text-[11px] font-semibold uppercase text-subtle-foreground">
-                {translate(isPinned ? "repository.pinned" : "repository.all")}
-              </li>
-            )}
-            <li className="flex items-center gap-1">
-              <button
-                type="button"
-                title={row.name}
-                aria-current={current ? "page" : undefined}
-                className={cn("min-w-0 flex-1 truncate rounded px-2 py-1 text-left text-sm hover:bg-muted", current && "bg-muted font-semibold")}
-                onClick={() => {
-                  useNavigationStore.getState().setView("repositories");
-                  if (useNavigationStore.getState().view === "repositories") model.ui.select(row.id);
-                }}
-              >
-                {row.name}
-              </button>
-              <Button
-                variant="ghost"
-                size="icon"
-                className="size-7"
-                aria-pressed={isPinned}
-                aria-label={translate(isPinned ? "repository.unpin" : "repository.pin", { name: row.name })}
-                disabled={model.pins.mutation.isPending || !pinsReady}
-                onClick={() => model.pins.mutation.mutate({ repoId: row.id, pinned: !isPinned })}
-              >
-                <Pin className={cn("size-3.5", isPinned && "fill-current")} />
-              </Button>
-            </li>
-          </Fragment>
+          <li key={row.id} {...place} className="flex items-center gap-1">
+            <button
+              type="button"
+              title={row.name}
+              aria-current={current ? "page" : undefined}
+              className={cn("min-w-0 flex-1 truncate rounded px-2 py-1 text-left text-sm hover:bg-muted", current && "bg-muted font-semibold")}
+              onClick={() => {
+                useNavigationStore.getState().setView("repositories");
+                if (useNavigationStore.getState().view === "repositories") model.ui.select(row.id);
+              }}
+            >
+              {row.name}
+            </button>
+            <Button
+              variant="ghost"
+              size="icon"
+              className="size-7"
+              aria-pressed={isPinned}
+              aria-label={translate(isPinned ? "repository.unpin" : "repository.pin", { name: row.name })}
+              disabled={model.pins.mutation.isPending || !pinsReady}
+              onClick={() => model.pins.mutation.mutate({ repoId: row.id, pinned: !isPinned })}
+            >
+              <Pin className={cn("size-3.5", isPinned && "fill-current")} />
+            </Button>
+          </li>
         );
-      })}
-    </ul>
+      }}
+    />
   );
 }
 
