@@ -8,6 +8,9 @@ export default defineConfig({
   // Escaped, the script is all Latin-1, which the web engine keeps at one byte a character
   // instead of two for the whole script.
   esbuild: { jsx: "automatic", charset: "ascii" },
+  // The text catalogs arrive as one JSON text each: the engine reads JSON far faster than it
+  // compiles and runs an object literal of hundreds of keys.
+  json: { namedExports: false, stringify: true },
   build: {
     // The asset table embeds whatever lands here: the page, its script, the views' scripts that
     // it imports when a view is first opened, and one stylesheet.
