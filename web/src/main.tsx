@@ -1,11 +1,10 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { lazy, StrictMode, Suspense } from "react";
 import { createRoot } from "react-dom/client";
-import { ApiClient } from "./api/client";
 import { prefetchFirstScreen } from "./data/first-screen";
 import { queryClient } from "./data/query-client";
 import { currentWindowLabel } from "./lib/bridge";
-import { PreferencesProvider } from "./preferences/PreferencesProvider";
+import { askFirstSettings, PreferencesProvider } from "./preferences/PreferencesProvider";
 import { AppShell } from "./shell/AppShell";
 import "./styles/index.css";
 import { UpdatePanel } from "./ui/update-panel/UpdatePanel";
@@ -18,7 +17,7 @@ const isTray = currentWindowLabel() === "tray-popover";
 // The first screen's reads go out at once, side by side, and the first render waits a little
 // for them: the screen is then drawn once with its rows, not once per answer. Failures are the
 // views' to show: they ask again with their own retries.
-const firstSettings = ApiClient.getSettings();
+const firstSettings = askFirstSettings();
 const firstScreen = isTray ? Promise.resolve() : prefetchFirstScreen(queryClient);
 const FIRST_SCREEN_WAIT_MS = 300;
 void Promise.race([

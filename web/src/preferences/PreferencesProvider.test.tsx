@@ -6,9 +6,17 @@ import { getLocale, setLocale } from "../i18n/locale-store";
 
 const api = { getSettings: vi.fn(), setPersonalization: vi.fn() };
 vi.mock("../api/client", () => ({ ApiClient: api }));
-vi.mock("../data/events", () => ({ onPersonalizationChanged: async () => () => undefined }));
+// Every subscriber, so that a test can announce a change as the back end does.
+const listeners = new Set<(record: SettingsDto["personalization"]) => void>();
+vi.mock("../data/events", () => ({
+  onPersonalizationChanged: async (handler: (record: SettingsDto["personalization"]) => void) => {
+    listeners.add(handler);
+    return () => void listeners.delete(handler);
+  },
+}));
+const announce = (record: SettingsDto["personalization"]) => listeners.forEach((listener) => listener(record));
 
-const { PreferencesProvider } = await import("./PreferencesProvider");
+const { askFirstSettings, PreferencesProvider } = await import("./PreferencesProvider");
 const { createQueryClient } = await import("../data/query-client");
 
 const korean = {
@@ -35,5 +43,22 @@ describe("PreferencesProvider", () => {
     expect(api.getSettings).not.toHaveBeenCalled();
     await act(async () => void window.dispatchEvent(new Event("focus")));
     expect(api.getSettings).toHaveBeenCalledTimes(1);
+  });
+
+  it("asks again when a change was announced between the page's first ask and the first load", async () => {
+    setLocale("en");
+    const english = { personalization: { ...korean.personalization, locale: "en", effectiveLocale: "en" } } as SettingsDto;
+    // The page asked while the settings were still Korean; another window then chose English.
+    api.getSettings.mockResolvedValueOnce(korean).mockResolvedValue(english);
+    const firstSettings = askFirstSettings();
+    await act(async () => announce(english.personalization));
+    render(
+      <PreferencesProvider client={createQueryClient()} firstSettings={firstSettings}>
+        <p>shown</p>
+      </PreferencesProvider>,
+    );
+    expect(await screen.findByText("shown")).toBeTruthy();
+    expect(api.getSettings).toHaveBeenCalledTimes(2);
+    expect(getLocale()).toBe("en");
   });
 });

@@ -3,6 +3,7 @@ import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { ApiClient } from "../api/client";
 import type { PersonalizationDto, SettingsDto } from "../api/types";
 import { onPersonalizationChanged } from "../data/events";
+import type { Unsubscribe } from "../lib/bridge";
 import { QueryKeys } from "../data/query-keys";
 import { queryClient } from "../data/query-client";
 import { setLocale } from "../i18n/locale-store";
@@ -22,8 +23,28 @@ function settingsCacheWriter(client: QueryClient) {
   };
 }
 
-// `firstSettings`: the settings already asked for when the page loaded; the first load takes
-// that answer instead of asking again.
+// The settings asked for while the page loads, for the first load to take. A change announced
+// before that load has subscribed makes the answer old: the load then asks again.
+export function askFirstSettings(): Promise<SettingsDto> {
+  early.changed = false;
+  early.listening?.then((stop) => stop(), () => {});
+  early.listening = onPersonalizationChanged(() => {
+    early.changed = true;
+  });
+  return ApiClient.getSettings();
+}
+
+const early: { changed: boolean; listening: Promise<Unsubscribe> | null } = { changed: false, listening: null };
+
+function takeFirstSettings(answer: Promise<SettingsDto> | undefined): Promise<SettingsDto> | undefined {
+  const listening = early.listening;
+  early.listening = null;
+  listening?.then((stop) => stop(), () => {});
+  return early.changed ? undefined : answer;
+}
+
+// `firstSettings`: the settings already asked for when the page loaded (`askFirstSettings`); the
+// first load takes that answer instead of asking again.
 export function PreferencesProvider({
   children,
   client = queryClient,
@@ -40,14 +61,15 @@ export function PreferencesProvider({
   }));
   const [controller, setController] = useState<PreferencesController | null>(null);
 
-  const [early] = useState(() => ({ settings: firstSettings }));
+  const [first] = useState(() => ({ settings: firstSettings }));
 
   useEffect(() => {
     const instance = new PreferencesController({
+      // Called after the controller has subscribed, so no change can fall between the two.
       getSettings: () => {
-        const settings = early.settings ?? ApiClient.getSettings();
-        early.settings = undefined;
-        return settings;
+        const settings = first.settings === undefined ? undefined : takeFirstSettings(first.settings);
+        first.settings = undefined;
+        return settings ?? ApiClient.getSettings();
       },
       setPersonalization: ApiClient.setPersonalization,
       subscribe: onPersonalizationChanged,
@@ -69,7 +91,7 @@ export function PreferencesProvider({
       window.removeEventListener("focus", onFocus);
       media?.removeEventListener("change", onScheme);
     };
-  }, [client, early]);
+  }, [client, first]);
 
   const preferences = useMemo<Preferences>(
     () => ({
