@@ -26,8 +26,8 @@ function settingsCacheWriter(client: QueryClient) {
 // The settings asked for while the page loads, for the first load to take. A change announced
 // before that load has subscribed makes the answer old: the load then asks again.
 export function askFirstSettings(): Promise<SettingsDto> {
+  stopEarlyListening();
   early.changed = false;
-  early.listening?.then((stop) => stop(), () => {});
   early.listening = onPersonalizationChanged(() => {
     early.changed = true;
   });
@@ -36,10 +36,13 @@ export function askFirstSettings(): Promise<SettingsDto> {
 
 const early: { changed: boolean; listening: Promise<Unsubscribe> | null } = { changed: false, listening: null };
 
-function takeFirstSettings(answer: Promise<SettingsDto> | undefined): Promise<SettingsDto> | undefined {
-  const listening = early.listening;
+function stopEarlyListening() {
+  early.listening?.then((stop) => stop(), () => {});
   early.listening = null;
-  listening?.then((stop) => stop(), () => {});
+}
+
+function takeFirstSettings(answer: Promise<SettingsDto>): Promise<SettingsDto> | undefined {
+  stopEarlyListening();
   return early.changed ? undefined : answer;
 }
 
