@@ -1,7 +1,7 @@
 import type { QueryClient } from "@tanstack/react-query";
 import { useWorkspaceStore } from "../stores/workspace-store";
-import { PR_FILTER_TABS } from "../ui/pr-format";
 import { accountQuery } from "./account-queries";
+import { PR_FILTER_TABS } from "./pr-filter-tabs";
 import { prListQuery } from "./pr-list-queries";
 import { organizationsQuery, projectsQuery, workspaceSelectionQuery } from "./workspace-selection-queries";
 

@@ -1,19 +1,8 @@
 import type { BadgeVariant } from "./badge";
-import type { PrBuildStatus, PrListFilter, PrListItemDto } from "../api/types";
+import type { PrBuildStatus, PrListItemDto } from "../api/types";
 import { translate } from "../i18n/text";
 
-export interface PrFilterTab {
-  filter: PrListFilter;
-  label: string;
-  empty: string;
-}
-
-// Also the order the tabs are drawn in and the order refresh failures are reported in.
-export const PR_FILTER_TABS: readonly PrFilterTab[] = [
-  { filter: "assigned_to_me", label: "common.message.assignedToMe", empty: "common.message.noReviewsRequested" },
-  { filter: "created_by_me", label: "common.message.createdByMe", empty: "common.message.noPrsCreatedByYou" },
-  { filter: "all_active", label: "common.message.allActive", empty: "common.message.noActivePrs" },
-];
+export { PR_FILTER_TABS, type PrFilterTab } from "../data/pr-filter-tabs";
 
 export const BUILD_BADGES: Readonly<Record<PrBuildStatus, { variant: BadgeVariant; label: string }>> = {
   succeeded: { variant: "success", label: "common.message.buildSucceeded" },
