@@ -3,15 +3,18 @@
 // run's stages): the whole process tree (program and WebKit processes) over 10 s once the view
 // has settled, and how often the screen changed meanwhile. The views are opened by clicking
 // where the window draws their controls (xdotool); each view is checked on the screen (its text
-// differs from the view before, and enough lines of text are shown) before it is measured. Last,
-// the fake service stops and the offline window is measured.
+// differs from the view before) before it is measured; then the tray popover, opened as a panel
+// does over the session bus. Last, the fake service stops and the offline window is measured.
 // Needs BRINKEL_BIN and FAKE_ADO_BIN, inside tests/tools/private_keyring.sh; BRINKEL_BIN_OTHER
 // names a second build, measured in turn with the first (two runs, in an order that turns round).
-// GTK_VIEWS_SCREENS=<folder> keeps each measured picture (XWD).
+// GTK_VIEWS_SCREENS=<folder> keeps each measured picture (XWD); GTK_VIEWS_THEME=dark walks the
+// dark theme; GTK_VIEWS_RUNS sets the number of runs (2).
 import { execFileSync } from "node:child_process";
 import { copyFileSync } from "node:fs";
+import { loadavg } from "node:os";
 import { join } from "node:path";
 import { startFakeAdo } from "../../tests/browser/lib/fake_ado.mjs";
+import { startBrinkel } from "../../tests/browser/lib/brinkel.mjs";
 import { buildRun } from "../../tests/browser/lib/build_runs.mjs";
 import { forgetSignIns } from "../../tests/browser/lib/keyring.mjs";
 import { makeHome, stopProcess } from "../../tests/browser/lib/processes.mjs";
@@ -19,6 +22,8 @@ import { viewsFixture } from "../../tests/browser/lib/views_fixture.mjs";
 import { readScreen, rowChanges, settledCpu, signInReturning, sleep, startDisplay, startWindowed, textLines } from "../lib/gtk_session.mjs";
 
 const SETTLED_CPU_LIMIT = 0.5; // % of one core
+const RUNS = Number(process.env.GTK_VIEWS_RUNS ?? 2);
+const THEME = process.env.GTK_VIEWS_THEME ?? null;
 const SETTLE_MS = Number(process.env.GTK_VIEWS_SETTLE_MS ?? 6_000);
 const IDLE_MS = 10_000;
 const SHOWN_LIMIT_MS = 30_000;
@@ -42,6 +47,9 @@ function runningFixture() {
   return fixture;
 }
 
+// The tray icon's activation, as a panel sends it over the session bus: it shows the popover.
+const activateTray = (pid) =>
+  execFileSync("gdbus", ["call", "--session", "--dest", `org.kde.StatusNotifierItem-${pid}-1`, "--object-path", "/StatusNotifierItem", "--method", "org.kde.StatusNotifierItem.Activate", "1200", "40"], { stdio: "pipe" });
 const click = (display, [x, y]) => execFileSync("xdotool", ["mousemove", String(x), String(y), "click", "1"], { env: { ...process.env, DISPLAY: display.name } });
 // The pointer away from every control, so that no hover state is measured.
 const park = (display) => execFileSync("xdotool", ["mousemove", "1270", "1010"], { env: { ...process.env, DISPLAY: display.name } });
@@ -69,6 +77,7 @@ const WALK = [
   { view: "repositories", open: ["repositories"] },
   { view: "settings", open: ["settings"] },
   { view: "pull request list again", open: ["pullRequests"] },
+  { view: "the tray popover over it", open: ["tray"] },
 ];
 
 const screenText = (display) => {
@@ -91,6 +100,18 @@ async function waitForList(display, child, stderr) {
   }
 }
 
+async function setTheme(home, fake, bin, theme) {
+  const brinkel = await startBrinkel({ home, endpoints: fake.endpoints, bin });
+  try {
+    const { effectiveLocale, ...personalization } = (await brinkel.ipc("get_settings")).body.ok.personalization;
+    void effectiveLocale;
+    const answer = await brinkel.ipc("set_personalization", { personalization: { ...personalization, theme } });
+    if (!answer.body || !("ok" in answer.body)) throw new Error(`set_personalization failed: ${JSON.stringify(answer.body)}`);
+  } finally {
+    await brinkel.stop();
+  }
+}
+
 async function walkOnce(label, bin, display, fakeHome) {
   const fake = await startFakeAdo({ home: fakeHome, fixture: runningFixture() });
   const home = makeHome("brinkel-gtk-views-");
@@ -98,13 +119,15 @@ async function walkOnce(label, bin, display, fakeHome) {
   try {
     forgetSignIns();
     await signInReturning(home.dir, fake, { bin });
+    if (THEME) await setTheme(home.dir, fake, bin, THEME);
     const run = startWindowed(bin, home.dir, fake, display.name);
     try {
       await waitForList(display, run.child, run.stderr);
       let before = null;
       for (const step of WALK) {
         for (const place of step.open) {
-          click(display, AT[place]);
+          if (place === "tray") activateTray(run.child.pid);
+          else click(display, AT[place]);
           await sleep(1_500);
         }
         park(display);
@@ -137,15 +160,19 @@ const work = makeHome("brinkel-gtk-views-work-");
 const display = await startDisplay(work.dir);
 try {
   const results = new Map(builds.map((build) => [build.label, []]));
-  for (let run = 0; run < 2; run++) {
+  for (let run = 0; run < RUNS; run++) {
     const order = run % 2 === 0 ? builds : [...builds].reverse();
-    for (const build of order) results.get(build.label).push(await walkOnce(build.label, build.bin, display, work.dir));
+    for (const build of order) {
+      results.get(build.label).push(await walkOnce(build.label, build.bin, display, work.dir));
+      // A loaded machine stretches every figure, a settled window's as well.
+      console.log(`  ${build.label}, run ${run + 1}: the machine's load average ${loadavg()[0].toFixed(1)}`);
+    }
   }
   console.log(`GTK shell, settled window per view with a build running: % of a core over ${IDLE_MS / 1000} s (whole process tree), screen changes; two runs`);
   let worst = 0;
   for (const build of builds) {
     console.log(`  ${build.label}: ${build.bin}`);
-    const [first, second] = results.get(build.label);
+    const [first, second = first] = results.get(build.label);
     first.forEach((one, index) => {
       const other = second[index];
       worst = build.label === "program" ? Math.max(worst, one.percent, other.percent) : worst;
