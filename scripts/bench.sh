@@ -24,6 +24,10 @@ BRINKEL_BIN="$PWD/$build/src/app/brinkel" FAKE_ADO_BIN="$PWD/$build/tests/fake_a
 BRINKEL_BIN="$PWD/$build/src/app/brinkel" FAKE_ADO_BIN="$PWD/$build/tests/fake_ado/fake_ado_server" \
   bash tests/tools/private_keyring.sh node bench/gtk_start/gtk_start.mjs
 
+# The CPU of the settled window in each main view, with a build running, on a virtual display.
+BRINKEL_BIN="$PWD/$build/src/app/brinkel" FAKE_ADO_BIN="$PWD/$build/tests/fake_ado/fake_ado_server" \
+  bash tests/tools/private_keyring.sh node bench/gtk_views/gtk_views.mjs
+
 # Resident memory after 20 refreshes of a 5,000 pull request list and after a minute idle, two
 # runs interleaved; the sign-ins live in a throwaway keyring.
 BRINKEL_BIN="$PWD/$build/src/app/brinkel" FAKE_ADO_BIN="$PWD/$build/tests/fake_ado/fake_ado_server" \

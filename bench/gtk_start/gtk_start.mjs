@@ -11,7 +11,6 @@
 // than Debian's. GTK_START_TIMELINE=1 also prints, per build, the medians of the steps of its
 // starts (the test build's timeline: the window, the page's load, its first request, the answers
 // of the first screen's reads) beside the screen's first text and rows.
-import { createHash } from "node:crypto";
 import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { spawn } from "node:child_process";
 import { join } from "node:path";
@@ -25,6 +24,7 @@ import {
   processTree,
   readScreen,
   rowChanges,
+  settledCpu,
   signInReturning,
   sleep,
   startDisplay,
@@ -146,33 +146,6 @@ function timesOf(frames, settled, top) {
   return { firstText: firstText?.at ?? null, rows: rows?.at ?? null, lines: textLines(settled.right, { top }) };
 }
 
-// CPU of every process of the tree over IDLE_MS, as % of one core; and how often the screen changed.
-async function settledCpu(root, display) {
-  const ticksPerSecond = 100;
-  const before = new Map(processTree(root).map((pid) => [pid, cpuTicks(pid)]));
-  const started = performance.now();
-  let changes = 0;
-  let digest = createHash("sha1").update(readScreen(display).bytes).digest("hex");
-  while (performance.now() - started < IDLE_MS) {
-    await sleep(100);
-    const now = createHash("sha1").update(readScreen(display).bytes).digest("hex");
-    if (now !== digest) changes++;
-    digest = now;
-  }
-  const seconds = (performance.now() - started) / 1000;
-  const byName = new Map();
-  let total = 0;
-  for (const pid of processTree(root)) {
-    const after = cpuTicks(pid);
-    if (!after) continue;
-    const spent = after.ticks - (before.get(pid)?.ticks ?? 0);
-    total += spent;
-    byName.set(after.name, (byName.get(after.name) ?? 0) + spent);
-  }
-  const percent = (ticks) => (100 * ticks) / ticksPerSecond / seconds;
-  return { percent: percent(total), byName: [...byName].map(([name, ticks]) => [name, percent(ticks)]), changes };
-}
-
 let pictures = 0;
 // The window of the start before is gone from the screen.
 async function clearScreen(display) {
@@ -238,7 +211,7 @@ async function oneStart(label, display, launch, { split, pageTop, timeline }) {
       const spent = cpuTicks(pid);
       if (spent) startCpu.set(spent.name, (startCpu.get(spent.name) ?? 0) + spent.ticks * 10);
     }
-    const cpu = await settledCpu(run.child.pid, display);
+    const cpu = await settledCpu(run.child.pid, display, IDLE_MS);
     return { ...times, cpu, startCpu, steps: startSteps(timeline, launchedAt) };
   } finally {
     await stopProcess(run.child);

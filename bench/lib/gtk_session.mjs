@@ -2,6 +2,7 @@
 // returning user's sign-in and workspace, the program started with its windows, and the
 // processes it starts.
 import { execFileSync, spawn } from "node:child_process";
+import { createHash } from "node:crypto";
 import { mkdirSync, readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { startBrinkel } from "../../tests/browser/lib/brinkel.mjs";
@@ -178,4 +179,31 @@ export function cpuTicks(pid) {
   } catch {
     return null;
   }
+}
+
+// CPU of every process of the tree over `ms`, as % of one core; and how often the screen changed.
+export async function settledCpu(root, display, ms) {
+  const ticksPerSecond = 100;
+  const before = new Map(processTree(root).map((pid) => [pid, cpuTicks(pid)]));
+  const started = performance.now();
+  let changes = 0;
+  let digest = createHash("sha1").update(readScreen(display).bytes).digest("hex");
+  while (performance.now() - started < ms) {
+    await sleep(100);
+    const now = createHash("sha1").update(readScreen(display).bytes).digest("hex");
+    if (now !== digest) changes++;
+    digest = now;
+  }
+  const seconds = (performance.now() - started) / 1000;
+  const byName = new Map();
+  let total = 0;
+  for (const pid of processTree(root)) {
+    const after = cpuTicks(pid);
+    if (!after) continue;
+    const spent = after.ticks - (before.get(pid)?.ticks ?? 0);
+    total += spent;
+    byName.set(after.name, (byName.get(after.name) ?? 0) + spent);
+  }
+  const percent = (ticks) => (100 * ticks) / ticksPerSecond / seconds;
+  return { percent: percent(total), byName: [...byName].map(([name, ticks]) => [name, percent(ticks)]), changes };
 }

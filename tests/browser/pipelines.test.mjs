@@ -6,6 +6,7 @@ import { buildRun } from "./lib/build_runs.mjs";
 import { launchBrowser, openPage } from "./lib/browser.mjs";
 import { startNotificationRecorder } from "./lib/notifications.mjs";
 import { makeFixture, makePullRequests, ME, ORG, PAT, PROJECT, REPOSITORIES } from "./lib/pr_fixture.mjs";
+import { withSignedInPage } from "./lib/signed_in.mjs";
 import { text } from "./lib/texts.mjs";
 import { chooseWorkspace, submitPat } from "./lib/workspace.mjs";
 import { withWorld } from "./lib/world.mjs";
@@ -272,5 +273,37 @@ test("a long pipeline overview holds only the cards near the view, Tab reaches i
     assert.deepEqual(await accessibilityViolations(page), []);
     assert.deepEqual(opened.problems, []);
     await opened.close();
+  });
+});
+
+// The animations the page runs (spinners, pulses, skeletons), and how many are still going.
+const runningAnimations = (page) =>
+  page.evaluate(() => document.getAnimations().filter((animation) => animation.playState === "running").map((animation) => animation.effect?.target?.getAttribute?.("class") ?? ""));
+
+// Waits for every animation to end; one that loops never does.
+async function comeToRest(page, where) {
+  const ended = await page
+    .waitForFunction(() => document.getAnimations().every((animation) => animation.playState !== "running"), null, { timeout: 15_000 })
+    .then(() => true, () => false);
+  assert.ok(ended, `${where}: animations still running after 15 s: ${JSON.stringify(await runningAnimations(page))}`);
+}
+
+// With compositing off, each frame of an animation is painted in software for as long as the
+// window is shown: a running build's indicators turn a few times, then rest, still on the screen.
+test("a running build's spinners and the sidebar's running ring come to rest and stay shown", async () => {
+  const fixture = { ...makeFixture([]), extra: { builds: buildsFixture() } };
+  await withSignedInPage(browser, fixture, {}, async ({ page }) => {
+    await page.locator("#workspace-sidebar").getByRole("button", { name: /^Pipelines/ }).click();
+    const webCard = page.locator('[data-testid="pipeline-card"][data-pipeline-id="2"]');
+    await webCard.getByRole("status", { name: text("en", "common.message.currentStageValue", { p0: "Deploy › Ship" }) }).waitFor();
+    assert.ok((await runningAnimations(page)).length > 0, "the running build's indicators move when they appear");
+    await comeToRest(page, "the overview");
+    await page.getByTestId("sidebar-running-ring").waitFor();
+    await webCard.getByTestId("run-state").locator("svg").waitFor();
+
+    await page.getByRole("button", { name: `web-deploy ${text("en", "common.message.detailsVariant2")}` }).click();
+    await page.locator('[data-testid="run-card"][data-run-id="201"]').waitFor();
+    await page.locator('[data-record-id="j-ship"]').waitFor();
+    await comeToRest(page, "the run history with the running run's stages");
   });
 });

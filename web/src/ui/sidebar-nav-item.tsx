@@ -55,7 +55,8 @@ export function indicatorText(indicator: SidebarIndicator): string {
 function RunningRing({ text, stale }: { text: string; stale: boolean }) {
   return (
     <span className="relative inline-flex size-7 items-center justify-center text-warning-text">
-      <svg viewBox="0 0 28 28" className={cn("absolute inset-0", !stale && "motion-safe:animate-spin")} data-testid="sidebar-running-ring">
+      {/* A new count remounts the ring: its few turns play again. */}
+      <svg key={text} viewBox="0 0 28 28" className={cn("absolute inset-0", !stale && "motion-safe:animate-spin")} data-testid="sidebar-running-ring">
         <circle cx="14" cy="14" r="11" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round" strokeDasharray="1 4" />
       </svg>
       <span className={cn("font-semibold tabular-nums", text.length > 2 ? "text-[8px]" : "text-[9px]")}>{text}</span>
