@@ -223,7 +223,8 @@ describe("AppShell", () => {
     const lists = deferred<[]>();
     api.listPullRequests.mockReturnValue(lists.promise);
     show();
-    await waitFor(() => expect(api.listPullRequests).toHaveBeenCalledTimes(3));
+    // The shown tab's read; the other tabs' wait for its answer.
+    await waitFor(() => expect(api.listPullRequests).toHaveBeenCalledTimes(1));
     await waitFor(() => expect(api.getBadgeCount).toHaveBeenCalledTimes(1));
     await act(async () => {});
     expect(api.getPrSidebarSummary).not.toHaveBeenCalled();
@@ -233,6 +234,21 @@ describe("AppShell", () => {
     // Each new summary still refreshes the lists, once they are in.
     await waitFor(() => expect(api.refreshPullRequests).toHaveBeenCalledTimes(3));
     expect(api.listPullRequests).toHaveBeenCalledTimes(3);
+  });
+
+  it("asks the sidebar summary only once the other tabs' reads, which follow the shown tab's answer, are in too", async () => {
+    api.getAccount.mockResolvedValue(account);
+    api.setTrayWorkspace.mockResolvedValue(null);
+    const others = deferred<[]>();
+    api.listPullRequests.mockImplementation((_org: string, _project: string, filter: string) =>
+      filter === "assigned_to_me" ? Promise.resolve([]) : others.promise,
+    );
+    show();
+    await waitFor(() => expect(api.listPullRequests).toHaveBeenCalledTimes(3));
+    await act(async () => {});
+    expect(api.getPrSidebarSummary).not.toHaveBeenCalled();
+    await act(async () => others.resolve([]));
+    await waitFor(() => expect(api.getPrSidebarSummary).toHaveBeenCalledTimes(1));
   });
 
   it("keeps the badge off after a failed hand-over, and opens a pull request on the back end's request", async () => {
