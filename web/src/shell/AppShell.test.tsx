@@ -217,7 +217,7 @@ describe("AppShell", () => {
     expect(api.setWatchTargets.mock.calls).toEqual([["contoso", "Api"]]);
   });
 
-  it("asks the sidebar summary once the lists' first reads are in, so that its refresh does not read them again beside them", async () => {
+  it("asks the sidebar summary and the badge count once the lists' first reads are in, so that neither reads a list beside them", async () => {
     api.getAccount.mockResolvedValue(account);
     api.setTrayWorkspace.mockResolvedValue(null);
     const lists = deferred<[]>();
@@ -225,11 +225,13 @@ describe("AppShell", () => {
     show();
     // The shown tab's read; the other tabs' wait for its answer.
     await waitFor(() => expect(api.listPullRequests).toHaveBeenCalledTimes(1));
-    await waitFor(() => expect(api.getBadgeCount).toHaveBeenCalledTimes(1));
-    await act(async () => {});
+    await waitFor(() => expect(api.setTrayWorkspace).toHaveBeenCalledTimes(1));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 30)));
+    expect(api.getBadgeCount).not.toHaveBeenCalled();
     expect(api.getPrSidebarSummary).not.toHaveBeenCalled();
     expect(api.refreshPullRequests).not.toHaveBeenCalled();
     await act(async () => lists.resolve([]));
+    await waitFor(() => expect(api.getBadgeCount).toHaveBeenCalledTimes(1));
     await waitFor(() => expect(api.getPrSidebarSummary).toHaveBeenCalledTimes(1));
     // Each new summary still refreshes the lists, once they are in.
     await waitFor(() => expect(api.refreshPullRequests).toHaveBeenCalledTimes(3));
