@@ -180,7 +180,10 @@ function startSteps(file, launchedAt) {
   const lists = listIds.length ? Math.max(...listIds.map((id) => answered.get(id) ?? Infinity)) : null;
   return {
     "program's main": first((step) => step === "main"),
+    "GTK ready": first((step) => step === "gtk-ready"),
     "window shown": first((step) => step === "window"),
+    // The program's loop runs from here: WebKit's answers to the window reach it only now.
+    "loop": first((step) => step === "loop"),
     "page load started": first((step) => step === "page-load-started"),
     "page loaded": first((step) => step === "page-load-finished"),
     "script's first request": first((step) => step.startsWith("ipc> ")),

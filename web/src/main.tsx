@@ -7,6 +7,7 @@ import { currentWindowLabel } from "./lib/bridge";
 import { askFirstSettings, PreferencesProvider } from "./preferences/PreferencesProvider";
 import { AppShell } from "./shell/AppShell";
 import "./styles/index.css";
+import { holdRowsForFirstFrame } from "./ui/first-frame";
 import { UpdatePanel } from "./ui/update-panel/UpdatePanel";
 
 // The popover's window loads the same page; neither window reads the other's view.
@@ -20,6 +21,7 @@ const isTray = currentWindowLabel() === "tray-popover";
 const firstSettings = askFirstSettings();
 const firstScreen = isTray ? Promise.resolve() : prefetchFirstScreen(queryClient);
 const FIRST_SCREEN_WAIT_MS = 300;
+holdRowsForFirstFrame();
 void Promise.race([
   Promise.allSettled([firstSettings, firstScreen]),
   new Promise((resolve) => setTimeout(resolve, FIRST_SCREEN_WAIT_MS)),

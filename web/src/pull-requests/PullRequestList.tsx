@@ -2,6 +2,7 @@ import { useCallback, useImperativeHandle, useLayoutEffect, useMemo, useRef, typ
 import type { PrListItemDto } from "../api/types";
 import { translate } from "../i18n/text";
 import { prKey } from "../ui/pr-format";
+import { useFirstFrameRows } from "../ui/first-frame";
 import { Skeleton } from "../ui/skeleton";
 import { useVirtualRows } from "../ui/virtual-rows";
 import { PullRequestCard } from "./PullRequestCard";
@@ -26,6 +27,8 @@ export interface PullRequestListProps {
 
 const CARD_ESTIMATE_PX = 76;
 const CARD_GAP_PX = 8;
+// No card is lower: its padding, a title line and a line of details, with its gap.
+const CARD_MIN_PX = 70;
 
 export function PullRequestList(props: PullRequestListProps) {
   if (props.loading) {
@@ -91,8 +94,9 @@ function Cards({ label, items, showReviewRequest, showRepository, active, onActi
     if (waiting.current !== null && focusCard(waiting.current)) waiting.current = null;
   });
   const margin = virtualizer.options.scrollMargin;
+  const drawn = useFirstFrameRows(items.length, CARD_MIN_PX);
   const rows = whole
-    ? items.map((item, index) => ({ item, index, key: prKey(item), top: undefined }))
+    ? items.slice(0, drawn).map((item, index) => ({ item, index, key: prKey(item), top: undefined }))
     : virtualizer.getVirtualItems().map((row) => ({ item: items[row.index], index: row.index, key: row.key as string, top: row.start - margin }));
   return (
     <ul

@@ -475,3 +475,26 @@ describe("a long list", () => {
     }
   });
 });
+
+describe("the page's first frame", () => {
+  const FORTY = Array.from({ length: 40 }, (_, index) => pr(index + 1, `Change ${index + 1}`));
+
+  it("draws only the cards the window shows, then all of them after that frame, in order", async () => {
+    vi.spyOn(window, "innerHeight", "get").mockReturnValue(700);
+    handlers.set("list_pull_requests", ({ filter }) => (filter === "assigned_to_me" ? FORTY : LISTS[filter as PrListFilter]));
+    const { holdRowsForFirstFrame } = await import("../ui/first-frame");
+    holdRowsForFirstFrame();
+    show();
+    await waitFor(() => expect(cards().length).toBeGreaterThan(0));
+    // 700 px of window hold at most ten cards of 70 px and part of an eleventh.
+    expect(cards().map((card) => card.getAttribute("data-pr-key"))).toEqual(FORTY.slice(0, 11).map((p) => `r1:${p.id}`));
+    expect(cards()[0].closest("li")?.getAttribute("aria-setsize")).toBe("40");
+    await waitFor(() => expect(cards().length).toBe(40));
+    expect(cards().map((card) => card.getAttribute("data-pr-key"))).toEqual(FORTY.map((p) => `r1:${p.id}`));
+    // Once past, nothing is held back: a list shown later is drawn whole at once.
+    cleanup();
+    show();
+    await waitFor(() => expect(cards().length).toBeGreaterThan(0));
+    expect(cards()).toHaveLength(40);
+  });
+});
