@@ -1,6 +1,7 @@
 #include "domain/file_line_diff.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <span>
 #include <cstdint>
@@ -107,27 +108,67 @@ public:
         }
     }
 
-    std::size_t at(std::size_t i, std::size_t c) const
+    // The walk back asks for rows h - i and h - i - 1 while c only grows, so each row's count
+    // is made once and then lowered a bit at a time: counting every ask afresh cost g / 64
+    // words each, quadratic in a tall table (a one-line file against a long one).
+    std::size_t at(std::size_t i, std::size_t c)
     {
-        std::uint64_t const* row = &rows_[(h_ - i) * words_];
+        std::size_t const p = h_ - i;
         std::size_t const bits = g_ - c;
+        RowCount* count = nullptr;
+        for (auto& kept : counts_) {
+            if (kept.row == p && kept.bits >= bits)
+                count = &kept;
+        }
+        if (count == nullptr) {
+            count = &counts_[counts_[0].last_use <= counts_[1].last_use ? 0 : 1];
+            *count = {p, bits, zeros_among_first(p, bits), 0};
+        }
+        std::uint64_t const* row = &rows_[p * words_];
+        steps_ += 1 + (count->bits - bits);
+        for (; count->bits > bits; --count->bits) {
+            std::size_t const b = count->bits - 1;
+            count->zeros -= ((row[b / 64] >> (b % 64)) & 1U) == 0 ? 1 : 0;
+        }
+        count->last_use = ++uses_;
+        return count->zeros;
+    }
+
+    std::size_t table_words() const { return rows_.size(); }
+    std::size_t steps() const { return steps_; }
+
+private:
+    struct RowCount {
+        std::size_t row = ~std::size_t{0};
+        std::size_t bits = 0;
+        std::size_t zeros = 0;
+        std::size_t last_use = 0;
+    };
+
+    std::size_t zeros_among_first(std::size_t p, std::size_t bits)
+    {
+        std::uint64_t const* row = &rows_[p * words_];
         std::size_t zeros = 0;
         std::size_t w = 0;
         for (; (w + 1) * 64 <= bits; ++w)
             zeros += static_cast<std::size_t>(std::popcount(~row[w]));
         if (std::size_t const rest = bits % 64)
             zeros += static_cast<std::size_t>(std::popcount(~row[w] & ((std::uint64_t{1} << rest) - 1)));
+        steps_ += w + 1;
         return zeros;
     }
 
-private:
     std::size_t h_;
     std::size_t g_;
     std::size_t words_;
     std::vector<std::uint64_t> rows_;
+    std::array<RowCount, 2> counts_{};
+    std::size_t uses_ = 0;
+    std::size_t steps_ = 0;
 };
 
-std::vector<DiffOp> subsequence_ops(std::span<std::string_view const> old_lines, std::span<std::string_view const> new_lines)
+std::vector<DiffOp> subsequence_ops(std::span<std::string_view const> old_lines, std::span<std::string_view const> new_lines,
+                                    DiffCost& cost)
 {
     // Lines compared once, as ids, so the table never touches the texts.
     std::unordered_map<std::string_view, std::uint32_t> ids;
@@ -157,7 +198,7 @@ std::vector<DiffOp> subsequence_ops(std::span<std::string_view const> old_lines,
     if (i < h && c < g) {
         std::span<std::uint32_t const> const old_rest = std::span(old_ids).subspan(i);
         std::span<std::uint32_t const> const new_rest = std::span(new_ids).subspan(c);
-        SuffixLcsTable const table(old_rest, new_rest, static_cast<std::uint32_t>(ids.size()));
+        SuffixLcsTable table(old_rest, new_rest, static_cast<std::uint32_t>(ids.size()));
         std::size_t const i0 = i;
         std::size_t const c0 = c;
         while (i < h && c < g) {
@@ -173,6 +214,8 @@ std::vector<DiffOp> subsequence_ops(std::span<std::string_view const> old_lines,
                 ++i;
             }
         }
+        cost.table_words = table.table_words();
+        cost.walk_steps = table.steps();
     }
     for (; i < h; ++i)
         push(ops, DiffLineKind::deleted, old_lines[i]);
@@ -199,13 +242,19 @@ std::vector<DiffRange> hunk_ranges(std::span<std::size_t const> changed, std::si
 
 FileDiff diff_file_lines(std::string_view old_text, std::string_view new_text)
 {
+    DiffCost cost;
+    return diff_file_lines(old_text, new_text, cost);
+}
+
+FileDiff diff_file_lines(std::string_view old_text, std::string_view new_text, DiffCost& cost)
+{
     std::vector<std::string_view> const old_lines = split_lines(old_text);
     std::vector<std::string_view> const new_lines = split_lines(new_text);
     unsigned long long product = 0;
     bool const too_large = __builtin_mul_overflow(static_cast<unsigned long long>(old_lines.size()),
                                                   static_cast<unsigned long long>(new_lines.size()), &product)
                            || product > diff_table_limit;
-    std::vector<DiffOp> ops = too_large ? prefix_suffix_ops(old_lines, new_lines) : subsequence_ops(old_lines, new_lines);
+    std::vector<DiffOp> ops = too_large ? prefix_suffix_ops(old_lines, new_lines) : subsequence_ops(old_lines, new_lines, cost);
     std::vector<NumberedDiffRow> const rows = number_diff_lines(std::move(ops), 1, 1);
     std::vector<std::size_t> const changed = collect_changed_line_indexes(rows, 0);
     if (changed.empty())

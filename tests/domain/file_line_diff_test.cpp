@@ -199,5 +199,50 @@ TEST(FileLineDiff, MatchesThePlainTableOnRandomFiles)
     }
 }
 
+// A long file against a few lines walks back through a table of few rows and many columns;
+// the walk must read each row's words a bounded number of times, not once per step.
+TEST(FileLineDiff, TheWalkBackCostsAtMostTheTableAndTheLines)
+{
+    struct Shape {
+        char const* name;
+        int kept;       // lines of the short file, all found in the long one
+        bool long_old;  // the long file is the old one
+        bool spread;    // the kept lines spread over the long file rather than at its end
+    };
+    Shape const shapes[] = {
+        {"one line found at the end of a long new file", 1, false, false},
+        {"three lines at the end", 3, false, false},
+        {"fifteen lines spread out", 15, false, true},
+        {"one line at the end of a long old file", 1, true, false},
+        {"fifteen lines spread over a long old file", 15, true, true},
+    };
+    for (auto const& shape : shapes) {
+        for (int lines = 4096; lines <= 131'072; lines *= 2) {
+            SCOPED_TRACE(std::string(shape.name) + ", " + std::to_string(lines) + " lines");
+            std::string long_text;
+            std::string short_text;
+            int next_kept = 0;
+            for (int n = 0; n < lines; ++n) {
+                bool const keep = shape.spread ? n % (lines / shape.kept) == 0 && next_kept < shape.kept
+                                               : n >= lines - shape.kept;
+                if (keep) {
+                    std::string const line = "kept " + std::to_string(next_kept++) + "\n";
+                    long_text += line;
+                    short_text += line;
+                } else {
+                    long_text += "\n";
+                }
+            }
+            DiffCost cost;
+            FileDiff const diff = shape.long_old ? diff_file_lines(long_text, short_text, cost)
+                                                 : diff_file_lines(short_text, long_text, cost);
+            ASSERT_FALSE(diff.hunks.empty());
+            ASSERT_GT(cost.table_words, 0U);
+            auto const bound = 4 * (cost.table_words + static_cast<std::size_t>(lines + shape.kept));
+            EXPECT_LE(cost.walk_steps, bound);
+        }
+    }
+}
+
 } // namespace
 } // namespace brinkel

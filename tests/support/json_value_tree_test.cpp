@@ -91,5 +91,40 @@ TEST(ValueTree, KeepsAnIntegerPastSixtyFourBitsAsItsText)
     EXPECT_TRUE(parse_json_document(R"({"id":18446744073709551616})")->at("id").is_number_float());
 }
 
+std::string nested(std::size_t depth, std::string_view open, std::string_view inner, std::string_view close)
+{
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i)
+        text += open;
+    text += inner;
+    for (std::size_t i = 0; i < depth; ++i)
+        text += close;
+    return text;
+}
+
+// A service answer read as a tree nests no deeper than a message of the page may: a megabyte
+// of open brackets is refused rather than built into a million arrays.
+TEST(ValueTree, RefusesNestingPastTheDepthLimit)
+{
+    struct DepthRow {
+        std::string_view name;
+        std::string text;
+        bool accepted;
+    };
+    DepthRow const rows[] = {
+        {"arrays at the limit", nested(max_tree_depth, "[", "1", "]"), true},
+        {"arrays one past it", nested(max_tree_depth + 1, "[", "1", "]"), false},
+        {"objects at the limit", nested(max_tree_depth - 1, R"({"a":)", "[]", "}"), true},
+        {"objects one past it", nested(max_tree_depth, R"({"a":)", "{}", "}"), false},
+        {"a megabyte of open brackets", std::string(1 << 20, '['), false},
+        {"a megabyte of nesting, closed", nested(1 << 19, "[", "", "]"), false},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(parse_value_tree(row.text).has_value(), row.accepted);
+        EXPECT_EQ(parse_json_document(row.text).has_value(), row.accepted);
+    }
+}
+
 } // namespace
 } // namespace brinkel::json

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <curl/curl.h>
@@ -58,6 +59,10 @@ struct BodyTarget {
     BodyCollector collector;
     CURL* handle = nullptr;
     bool sized = false;
+    // For a request without a limit of its own: what has arrived, against the transport's ceiling.
+    std::optional<std::size_t> ceiling{};
+    std::size_t received = 0;
+    bool past_ceiling = false;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user)
@@ -71,6 +76,13 @@ size_t on_body(char* data, size_t size, size_t count, void* user)
             curl_off_t length = -1;
             if (curl_easy_getinfo(target->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
                 target->collector.expect(static_cast<std::size_t>(length));
+        }
+        if (target->ceiling) {
+            target->received += size * count;
+            if (target->received > *target->ceiling) {
+                target->past_ceiling = true;
+                return 0;
+            }
         }
         return target->collector.append(std::string_view(data, size * count)) ? size * count : 0;
     } catch (...) {
@@ -306,9 +318,15 @@ Result<HttpResponse> CurlTransport::send(HttpRequest request)
 {
     auto const max_body_bytes = request.max_body_bytes;
     BodyTarget target{BodyCollector(max_body_bytes)};
+    if (!max_body_bytes)
+        target.ceiling = state_->options.largest_answer;
     BodyCollector& collector = target.collector;
     ResponseHeadReader head;
-    auto const exchange = TRY(perform(std::move(request), {&on_body, &target, &target.handle}, true, head));
+    auto exchange = TRY(perform(std::move(request), {&on_body, &target, &target.handle}, true, head));
+    if (target.past_ceiling) {
+        exchange.error_text = fmt::format("answer larger than {} bytes", *target.ceiling);
+        return std::unexpected(exchange.failure());
+    }
     // A write refused because the body limit was passed is the limit working, not a failure.
     bool const stopped_at_limit = exchange.code == CURLE_WRITE_ERROR && !collector.wants_more();
     if (exchange.code != CURLE_OK && !stopped_at_limit)

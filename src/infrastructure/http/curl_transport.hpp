@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,10 +13,15 @@
 
 namespace brinkel::http {
 
+// An answer whose request sets no body limit of its own fails past this many bytes instead of
+// being read whole: memory for one answer stays bounded whatever the server sends.
+inline constexpr std::size_t default_largest_answer = 64 * 1024 * 1024;
+
 struct CurlTransportOptions {
     std::string user_agent;
     // Covers the whole exchange: connecting, sending and receiving.
     std::chrono::milliseconds total_timeout{30'000};
+    std::size_t largest_answer = default_largest_answer;
 };
 
 // HTTP/1.1 over libcurl: TLS 1.2 or later against the system's CA store, the proxy

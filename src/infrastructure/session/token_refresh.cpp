@@ -12,6 +12,7 @@ http::HttpRequest entra_refresh_request(std::string_view authority, auth::EntraC
 {
     auto request = http::http_request(http::HttpMethod::post, auth::entra_token_address(authority, config.tenant),
                                       std::nullopt);
+    request.max_body_bytes = auth::token_answer_limit;
     return http::http_request_set_form_body(std::move(request), {
                                                                     {"grant_type", "refresh_token"},
                                                                     {"client_id", config.client_id},

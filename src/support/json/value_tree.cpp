@@ -10,13 +10,15 @@ using Json = nlohmann::json;
 
 class TreeBuilder final : public nlohmann::json_sax<Json> {
 public:
+    explicit TreeBuilder(bool keep_big_integers) : keep_big_integers_(keep_big_integers) { }
+
     bool null() override { return add(Json(nullptr)); }
     bool boolean(bool value) override { return add(Json(value)); }
     bool number_integer(number_integer_t value) override { return add(Json(value)); }
     bool number_unsigned(number_unsigned_t value) override { return add(Json(value)); }
     bool number_float(number_float_t value, string_t const& literal) override
     {
-        if (literal.find_first_of(".eE") != string_t::npos)
+        if (!keep_big_integers_ || literal.find_first_of(".eE") != string_t::npos)
             return add(Json(value));
         return add(Json::binary(std::vector<std::uint8_t>(literal.begin(), literal.end()), big_integer_subtype));
     }
@@ -73,6 +75,10 @@ private:
 
     bool open(Json container)
     {
+        if (open_.size() == max_tree_depth) {
+            failed_ = true;
+            return false;
+        }
         open_.push_back(place(std::move(container)));
         return true;
     }
@@ -86,6 +92,7 @@ private:
     Json root_;
     std::vector<Json*> open_;
     std::string key_;
+    bool keep_big_integers_;
     bool failed_ = false;
 };
 
@@ -94,27 +101,21 @@ private:
 // itself: outside a string it is no white space, inside one it must be escaped.
 bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
-} // namespace
-
-std::optional<nlohmann::json> parse_value_tree(std::string_view text)
+std::optional<nlohmann::json> parse_tree(std::string_view text, bool keep_big_integers)
 {
     if (holds_nul(text))
         return std::nullopt;
-    TreeBuilder builder;
+    TreeBuilder builder(keep_big_integers);
     if (!Json::sax_parse(text, &builder, nlohmann::json::input_format_t::json, true))
         return std::nullopt;
     return builder.result();
 }
 
-std::optional<nlohmann::json> parse_json_document(std::string_view text)
-{
-    if (holds_nul(text))
-        return std::nullopt;
-    auto value = Json::parse(text, nullptr, false);
-    if (value.is_discarded())
-        return std::nullopt;
-    return value;
-}
+} // namespace
+
+std::optional<nlohmann::json> parse_value_tree(std::string_view text) { return parse_tree(text, true); }
+
+std::optional<nlohmann::json> parse_json_document(std::string_view text) { return parse_tree(text, false); }
 
 std::optional<std::string_view> big_integer_text(nlohmann::json const& value)
 {

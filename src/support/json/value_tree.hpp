@@ -4,6 +4,7 @@
 // literal beyond the 64-bit limits stays its text (the tree's parser makes it a float, and
 // the reader would then name it a floating point number).
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -14,7 +15,12 @@ namespace brinkel::json {
 // The binary subtype that marks such an integer in a tree; its bytes are the literal.
 inline constexpr std::uint8_t big_integer_subtype = 0x42;
 
-// None when the text is not one JSON value with nothing but JSON white space after it.
+// Arrays and objects nest at most this deep in a tree, as in a message of the page: past it
+// the text is refused, so that a tree costs a bounded multiple of its text whatever it holds.
+inline constexpr std::size_t max_tree_depth = 128;
+
+// None when the text is not one JSON value with nothing but JSON white space after it, or
+// nests deeper than max_tree_depth.
 std::optional<nlohmann::json> parse_value_tree(std::string_view text);
 
 // The same judgement of the text, into the tree's own parser's value (an integer past the

@@ -99,5 +99,42 @@ TEST(LogLines, AFinalLineFeedStartsNoEmptyLine)
     EXPECT_TRUE(split_log_lines("").empty());
 }
 
+// A line of the largest preview body made of one rule's matches, each left alone or replaced:
+// every rule must cost a bounded number of reads per byte of the line, however many matches.
+TEST(LogRedaction, CostsAtMostAFixedNumberOfReadsPerByteOfTheLine)
+{
+    struct Shape {
+        char const* name;
+        std::string unit;
+    };
+    Shape const shapes[] = {
+        {"plain words", "build step "},
+        {"a key word without a value", "sig "},
+        {"key and value pairs", "sig=x "},
+        {"values already redacted", "password=[REDACTED]"},
+        {"quoted values already redacted, never closed", "password='[REDACTED]"},
+        {"quoted values never closed", "secret=\"x"},
+        {"bearer words", "bearer "},
+        {"bearer credentials", "Bearer x "},
+        {"schemes without user information", "a:// "},
+        {"schemes with user information", "a://x@ "},
+        {"base32 runs", "abcdefghijklmnopqrstuvwxyz234567abcdefghijklmnopqrst "},
+        {"token shapes", "eyJhbGciOi.eyJzdWIiOiIx.SflKxwRJSM "},
+        {"authorization words", "authorization: "},
+    };
+    for (auto const& shape : shapes) {
+        for (std::size_t size = 4096; size <= 65'536; size *= 2) {
+            std::string line;
+            while (line.size() + shape.unit.size() <= size)
+                line += shape.unit;
+            SCOPED_TRACE(std::string(shape.name) + ", " + std::to_string(line.size()) + " bytes");
+            std::size_t looked_at = 0;
+            redact_log_line(line, &looked_at);
+            EXPECT_LE(looked_at, 96 * line.size());
+            EXPECT_GE(looked_at, line.size());
+        }
+    }
+}
+
 } // namespace
 } // namespace brinkel::ado

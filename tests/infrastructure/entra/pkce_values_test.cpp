@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "infrastructure/auth/entra_pkce/authorize_url.hpp"
+#include "infrastructure/auth/entra_pkce/entra_endpoints.hpp"
 #include "infrastructure/auth/entra_pkce/pkce_values.hpp"
 #include "infrastructure/auth/entra_pkce/token_exchange.hpp"
 #include "support/base64.hpp"
@@ -111,6 +112,7 @@ TEST(TokenRequest, PostsTheSixFormPairsInOrderWithoutAuthorization)
     EXPECT_EQ(request.url, "http://127.0.0.1:9/0f3a54c2-1b2c-4d5e-8f90-ABCDEF012345/oauth2/v2.0/token");
     EXPECT_FALSE(request.authorization.has_value());
     EXPECT_TRUE(request.headers.empty());
+    EXPECT_EQ(request.max_body_bytes, std::optional<std::size_t>(token_answer_limit));
     auto const* form = std::get_if<http::FormBody>(&request.body);
     ASSERT_NE(form, nullptr);
     http::TextPairs const expected{

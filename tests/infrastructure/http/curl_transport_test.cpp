@@ -356,6 +356,31 @@ TEST_F(CurlTransportTest, BodyLimitCutsAtACharacterBoundary)
     }
 }
 
+// A request with no body limit of its own still stops at the transport's ceiling, and fails
+// there rather than handing on a cut answer; one within it is read whole as before.
+TEST_F(CurlTransportTest, AnAnswerWithoutALimitFailsPastTheCeiling)
+{
+    constexpr std::size_t ceiling = 1024 * 1024;
+    auto created = CurlTransport::create(
+        {.user_agent = brinkel_user_agent("0.1.9"), .total_timeout = 20s, .largest_answer = ceiling});
+    ASSERT_TRUE(created) << created.error().text();
+    auto const send = [&](std::string_view path) {
+        return (*created)->send(http_request(HttpMethod::get, service.url(path), std::nullopt));
+    };
+
+    auto const endless = send("/endless");
+    ASSERT_FALSE(endless);
+    EXPECT_EQ(endless.error().kind(), AppErrorKind::internal);
+    EXPECT_NE(endless.error().text().find("answer larger than 1048576 bytes"), std::string::npos) << endless.error().text();
+
+    auto const within = send("/body?size=1048576");
+    ASSERT_TRUE(within) << within.error().text();
+    EXPECT_EQ(within->body.size(), ceiling);
+    EXPECT_FALSE(within->body_truncated);
+
+    EXPECT_FALSE(send("/body?size=1048577"));
+}
+
 TEST_F(CurlTransportTest, InvalidUtf8IsReplacedNotRefused)
 {
     auto const response = get("/invalid-utf8");

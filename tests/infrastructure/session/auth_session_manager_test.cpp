@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "infrastructure/auth/entra_pkce/entra_endpoints.hpp"
 #include "infrastructure/auth/secret_index.hpp"
 #include "infrastructure/auth/stored_credential.hpp"
 #include "infrastructure/session/auth_headers.hpp"
@@ -283,6 +284,7 @@ TEST(AuthSessionRefresh, SendsTheRefreshFormAndStoresTheNewTokens)
     EXPECT_EQ(requests[0].method, http::HttpMethod::post);
     EXPECT_EQ(requests[0].url, "https://login.test/contoso.com/oauth2/v2.0/token");
     EXPECT_FALSE(requests[0].authorization.has_value());
+    EXPECT_EQ(requests[0].max_body_bytes, std::optional<std::size_t>(auth::token_answer_limit));
     auto const* form = std::get_if<http::FormBody>(&requests[0].body);
     ASSERT_NE(form, nullptr);
     ASSERT_EQ(form->pairs.size(), 4u);

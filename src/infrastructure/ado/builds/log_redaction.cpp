@@ -33,42 +33,108 @@ bool is_ascii_blank(char c) { return c == '\t' || c == '\n' || c == '\f' || c ==
 bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 bool is_token_char(char c) { return is_ascii_alnum(c) || c == '-' || c == '.' || c == '_'; }
 
-std::size_t skip_blanks(std::string_view line, std::size_t at)
+// Counts what a pass looks at, so that a test can hold every rule to a cost that grows with
+// the line and not with the number of places a rule matches.
+struct Meter {
+    std::size_t* bytes;
+
+    void add(std::size_t count) const
+    {
+        if (bytes != nullptr)
+            *bytes += count;
+    }
+};
+
+std::size_t skip_blanks(std::string_view line, std::size_t at, Meter meter)
 {
+    auto const from = at;
     while (at < line.size() && is_ascii_blank(line[at]))
         ++at;
+    meter.add(at - from);
     return at;
 }
 
-std::size_t find_blank(std::string_view line, std::size_t at)
+std::size_t find_blank(std::string_view line, std::size_t at, Meter meter)
 {
+    auto const from = at;
     while (at < line.size() && !is_ascii_blank(line[at]))
         ++at;
+    meter.add(at - from);
     return at;
+}
+
+template <class Needle>
+std::size_t find_from(std::string_view text, Needle needle, std::size_t from, std::size_t needle_size, Meter meter)
+{
+    auto const found = text.find(needle, from);
+    meter.add((found == std::string_view::npos ? text.size() : found + needle_size) - std::min(from, text.size()));
+    return found;
+}
+
+std::string lowered(std::string_view line, Meter meter)
+{
+    meter.add(line.size());
+    return ascii_lower(line);
 }
 
 bool already_redacted(std::string_view line, std::size_t at) { return line.substr(at).starts_with(redacted_text); }
 
+// The line rewritten left to right: every replaced span is taken in order, so that the
+// bytes between are copied once however many spans there are.
+class Rewrite {
+public:
+    Rewrite(std::string_view line, Meter meter) : line_(line), meter_(meter) { }
+
+    void replace(std::size_t start, std::size_t end)
+    {
+        out_.append(line_.substr(copied_, start - copied_));
+        out_ += redacted_text;
+        meter_.add(start - copied_ + redacted_text.size());
+        copied_ = end;
+        last_end_ = end;
+    }
+    // The byte before `at` as the rewritten line has it.
+    char before(std::size_t at) const { return at == last_end_ ? redacted_text.back() : line_[at - 1]; }
+    // Moves the rewritten line into `line` when anything was replaced.
+    bool finish(std::string& line)
+    {
+        if (last_end_ == std::string_view::npos)
+            return false;
+        out_.append(line_.substr(copied_));
+        meter_.add(line_.size() - copied_);
+        line = std::move(out_);
+        return true;
+    }
+
+private:
+    std::string_view line_;
+    Meter meter_;
+    std::string out_;
+    std::size_t copied_ = 0;
+    std::size_t last_end_ = std::string_view::npos;
+};
+
 // The value after "authorization ... :": the scheme word stays when a credential follows it.
-bool redact_authorization(std::string& line)
+bool redact_authorization(std::string& line, Meter meter)
 {
-    auto const word = ascii_lower(line).find(authorization_word);
+    auto const word = find_from(lowered(line, meter), authorization_word, 0, authorization_word.size(), meter);
     if (word == std::string::npos)
         return false;
-    auto const colon = line.find(':', word + authorization_word.size());
+    auto const colon = find_from(line, ':', word + authorization_word.size(), 1, meter);
     if (colon == std::string::npos)
         return false;
-    auto const value = skip_blanks(line, colon + 1);
+    auto const value = skip_blanks(line, colon + 1, meter);
     if (value == line.size()) {
         line += redacted_text;
         return true;
     }
-    auto const first_end = find_blank(line, value);
-    auto const second = skip_blanks(line, first_end);
+    auto const first_end = find_blank(line, value, meter);
+    auto const second = skip_blanks(line, first_end, meter);
     auto const from = second == line.size() ? value : second;
     if (already_redacted(line, from))
         return false;
     line.replace(from, line.size() - from, redacted_text);
+    meter.add(redacted_text.size());
     return true;
 }
 
@@ -78,92 +144,103 @@ struct ValueSpan {
 };
 
 // Each occurrence of `word` (compared without case), left to right, gets the value that
-// `value_after` (the line, where the word starts, where it ends) finds for it replaced; an
-// empty span leaves that occurrence alone.
+// `value_after` (the line, the byte before the word, where the word ends) finds for it
+// replaced; an empty span, or one that starts with what was already redacted, leaves that
+// occurrence alone. `value_after` looks for a span's end only once it knows the span is taken.
 template <class ValueAfter>
-bool redact_after_each(std::string& line, std::string_view word, ValueAfter value_after)
+bool redact_after_each(std::string& line, std::string_view word, Meter meter, ValueAfter value_after)
 {
-    bool changed = false;
+    std::string const lower = lowered(line, meter);
+    std::string_view const text = line;
+    Rewrite rewrite(text, meter);
     std::size_t from = 0;
     for (;;) {
-        auto const found = ascii_lower(line).find(word, from);
+        auto const found = find_from(std::string_view(lower), word, from, word.size(), meter);
         if (found == std::string::npos)
-            return changed;
+            return rewrite.finish(line);
         from = found + 1;
-        if (found > 0 && is_ascii_alnum(line[found - 1]))
+        char const before = found == 0 ? '\0' : rewrite.before(found);
+        if (is_ascii_alnum(before))
             continue;
-        auto const [start, end] = value_after(std::string_view(line), found, found + word.size());
-        if (end <= start || already_redacted(line, start))
+        auto const [start, end] = value_after(text, before, found + word.size());
+        if (end <= start)
             continue;
-        line.replace(start, end - start, redacted_text);
-        from = start + redacted_text.size();
-        changed = true;
+        rewrite.replace(start, end);
+        from = end;
     }
 }
 
 bool ends_bearer_credential(char c) { return is_ascii_blank(c) || c == '"' || c == '\'' || c == ',' || c == ';' || c == '&'; }
 
-// "Bearer x" anywhere: in JSON, in a curl command line, in an echoed header.
-bool redact_bearer_credentials(std::string& line)
+std::size_t scan_until(std::string_view text, std::size_t at, bool (*ends)(char), Meter meter)
 {
-    return redact_after_each(line, bearer_word, [](std::string_view text, std::size_t, std::size_t after) {
+    auto const from = at;
+    while (at < text.size() && !ends(text[at]))
+        ++at;
+    meter.add(at - from);
+    return at;
+}
+
+// "Bearer x" anywhere: in JSON, in a curl command line, in an echoed header.
+bool redact_bearer_credentials(std::string& line, Meter meter)
+{
+    return redact_after_each(line, bearer_word, meter, [meter](std::string_view text, char, std::size_t after) {
         if (after >= text.size() || !is_ascii_blank(text[after]))
             return ValueSpan{};
-        auto const start = skip_blanks(text, after);
-        auto end = start;
-        while (end < text.size() && !ends_bearer_credential(text[end]))
-            ++end;
-        return ValueSpan{start, end};
+        auto const start = skip_blanks(text, after, meter);
+        if (already_redacted(text, start))
+            return ValueSpan{};
+        return ValueSpan{start, scan_until(text, start, ends_bearer_credential, meter)};
     });
 }
 
 bool ends_plain_value(char c) { return is_ascii_blank(c) || c == '&' || c == ';'; }
 
-bool redact_key(std::string& line, std::string_view key)
+bool redact_key(std::string& line, std::string_view key, Meter meter)
 {
-    return redact_after_each(line, key, [](std::string_view text, std::size_t found, std::size_t after) {
+    return redact_after_each(line, key, meter, [meter](std::string_view text, char before, std::size_t after) {
         auto at = after;
         // A quoted key ("password": "x") closes its quote before the separator.
-        if (found > 0 && (text[found - 1] == '"' || text[found - 1] == '\'') && at < text.size() &&
-            text[at] == text[found - 1])
+        if ((before == '"' || before == '\'') && at < text.size() && text[at] == before)
             ++at;
-        at = skip_blanks(text, at);
+        at = skip_blanks(text, at, meter);
         if (at >= text.size() || (text[at] != '=' && text[at] != ':'))
             return ValueSpan{};
-        at = skip_blanks(text, at + 1);
+        at = skip_blanks(text, at + 1, meter);
         if (at >= text.size())
             return ValueSpan{};
         if (text[at] == '"' || text[at] == '\'') {
-            auto const end = text.find(text[at], at + 1);
+            if (already_redacted(text, at + 1))
+                return ValueSpan{};
+            auto const end = find_from(text, text[at], at + 1, 1, meter);
             return ValueSpan{at + 1, end == std::string_view::npos ? text.size() : end};
         }
-        auto end = at;
-        while (end < text.size() && !ends_plain_value(text[end]))
-            ++end;
-        return ValueSpan{at, end};
+        if (already_redacted(text, at))
+            return ValueSpan{};
+        return ValueSpan{at, scan_until(text, at, ends_plain_value, meter)};
     });
 }
 
-bool redact_user_information(std::string& line)
+bool ends_authority(char c) { return is_ascii_blank(c) || c == '/'; }
+
+bool redact_user_information(std::string& line, Meter meter)
 {
-    bool changed = false;
+    std::string_view const text = line;
+    Rewrite rewrite(text, meter);
     std::size_t from = 0;
     for (;;) {
-        auto const scheme_end = line.find("://", from);
+        auto const scheme_end = find_from(text, std::string_view("://"), from, 3, meter);
         if (scheme_end == std::string::npos)
-            return changed;
+            return rewrite.finish(line);
         auto const authority = scheme_end + 3;
-        auto end = authority;
-        while (end < line.size() && !is_ascii_blank(line[end]) && line[end] != '/')
-            ++end;
-        auto const at_sign = line.find('@', authority);
-        if (at_sign == std::string::npos || at_sign >= end) {
+        auto const end = scan_until(text, authority, ends_authority, meter);
+        auto const at_sign = text.substr(0, end).find('@', authority);
+        if (at_sign == std::string::npos) {
             from = end;
             continue;
         }
-        line.replace(authority, at_sign - authority, redacted_text);
-        from = authority + redacted_text.size() + 1;
-        changed = true;
+        rewrite.replace(authority, at_sign);
+        from = at_sign + 1;
     }
 }
 
@@ -210,28 +287,25 @@ bool is_secret_run(std::string_view run)
     return has_jwt_shape(run);
 }
 
-bool redact_token_runs(std::string& line)
+bool redact_token_runs(std::string& line, Meter meter)
 {
-    struct Run {
-        std::size_t start;
-        std::size_t length;
-    };
-    std::vector<Run> secrets;
-    for (std::size_t at = 0; at < line.size();) {
-        if (!is_token_char(line[at])) {
+    std::string_view const text = line;
+    Rewrite rewrite(text, meter);
+    for (std::size_t at = 0; at < text.size();) {
+        if (!is_token_char(text[at])) {
             ++at;
+            meter.add(1);
             continue;
         }
         auto end = at;
-        while (end < line.size() && is_token_char(line[end]))
+        while (end < text.size() && is_token_char(text[end]))
             ++end;
-        if (is_secret_run(std::string_view(line).substr(at, end - at)))
-            secrets.push_back({at, end - at});
+        meter.add(end - at);
+        if (is_secret_run(text.substr(at, end - at)))
+            rewrite.replace(at, end);
         at = end;
     }
-    for (auto run = secrets.rbegin(); run != secrets.rend(); ++run)
-        line.replace(run->start, run->length, redacted_text);
-    return !secrets.empty();
+    return rewrite.finish(line);
 }
 
 bool is_dropped_sequence(std::string_view sequence)
@@ -329,15 +403,18 @@ std::vector<std::string> split_log_lines(std::string_view text)
     return lines;
 }
 
-RedactedLine redact_log_line(std::string_view original)
+RedactedLine redact_log_line(std::string_view original) { return redact_log_line(original, nullptr); }
+
+RedactedLine redact_log_line(std::string_view original, std::size_t* bytes_looked_at)
 {
+    Meter const meter{bytes_looked_at};
     RedactedLine out{std::string(original), false};
-    out.redacted |= redact_authorization(out.text);
-    out.redacted |= redact_bearer_credentials(out.text);
+    out.redacted |= redact_authorization(out.text, meter);
+    out.redacted |= redact_bearer_credentials(out.text, meter);
     for (auto key : secret_keys)
-        out.redacted |= redact_key(out.text, key);
-    out.redacted |= redact_user_information(out.text);
-    out.redacted |= redact_token_runs(out.text);
+        out.redacted |= redact_key(out.text, key, meter);
+    out.redacted |= redact_user_information(out.text, meter);
+    out.redacted |= redact_token_runs(out.text, meter);
     return out;
 }
 

@@ -5,6 +5,7 @@
 // deliberately wide (quoted JSON keys, bearer credentials anywhere, storage keys, both
 // shapes of personal access token): a secret in a log must never reach the screen.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,5 +28,8 @@ struct RedactedLine {
 };
 
 RedactedLine redact_log_line(std::string_view line);
+// The same, adding to `bytes_looked_at` every byte its rules read, searched or wrote: what
+// a test holds to a bound that grows with the line alone.
+RedactedLine redact_log_line(std::string_view line, std::size_t* bytes_looked_at);
 
 } // namespace brinkel::ado

@@ -14,6 +14,7 @@ http::HttpRequest pkce_token_request(std::string_view authority, EntraConfig con
                                      std::string_view redirect_uri, std::string_view verifier)
 {
     auto request = http::http_request(http::HttpMethod::post, entra_token_address(authority, config.tenant), std::nullopt);
+    request.max_body_bytes = token_answer_limit;
     return http::http_request_set_form_body(std::move(request), {
                                                                     {"client_id", config.client_id},
                                                                     {"grant_type", "authorization_code"},
