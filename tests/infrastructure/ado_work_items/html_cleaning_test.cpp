@@ -149,6 +149,11 @@ TEST(Cleaning, AnOverlongAddressIsNotKept)
     EXPECT_EQ(sanitize_work_item_html("<blockquote cite=\"" + longest + "a\">q</blockquote>").html,
               "<blockquote>q</blockquote>");
     EXPECT_EQ(sanitize_work_item_html(testing::long_international_host()).html, std::string("<a") + rel + ">x</a>");
+    // Short as written, longer than the page reads once percent-encoded: refused here too.
+    std::string encoded_longer = "https://example.com/";
+    while (encoded_longer.size() < longest_checked_url / 2)
+        encoded_longer += "\xEA\xB0\x80";
+    EXPECT_EQ(sanitize_work_item_html("<a href=\"" + encoded_longer + "\">t</a>").html, std::string("<a") + rel + ">t</a>");
 }
 
 TEST(Cleaning, NoTextIsEmpty)

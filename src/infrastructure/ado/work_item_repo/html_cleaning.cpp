@@ -128,7 +128,11 @@ std::optional<std::string> allowed_url(std::string_view value)
         return std::nullopt;
     if (parsed->scheme != "http" && parsed->scheme != "https" && parsed->scheme != "mailto")
         return std::nullopt;
-    return parsed->href();
+    // Written out it can be longer (percent-encoded); the page refuses it past the same length.
+    std::string href = parsed->href();
+    if (href.size() > longest_checked_url)
+        return std::nullopt;
+    return href;
 }
 
 void append_escaped(std::string& out, std::string_view text, bool in_attribute)
