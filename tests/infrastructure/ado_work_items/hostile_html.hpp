@@ -319,7 +319,7 @@ inline std::vector<HostileShape> const& hostile_html_shapes()
         {"unknown_end_tags_on_500_spans", [] { return deep_stack_then("</zz>", 500, ado::work_item_html_limit, 0); }},
         {"heading_end_tags_on_500_divs", [] { return deep_stack_then("</h1>", 500, ado::work_item_html_limit, 1); }},
         {"paragraph_end_tags_on_500_divs", [] { return deep_stack_then("</p>", 500, ado::work_item_html_limit, 1); }},
-        {"rules_on_500_spans", [] { return deep_stack_then("<hr>", 500, ado::work_item_html_limit, 0); }},
+        {"rules_on_500_spans", [] { return deep_stack_then("x<hr>", 500, ado::work_item_html_limit, 0); }},
         {"list_items_on_500_lists", [] { return deep_stack_then("<li>x", 500, ado::work_item_html_limit, 2); }},
         {"walking_tags_on_a_mixed_stack", [] {
              std::string unit;
