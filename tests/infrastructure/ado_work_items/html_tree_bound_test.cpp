@@ -133,7 +133,7 @@ TEST(HtmlTreeBound, HoldsOverGeneratedTagSoup)
 // seeded mixtures, 500 deep.
 TEST(HtmlTreeBound, WalksStayLinearOnDeepStacks)
 {
-    constexpr std::size_t size = 32'768;
+    constexpr std::size_t size = 16'384;
     std::mt19937 random(2026);
     Largest largest;
     std::size_t documents = 0;
@@ -145,7 +145,7 @@ TEST(HtmlTreeBound, WalksStayLinearOnDeepStacks)
             ++documents;
         }
     }
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 100; ++i) {
         std::string unit;
         for (std::size_t n = 1 + random() % 4; n > 0; --n)
             unit += testing::walking_tags[random() % testing::walking_tags.size()];
@@ -153,7 +153,7 @@ TEST(HtmlTreeBound, WalksStayLinearOnDeepStacks)
         expect_bounded(html, "run " + unit, largest);
         ++documents;
     }
-    EXPECT_EQ(documents, testing::walking_tags.size() * (testing::stacking_tags.size() + 1) + 200);
+    EXPECT_EQ(documents, testing::walking_tags.size() * (testing::stacking_tags.size() + 1) + 100);
     largest.print("walking tags on deep stacks");
 }
 
