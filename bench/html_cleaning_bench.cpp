@@ -64,9 +64,7 @@ void html_clean_plain_text(benchmark::State& state) { clean(state, plain_text(),
 
 void html_clean_shape(benchmark::State& state, brinkel::testing::HostileShape const& shape)
 {
-    // One element with many attributes is one tag; every other shape is thousands.
-    bool const one_element = std::string_view(shape.name) == "many_attributes";
-    clean(state, shape.make(), one_element ? 1 : 1'000);
+    clean(state, shape.make(), shape.least_tags);
 }
 
 [[maybe_unused]] bool const shapes_registered = [] {

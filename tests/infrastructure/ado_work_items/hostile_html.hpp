@@ -85,6 +85,43 @@ inline std::string reopened_with_attributes()
     return repeat_within(head, [](std::size_t) { return std::string("</div><div>x"); });
 }
 
+// Tags that make the tree builder walk its stack: end tags it looks for in scope, start tags
+// that look for a paragraph, a list item or a form to close, and what resets its mode.
+inline constexpr std::array<std::string_view, 56> walking_tags{
+    "</p>", "</li>", "</dd>", "</dt>", "</h1>", "</h6>", "</zz>", "</span>", "</div>", "</form>", "</table>",
+    "</tr>", "</td>", "</select>", "</template>", "</body>", "</html>", "</a>", "</b>", "</em>", "</applet>",
+    "</object>", "</button>", "</br>", "</ruby>", "<hr>", "<p></p>", "<li></li>", "<dd></dd>", "<h1></h1>",
+    "<form></form>", "<table></table>", "<select></select>", "<template></template>", "<button></button>",
+    "<a></a>", "<nobr></nobr>", "<ul></ul>", "<div></div>", "<li>x", "<dd>x", "<option>x", "<rt>x", "<body>",
+    "<html>", "<frameset>", "<image>", "<isindex>", "<textarea></textarea>", "<input>", "<img>", "x", "<col>",
+    "<caption>", "<svg></svg>", "<math></math>"};
+
+// Elements that stay open under one another, so that the stack grows as deep as it may.
+inline constexpr std::array<std::string_view, 20> stacking_tags{
+    "<span>", "<div>", "<ul>", "<ol>", "<dl>", "<section>", "<blockquote>", "<center>", "<zz>", "<x-y>",
+    "<fieldset>", "<address>", "<main>", "<details>", "<object>", "<marquee>", "<span title=t>", "<div lang=l>",
+    "<small>", "<ruby>"};
+
+inline constexpr std::size_t mixed_stack = stacking_tags.size();
+
+// `depth` elements (of one kind, or mixed by `seed` for `mixed_stack`), then `unit` to the size.
+inline std::string deep_stack_then(std::string_view unit, std::size_t depth, std::size_t size, std::size_t kind,
+                                   std::uint32_t seed = 1)
+{
+    std::mt19937 random(seed);
+    std::string head;
+    for (std::size_t i = 0; i < depth; ++i)
+        head += stacking_tags[kind < mixed_stack ? kind : random() % stacking_tags.size()];
+    return repeat_within(head, [&](std::size_t) { return std::string(unit); }, {}, size);
+}
+
+// A link whose host is many short non-ASCII labels.
+inline std::string long_international_host()
+{
+    return repeat_within("<a href=\"http://", [](std::size_t) { return std::string("\xEA\xB0\x80."); },
+                         "x/\">x</a>");
+}
+
 inline std::string plain_text_at_cap()
 {
     std::string out;
@@ -251,6 +288,7 @@ inline std::string tag_soup_at_cap(std::uint32_t seed)
 struct HostileShape {
     char const* name;
     std::string (*make)();
+    std::size_t least_tags = 1'000; // what makes the input the shape it is named
 };
 
 // The shapes at the size cap.
@@ -269,7 +307,7 @@ inline std::vector<HostileShape> const& hostile_html_shapes()
         {"strong_fostered_out_of_table", [] { return numbered_units("<table><strong title=", ">x</table>"); }},
         {"nested_tables", [] { return numbered_units("<table><tr><td id=", ">x"); }},
         {"b_in_nested_tables", [] { return numbered_units("<table><tr><td><b id=", ">x"); }},
-        {"many_attributes", many_attributes},
+        {"many_attributes", many_attributes, 1},
         {"reopened_with_attributes", reopened_with_attributes},
         {"unclosed_links", [] { return numbered_units("<a href=", ">x"); }},
         {"select_options", [] { return numbered_units("<select><option id=", ">x"); }},
@@ -278,6 +316,18 @@ inline std::vector<HostileShape> const& hostile_html_shapes()
         {"math_mi", [] { return numbered_units("<math><mi id=", ">x"); }},
         {"annotation_xml", [] { return numbered_units("<math><annotation-xml encoding=text/html><b id=", ">x"); }},
         {"tag_soup", [] { return tag_soup_at_cap(41); }},
+        {"unknown_end_tags_on_500_spans", [] { return deep_stack_then("</zz>", 500, ado::work_item_html_limit, 0); }},
+        {"heading_end_tags_on_500_divs", [] { return deep_stack_then("</h1>", 500, ado::work_item_html_limit, 1); }},
+        {"paragraph_end_tags_on_500_divs", [] { return deep_stack_then("</p>", 500, ado::work_item_html_limit, 1); }},
+        {"rules_on_500_spans", [] { return deep_stack_then("x<hr>", 500, ado::work_item_html_limit, 0); }},
+        {"list_items_on_500_lists", [] { return deep_stack_then("<li>x", 500, ado::work_item_html_limit, 2); }},
+        {"walking_tags_on_a_mixed_stack", [] {
+             std::string unit;
+             for (std::string_view const tag : walking_tags)
+                 unit += tag;
+             return deep_stack_then(unit, 500, ado::work_item_html_limit, mixed_stack, 7);
+         }},
+        {"long_international_host", long_international_host, 2},
     };
     return shapes;
 }

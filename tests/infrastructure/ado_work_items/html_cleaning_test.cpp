@@ -8,7 +8,9 @@
 
 #include "infrastructure/ado/work_item_repo/html_cleaning.hpp"
 #include "infrastructure/ado/work_item_repo/html_nesting.hpp"
+#include "infrastructure/ado/work_item_repo/work_item_links.hpp"
 #include "support/ascii_case.hpp"
+#include "tests/infrastructure/ado_work_items/hostile_html.hpp"
 
 namespace brinkel::ado {
 namespace {
@@ -134,6 +136,25 @@ INSTANTIATE_TEST_SUITE_P(Table, RefusedLinks, ::testing::Values(
     RefusedLink{"backslash scheme-relative link", "href=\"\\\\evil.example/x\""},
     RefusedLink{"ftp refused", "href=\"ftp://host/x\""},
     RefusedLink{"namespaced attribute refused", "xlink:href=\"javascript:x\""}));
+
+// Checking a host of many non-ASCII labels costs the square of its length: an address past
+// the longest checked is not read, and its link keeps only its text.
+TEST(Cleaning, AnOverlongAddressIsNotKept)
+{
+    std::string longest = "https://example.com/?q=";
+    longest.resize(longest_checked_url, 'a');
+    EXPECT_EQ(sanitize_work_item_html("<a href=\"" + longest + "\">t</a>").html,
+              "<a href=\"" + longest + "\"" + rel + ">t</a>");
+    EXPECT_EQ(sanitize_work_item_html("<a href=\"" + longest + "a\">t</a>").html, std::string("<a") + rel + ">t</a>");
+    EXPECT_EQ(sanitize_work_item_html("<blockquote cite=\"" + longest + "a\">q</blockquote>").html,
+              "<blockquote>q</blockquote>");
+    EXPECT_EQ(sanitize_work_item_html(testing::long_international_host()).html, std::string("<a") + rel + ">x</a>");
+    // Short as written, longer than the page reads once percent-encoded: refused here too.
+    std::string encoded_longer = "https://example.com/";
+    while (encoded_longer.size() < longest_checked_url / 2)
+        encoded_longer += "\xEA\xB0\x80";
+    EXPECT_EQ(sanitize_work_item_html("<a href=\"" + encoded_longer + "\">t</a>").html, std::string("<a") + rel + ">t</a>");
+}
 
 TEST(Cleaning, NoTextIsEmpty)
 {

@@ -23,6 +23,9 @@ constexpr std::size_t peak_bytes_base = 1 << 20;
 
 std::size_t peak_bound(std::size_t input_bytes) { return peak_bytes_base + peak_bytes_per_input_byte * input_bytes; }
 std::size_t cleaned_bound(std::size_t input_bytes) { return 8 * input_bytes + 4'096; }
+// A tag as short as "</p>" can make the builder walk every open element; over a deep stack
+// that multiplied the work by the depth (500 walks of 500 for every 5 bytes).
+std::size_t walk_bound(std::size_t input_bytes) { return 48 * input_bytes + 65'536; }
 
 static_assert(peak_bytes_base + peak_bytes_per_input_byte * work_item_html_limit <= 64'000'000);
 
@@ -31,12 +34,13 @@ struct Largest {
     std::size_t depth = 0;
     double peak_per_byte = 0;
     double cleaned_per_byte = 0;
+    double walks_per_byte = 0;
 
     void print(std::string_view what) const
     {
         std::cout << what << ": largest nodes/(tags+1) " << nodes_per_tag << ", depth " << depth
                   << ", peak bytes per input byte " << peak_per_byte << ", cleaned bytes per input byte "
-                  << cleaned_per_byte << '\n';
+                  << cleaned_per_byte << ", walk steps per input byte " << walks_per_byte << '\n';
     }
 };
 
@@ -48,6 +52,7 @@ HtmlTreeCounts expect_bounded(std::string const& html, std::string_view what, La
     EXPECT_LE(counts.depth, depth_bound) << what;
     EXPECT_LE(counts.peak_bytes, peak_bound(html.size())) << what << " from " << html.size() << " bytes";
     EXPECT_LE(counts.cleaned_bytes, cleaned_bound(html.size())) << what << " from " << html.size() << " bytes";
+    EXPECT_LE(counts.walk_steps, walk_bound(html.size())) << what << " from " << html.size() << " bytes";
 
     double const bytes = static_cast<double>(std::max<std::size_t>(html.size(), 1));
     largest.nodes_per_tag =
@@ -55,6 +60,7 @@ HtmlTreeCounts expect_bounded(std::string const& html, std::string_view what, La
     largest.depth = std::max(largest.depth, counts.depth);
     largest.peak_per_byte = std::max(largest.peak_per_byte, static_cast<double>(counts.peak_bytes) / bytes);
     largest.cleaned_per_byte = std::max(largest.cleaned_per_byte, static_cast<double>(counts.cleaned_bytes) / bytes);
+    largest.walks_per_byte = std::max(largest.walks_per_byte, static_cast<double>(counts.walk_steps) / bytes);
     return counts;
 }
 
@@ -121,6 +127,45 @@ TEST(HtmlTreeBound, HoldsOverGeneratedTagSoup)
     EXPECT_EQ(at_cap, 4u);
     EXPECT_GT(tags, bytes / 64) << "the documents are tag soup";
     largest.print("tag soup");
+}
+
+// Every walking tag, and seeded runs of them, over stacks of every fourth stacking element
+// and of seeded mixtures, 500 deep.
+TEST(HtmlTreeBound, WalksStayLinearOnDeepStacks)
+{
+    constexpr std::size_t size = 16'384;
+    std::mt19937 random(2026);
+    Largest largest;
+    std::size_t documents = 0;
+    for (std::size_t unit = 0; unit < testing::walking_tags.size(); ++unit) {
+        for (std::size_t const kind : {std::size_t{0}, std::size_t{4}, std::size_t{8}, std::size_t{12}, std::size_t{16},
+                                       testing::mixed_stack}) {
+            std::string const html =
+                testing::deep_stack_then(testing::walking_tags[unit], 500, size, kind, static_cast<std::uint32_t>(kind));
+            expect_bounded(html, std::string(testing::walking_tags[unit]) + " on stack " + std::to_string(kind), largest);
+            ++documents;
+        }
+    }
+    for (int i = 0; i < 100; ++i) {
+        std::string unit;
+        for (std::size_t n = 1 + random() % 4; n > 0; --n)
+            unit += testing::walking_tags[random() % testing::walking_tags.size()];
+        std::string const html = testing::deep_stack_then(unit, 200 + random() % 400, size, testing::mixed_stack, random());
+        expect_bounded(html, "run " + unit, largest);
+        ++documents;
+    }
+    EXPECT_EQ(documents, testing::walking_tags.size() * 6 + 100);
+    largest.print("walking tags on deep stacks");
+}
+
+// A walk's steps are counted where the builder walks: a seam that counted nothing would
+// pass the bound above.
+TEST(HtmlTreeCounts, CountTheBuildersWalks)
+{
+    EXPECT_EQ(count_html_tree("plain text").walk_steps, 0u);
+    std::size_t const without = count_html_tree("<div><div><div>").walk_steps;
+    std::size_t const with = count_html_tree("<div><div><div></p>").walk_steps;
+    EXPECT_EQ(with - without, 4u) << "the end tag of a paragraph not open looks for one past three divs to the root";
 }
 
 class HostileShapes : public ::testing::TestWithParam<testing::HostileShape> { };

@@ -59,6 +59,18 @@ TEST(RelationRules, TrustAndTargetOfEachAddress)
     }
 }
 
+// Checking a host of many non-ASCII labels costs the square of its length, and the answer
+// may hold megabytes of one address: past the longest checked, none is read.
+TEST(RelationRules, AnOverlongAddressIsNotRead)
+{
+    std::string const link = "https://dev.azure.com/MyOrg/_apis/wit/workItems/42?q=";
+    std::string longest = link;
+    longest.resize(longest_checked_url, 'a');
+    EXPECT_TRUE(is_trusted_ado_link(longest));
+    EXPECT_FALSE(is_trusted_ado_link(longest + "a"));
+    EXPECT_FALSE(parse_ado_link_url(longest + "a"));
+}
+
 TEST(RelationRules, ParsedLinkKeepsSegmentsAsWritten)
 {
     auto const parsed = parse_ado_link_url("https://DEV.Azure.com/Org/_apis/x?q#f");

@@ -28,8 +28,14 @@ function asBrowserReads(value: string): string {
   return value.slice(start, end).replace(/[\t\n\r]/g, "");
 }
 
+// The longest address either cleaner reads, in UTF-8 bytes: reading a host of many non-ASCII
+// labels costs the square of its length, and no real link is this long.
+export const LONGEST_CHECKED_URL = 8 * 1024;
+const utf8 = new TextEncoder();
+
 // Relative addresses stay; one that names a scheme must parse and be http, https or mailto.
 export function allowedUrl(value: string): boolean {
+  if (value.length > LONGEST_CHECKED_URL || utf8.encode(value).length > LONGEST_CHECKED_URL) return false;
   const read = asBrowserReads(value);
   // "//host" and "\\host" (and their mixtures) reach another host while looking relative.
   if (/^[/\\][/\\]/.test(read)) return false;

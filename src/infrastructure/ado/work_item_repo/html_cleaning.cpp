@@ -13,6 +13,7 @@
 #include "domain/white_space.hpp"
 #include "infrastructure/ado/work_item_repo/html_nesting.hpp"
 #include "infrastructure/ado/work_item_repo/html_tree_bound.hpp"
+#include "infrastructure/ado/work_item_repo/work_item_links.hpp"
 #include "support/ascii_case.hpp"
 #include "support/url.hpp"
 
@@ -114,6 +115,8 @@ bool starts_with_scheme(std::string_view text)
 // scheme must parse and use http, https or mailto, and is kept as the parser writes it.
 std::optional<std::string> allowed_url(std::string_view value)
 {
+    if (value.size() > longest_checked_url)
+        return std::nullopt;
     std::string const read = as_browser_reads(value);
     // "//host" and "\\host" reach another host while looking relative.
     if (read.size() >= 2 && (read[0] == '/' || read[0] == '\\') && (read[1] == '/' || read[1] == '\\'))
@@ -125,7 +128,11 @@ std::optional<std::string> allowed_url(std::string_view value)
         return std::nullopt;
     if (parsed->scheme != "http" && parsed->scheme != "https" && parsed->scheme != "mailto")
         return std::nullopt;
-    return parsed->href();
+    // Written out it can be longer (percent-encoded); the page refuses it past the same length.
+    std::string href = parsed->href();
+    if (href.size() > longest_checked_url)
+        return std::nullopt;
+    return href;
 }
 
 void append_escaped(std::string& out, std::string_view text, bool in_attribute)
@@ -367,6 +374,7 @@ HtmlTreeCounts count_html_tree(std::string_view html)
     AllocationCount allocation;
     {
         GumboDocument const document(parser_markup(kept), &allocation);
+        counts.walk_steps = html_tree_walk_steps(document.markup);
         struct Frame {
             GumboNode const* node;
             std::size_t depth;

@@ -42,6 +42,7 @@ struct HtmlTreeCounts {
     std::size_t depth = 0;       // the deepest element, the fragment's root not counted
     std::size_t peak_bytes = 0;  // most memory the parser held at once
     std::size_t cleaned_bytes = 0; // length of the cleaned HTML
+    std::size_t walk_steps = 0;  // stack and list entries the parser's walks visit
 };
 HtmlTreeCounts count_html_tree(std::string_view html);
 

@@ -411,6 +411,24 @@ public:
             html_end(tag);
     }
 
+    // The builder walks the stack and the list as this model does, step for step: what the
+    // walks have cost so far, and how deep a walk can now go.
+    std::size_t steps() const { return steps_; }
+    std::size_t stack_depth() const { return depth(); }
+
+    // What an end tag can change; one that changes none of it is ignored by the builder.
+    struct State {
+        std::size_t elements, stack, list, templates, off;
+        std::uint32_t top, last_listed, form;
+        Mode mode;
+        bool operator==(State const&) const = default;
+    };
+    State state() const
+    {
+        return {elements_.size(), stack_.size(), active_.size(), template_modes_.size(), off_, stack_.back(),
+                active_.empty() ? marker : active_.back(), form_, mode_};
+    }
+
 private:
     static bool has_non_space(std::string_view text)
     {
@@ -506,6 +524,7 @@ private:
     bool in_scope(Match&& match, Scope scope) const
     {
         for (std::size_t i = stack_.size(); i-- > 0;) {
+            ++steps_;
             Element const& e = elements_[stack_[i]];
             if (match(e, stack_[i]))
                 return true;
@@ -527,6 +546,7 @@ private:
 
     bool has_on_stack(Tag tag) const
     {
+        steps_ += stack_.size();
         return std::ranges::any_of(stack_, [&](std::uint32_t u) {
             return elements_[u].ns == Ns::html && elements_[u].tag == tag;
         });
@@ -539,6 +559,7 @@ private:
         std::size_t n = 0;
         for (std::size_t i = active_.size(); i-- > 0 && active_[i] != marker;)
             ++n;
+        steps_ += n;
         return n;
     }
 
@@ -595,6 +616,7 @@ private:
 
     void remove_from_stack(std::uint32_t uid)
     {
+        steps_ += stack_.size();
         auto const found = std::ranges::find(stack_, uid);
         if (found == stack_.end())
             return;
@@ -645,6 +667,7 @@ private:
 
     void list_remove(std::uint32_t uid)
     {
+        steps_ += active_.size();
         auto const found = std::ranges::find(active_, uid);
         if (found != active_.end())
             list_remove_at(static_cast<std::size_t>(found - active_.begin()));
@@ -757,6 +780,7 @@ private:
     void reset_insertion_mode()
     {
         for (std::size_t i = stack_.size(); i-- > 0;) {
+            ++steps_;
             bool const last = i == 0;
             Element const node = last ? Element{GUMBO_TAG_DIV, Ns::html} : elements_[stack_[i]];
             if (node.ns != Ns::html) {
@@ -767,6 +791,7 @@ private:
             switch (node.tag) {
             case GUMBO_TAG_SELECT: {
                 for (std::size_t j = i; j-- > 1;) {
+                    ++steps_;
                     Element const& ancestor = elements_[stack_[j]];
                     if (ancestor.ns == Ns::html && ancestor.tag == GUMBO_TAG_TEMPLATE)
                         break;
@@ -825,6 +850,7 @@ private:
     bool foreign_end_matches(Tag tag)
     {
         for (std::size_t i = stack_.size(); i-- > 1;) {
+            ++steps_;
             Element const& e = elements_[stack_[i]];
             if (e.ns == Ns::html)
                 return false;
@@ -1128,6 +1154,7 @@ private:
         case GUMBO_TAG_DD:
         case GUMBO_TAG_DT: {
             for (std::size_t i = stack_.size(); i-- > 1;) {
+                ++steps_;
                 Element const& node = elements_[stack_[i]];
                 bool const same = node.ns == Ns::html
                                   && (tag == GUMBO_TAG_LI ? node.tag == GUMBO_TAG_LI
@@ -1518,6 +1545,7 @@ private:
     void any_other_end(Tag tag)
     {
         for (std::size_t i = stack_.size(); i-- > 1;) {
+            ++steps_;
             Element const& node = elements_[stack_[i]];
             if (node.ns == Ns::html && node.tag == tag) {
                 generate_implied_end_tags(tag);
@@ -1533,6 +1561,7 @@ private:
     std::optional<std::size_t> stack_index(std::uint32_t uid) const
     {
         for (std::size_t i = stack_.size(); i-- > 0;) {
+            ++steps_;
             if (stack_[i] == uid)
                 return i;
         }
@@ -1542,6 +1571,7 @@ private:
     std::optional<std::size_t> list_index(std::uint32_t uid) const
     {
         for (std::size_t i = active_.size(); i-- > 0;) {
+            ++steps_;
             if (active_[i] == uid)
                 return i;
         }
@@ -1576,6 +1606,7 @@ private:
                 return;
             std::optional<std::size_t> fb_stack;
             for (std::size_t i = *fe_stack + 1; i < stack_.size(); ++i) {
+                ++steps_;
                 if (special(elements_[stack_[i]])) {
                     fb_stack = i;
                     break;
@@ -1623,8 +1654,10 @@ private:
                 last_node = node;
             }
             // The new element takes the furthest block's children, which go one level down.
-            for (std::size_t i = *fb_stack + 1; i < stack_.size(); ++i)
+            for (std::size_t i = *fb_stack + 1; i < stack_.size(); ++i) {
+                ++steps_;
                 ++elements_[stack_[i]].level;
+            }
             std::uint32_t const copy = copy_of(fe);
             elements_[copy].level = elements_[fb].level + 1;
             // The new element takes the formatting element's place in the list at the
@@ -1655,6 +1688,7 @@ private:
     std::size_t off_ = 0; // list entries whose element is not on the stack
     std::size_t foreign_open_ = 0; // SVG and MathML elements on the stack
     std::size_t table_open_ = 0;   // HTML table parts, selects and templates on the stack
+    mutable std::size_t steps_ = 0; // stack and list entries the walks have visited
 };
 
 // ---- The pass ----
@@ -1693,9 +1727,18 @@ bool ignored_start(std::string_view name)
     return false;
 }
 
+// What the builder's walks over its stack may cost, per input byte, before tags are kept only
+// where the stack is shallow: a short tag can make it walk the whole stack (an end tag of a
+// name nothing open has, "<hr>" looking for a paragraph), so a deep stack and many such tags
+// would multiply the work by the depth.
+constexpr std::size_t walk_steps_per_byte = 16;
+constexpr std::size_t shallow_depth = 16;
+
 class TreeBound {
 public:
-    TreeBound(std::string_view html, HtmlTreeBounds bounds) : html_(html), model_(bounds, html.size())
+    TreeBound(std::string_view html, HtmlTreeBounds bounds, bool walks_bounded = true)
+        : html_(html), model_(bounds, html.size()),
+          walk_budget_(walks_bounded ? walk_steps_per_byte * html.size() + 64 * 1024 : npos)
     {
         out_.reserve(html.size() + html.size() / 8);
     }
@@ -1724,6 +1767,8 @@ public:
         }
         return std::move(out_);
     }
+
+    std::size_t walk_steps() const { return model_.steps(); }
 
 private:
     void text(std::string_view text, bool raw)
@@ -1831,7 +1876,7 @@ private:
                                integration,
                                0,
                                static_cast<std::uint32_t>(element_cost + attributes.size() + written.size())};
-        if (!model_.admits(token) || !model_.start_affordable(token))
+        if (!walk_affordable() || !model_.admits(token) || !model_.start_affordable(token))
             return;
         afford_reconstruction();
         StartToken keyed = token;
@@ -1905,9 +1950,13 @@ private:
             name = name == "title" && model_.adjusted_ns() == Ns::svg ? "desc" : "g";
         }
         Tag const tag = tag_of(name);
-        if (!model_.end_affordable(tag))
+        if (!walk_affordable() || !model_.end_affordable(tag))
             return;
+        auto const before = model_.state();
         model_.end(tag);
+        // The builder would walk its stack for it and change nothing.
+        if (model_.state() == before)
+            return;
         out_ += "</";
         out_ += name;
         out_ += '>';
@@ -1928,8 +1977,15 @@ private:
         }
     }
 
+    // Past the budget a tag is dropped, its text kept, unless every walk it can start is short.
+    bool walk_affordable() const
+    {
+        return model_.steps() <= walk_budget_ || model_.stack_depth() <= shallow_depth;
+    }
+
     std::string_view html_;
     TreeModel model_;
+    std::size_t walk_budget_;
     std::size_t at_ = 0;
     std::string out_;
     SourceTag tag_;
@@ -1940,6 +1996,13 @@ private:
 std::string bound_html_tree(std::string_view html, HtmlTreeBounds bounds)
 {
     return TreeBound(html, bounds).run();
+}
+
+std::size_t html_tree_walk_steps(std::string_view parser_markup)
+{
+    TreeBound pass(parser_markup, {}, false);
+    pass.run();
+    return pass.walk_steps();
 }
 
 } // namespace brinkel::ado

@@ -27,4 +27,8 @@ struct HtmlTreeBounds {
 // holds at most a small multiple of its tags and texts, none deeper than the bound.
 std::string bound_html_tree(std::string_view html, HtmlTreeBounds bounds = {});
 
+// How many entries of its stack and list the builder visits while it reads markup this pass
+// wrote, counted by the same model: a short tag can make it walk the whole stack.
+std::size_t html_tree_walk_steps(std::string_view parser_markup);
+
 } // namespace brinkel::ado

@@ -13,6 +13,8 @@ std::string_view ado_artifact_host() { return "vssps.dev.azure.com"; }
 
 std::optional<ParsedLinkUrl> parse_ado_link_url(std::string_view text)
 {
+    if (text.size() > longest_checked_url)
+        return std::nullopt;
     auto parsed = parse_url(trim_white_space(text));
     if (!parsed)
         return std::nullopt;

@@ -19,6 +19,11 @@
 
 namespace brinkel::ado {
 
+// The longest address the program checks. Checking can cost more than the address's length
+// (a host of many non-ASCII labels costs the square of it: 2 s for 1 MiB), and no real link
+// is this long.
+inline constexpr std::size_t longest_checked_url = 8 * 1024;
+
 struct ParsedLinkUrl {
     Url url;                           // as parsed; href() is the address to open
     std::string host;                  // ASCII lower case
@@ -27,7 +32,8 @@ struct ParsedLinkUrl {
     bool has_fragment = false;
 };
 
-// https, no user name or password, no port, a host, and a path without empty segments or "%".
+// https, no user name or password, no port, a host, and a path without empty segments or "%";
+// at most `longest_checked_url` bytes.
 std::optional<ParsedLinkUrl> parse_ado_link_url(std::string_view text);
 // The link's host is the service host or its artifact-link host.
 bool is_trusted_ado_link(std::string_view text);
