@@ -22,6 +22,10 @@ constexpr std::string_view bad_ipv4 = "invalid IPv4 address";
 constexpr std::string_view bad_ipv6 = "invalid IPv6 address";
 constexpr std::string_view bad_domain_character = "invalid domain character";
 constexpr std::string_view bad_idn = "invalid international domain name";
+constexpr std::string_view long_idn = "international domain name too long";
+// No name past 253 bytes resolves, and ICU's conversion of a name of many labels costs the
+// square of its length: a name needing it is refused well past any that could resolve.
+constexpr std::size_t longest_international_domain = 1024;
 
 std::unexpected<std::string> failure(std::string_view reason) { return std::unexpected(std::string(reason)); }
 
@@ -389,6 +393,8 @@ std::expected<std::string, std::string> parse_host(std::string_view input, bool 
     std::string const domain = percent_decoded(input);
     if (!is_valid_utf8(domain))
         return failure(bad_idn);
+    if (domain.size() > longest_international_domain && needs_idna(domain))
+        return failure(long_idn);
     auto ascii = domain_to_ascii(domain);
     if (!ascii)
         return failure(bad_idn);

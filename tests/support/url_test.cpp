@@ -74,6 +74,35 @@ TEST(Url, RefusesWithAReason)
     }
 }
 
+// A name that needs the international conversion is read up to a length no resolvable name
+// reaches; past it, however its labels are made, it is refused before the conversion.
+TEST(Url, AnInternationalNamePastAnyResolvableLengthIsRefused)
+{
+    auto repeat = [](std::string_view piece, std::size_t times) {
+        std::string text;
+        for (std::size_t i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+    struct Row {
+        std::string host;
+        bool read;
+    } const rows[] = {
+        {repeat("\xc3\xa9.", 340) + "com", true},   // 1,023 bytes
+        {repeat("\xc3\xa9.", 342) + "com", false},  // 1,029 bytes
+        {repeat("xn--9ca.", 120) + "com", true},
+        {repeat("xn--9ca.", 130) + "com", false},
+        {repeat("\xe4\xbe\x8b", 400) + ".com", false},
+        {repeat("a.", 4000) + "com", true},         // plain names take no conversion
+    };
+    for (auto const& row : rows) {
+        auto const url = parse_url("https://" + row.host + "/");
+        EXPECT_EQ(url.has_value(), row.read) << row.host.size();
+        if (!row.read)
+            EXPECT_EQ(url.error(), "international domain name too long") << row.host.size();
+    }
+}
+
 TEST(Url, PathSegmentsStayOneSegmentEach)
 {
     auto url = parse_url("https://dev.azure.com");
