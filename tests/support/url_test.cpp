@@ -98,8 +98,9 @@ TEST(Url, AnInternationalNamePastAnyResolvableLengthIsRefused)
     for (auto const& row : rows) {
         auto const url = parse_url("https://" + row.host + "/");
         EXPECT_EQ(url.has_value(), row.read) << row.host.size();
-        if (!row.read)
+        if (!row.read && !url.has_value()) {
             EXPECT_EQ(url.error(), "international domain name too long") << row.host.size();
+        }
     }
 }
 
