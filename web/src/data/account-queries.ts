@@ -22,14 +22,12 @@ export const cacheStatusQuery = queryOptions({
 });
 
 // Asked for its effect: the back end recounts and redraws the taskbar badge and the tray.
-// Only once the back end has taken over the shown workspace (`handedOver`), and not while the
-// workspace's first list reads are out (`listsOut`): the count reads the list of the first tab,
-// and read beside it, it delays that list's first card.
-export function badgeCountQuery({ ready, key, accountId, org, project }: ShellWorkspace, handedOver: string | null, listsOut: boolean) {
+// Only once the back end has taken over the shown workspace (`handedOver`).
+export function badgeCountQuery({ ready, key, accountId, org, project }: ShellWorkspace, handedOver: string | null) {
   return queryOptions({
     queryKey: QueryKeys.badgeCountFor(accountId ?? "", org ?? "", project ?? ""),
     queryFn: () => ApiClient.getBadgeCount(),
-    enabled: ready && !!org && !!project && handedOver === key && !listsOut,
+    enabled: ready && !!org && !!project && handedOver === key,
     refetchInterval: 60_000,
     refetchIntervalInBackground: true,
   });

@@ -1,4 +1,4 @@
-import { queryOptions, useIsFetching } from "@tanstack/react-query";
+import { queryOptions } from "@tanstack/react-query";
 import { ApiClient } from "../api/client";
 import type { PrListFilter } from "../api/types";
 import { QueryKeys } from "./query-keys";
@@ -41,13 +41,4 @@ export function palettePullRequestsQuery(accountId: string | null, org: string |
     queryFn: () => ApiClient.listPullRequests(org!, project!, "all_active"),
     enabled: enabled && org !== null && project !== null,
   });
-}
-
-// The workspace's lists have reads out that have not given them a first answer yet.
-export function useFirstPrListReadsOut({ org, project }: { org: string | null; project: string | null }): boolean {
-  const out = useIsFetching({
-    queryKey: [...QueryKeys.prListRoot, org ?? "", project ?? ""],
-    predicate: (query) => query.state.data === undefined,
-  });
-  return out > 0;
 }

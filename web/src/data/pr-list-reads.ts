@@ -67,48 +67,13 @@ export async function refetchRepositoryPrList(
   });
 }
 
-// Resolves once the tab on screen has its first answer, or failed, or once `filter` is the tab
-// on screen. A shown tab without a list whose read has not begun yet is waited for: the tabs'
-// reads begin one after the other in the same pass.
-function shownTabAnswered(client: QueryClient, source: PrListSource, filter: PrListFilter, signal: AbortSignal): Promise<void> {
-  const cache = client.getQueryCache();
-  let begun: unknown = null;
-  const waiting = () => {
-    const shown = useNavigationStore.getState().prTab;
-    if (signal.aborted || shown === filter) return false;
-    const query = cache.find({ queryKey: prListKey(source, shown), exact: true });
-    if (!query || query.state.data !== undefined || query.state.status === "error") return false;
-    if (query.state.fetchStatus !== "idle") begun = query;
-    return query.state.fetchStatus !== "idle" || begun !== query;
-  };
-  if (!waiting()) return Promise.resolve();
-  return new Promise((resolve) => {
-    const check = () => {
-      if (waiting()) return;
-      stopCache();
-      stopTab();
-      signal.removeEventListener("abort", check);
-      resolve();
-    };
-    const stopCache = cache.subscribe(check);
-    const stopTab = useNavigationStore.subscribe(check);
-    signal.addEventListener("abort", check);
-  });
-}
-
-// A tab's read: the answer is refused when navigation moved on while it was under way. The
-// tab on screen is read first and the others once it has its answer: its first card then
-// waits neither for the back end's work on the other lists, the longest of them four times
-// its own, nor for their answers read and parsed on the page's one thread.
+// A tab's read: the answer is refused when navigation moved on while it was under way.
 export async function readPrList(
   client: QueryClient,
   source: PrListSource,
   filter: PrListFilter,
   signal: AbortSignal,
 ): Promise<PrListItemDto[]> {
-  await shownTabAnswered(client, source, filter, signal);
-  if (signal.aborted) throw scopeChanged();
-  // Taken once the read is asked: a tab chosen while it waited is still the tab it reads.
   const generation = useNavigationStore.getState().prGeneration;
   let list: PrListItemDto[];
   if (source.kind === "project") {

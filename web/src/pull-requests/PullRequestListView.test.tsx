@@ -129,48 +129,6 @@ describe("reading the lists", () => {
   });
 
   it.each([
-    { shown: "assigned_to_me", rest: ["created_by_me", "all_active"] },
-    { shown: "all_active", rest: ["assigned_to_me", "created_by_me"] },
-  ] as const)("reads the shown tab ($shown) first and the other tabs once it has its answer", async ({ shown, rest }) => {
-    let answer!: () => void;
-    const held = new Promise<void>((resolve) => (answer = resolve));
-    handlers.set("list_pull_requests", async ({ filter }) => {
-      if (filter === shown) await held;
-      return LISTS[filter as PrListFilter];
-    });
-    useNavigationStore.setState({ prTab: shown });
-    show();
-    await waitFor(() => expect(callsOf("list_pull_requests")).toHaveLength(1));
-    await act(() => new Promise((resolve) => setTimeout(resolve, 30)));
-    expect(callsOf("list_pull_requests").map((args) => args?.filter)).toEqual([shown]);
-    await act(async () => answer());
-    await waitFor(() => expect(tab(rest[1]).getAttribute("aria-label")).toBe(`${TAB_LABEL[rest[1]]} (${LISTS[rest[1]].length})`));
-    expect(tab(rest[0]).getAttribute("aria-label")).toBe(`${TAB_LABEL[rest[0]]} (${LISTS[rest[0]].length})`);
-    expect(callsOf("list_pull_requests").map((args) => args?.filter)).toEqual([shown, ...rest]);
-  });
-
-  it("reads a tab chosen while the shown tab's answer is out at once, and once only", async () => {
-    let answer!: () => void;
-    const held = new Promise<void>((resolve) => (answer = resolve));
-    handlers.set("list_pull_requests", async ({ filter }) => {
-      if (filter === "assigned_to_me") await held;
-      return LISTS[filter as PrListFilter];
-    });
-    show();
-    await waitFor(() => expect(callsOf("list_pull_requests")).toHaveLength(1));
-    fireEvent.mouseDown(tab("created_by_me"));
-    await waitFor(() => expect(cards().map((card) => card.getAttribute("data-pr-key"))).toEqual(["r1:3"]));
-    expect(callsOf("list_pull_requests").map((args) => args?.filter).slice(0, 2)).toEqual(["assigned_to_me", "created_by_me"]);
-    await act(async () => answer());
-    await waitFor(() => expect(tab("all_active").getAttribute("aria-label")).toBe(`${TAB_LABEL.all_active} (4)`));
-    await waitFor(() => expect(tab("assigned_to_me").getAttribute("aria-label")).toBe(`${TAB_LABEL.assigned_to_me} (2)`));
-    expect(cards().map((card) => card.getAttribute("data-pr-key"))).toEqual(["r1:3"]);
-    // Asked after the choice, its answer stands; the shown tab's read that was out when the
-    // tab changed is asked again, as any read overtaken by navigation is.
-    expect(callsOf("list_pull_requests").filter((args) => args?.filter === "created_by_me")).toHaveLength(1);
-  });
-
-  it.each([
     { accountId: "a1", disabled: false },
     { accountId: null, disabled: true },
   ])("offers Select PRs only with an account id ($accountId), and shows the key hint", async ({ accountId, disabled }) => {
@@ -187,9 +145,7 @@ describe("reading the lists", () => {
     show();
     await waitFor(() => expect(callsOf("list_repository_pull_requests")).toHaveLength(3));
     const scope = { accountId: "a1", orgId: "o1", orgName: "contoso", projectId: "p1" };
-    // The narrowed list opens on "All active", which is read first.
-    const order: PrListFilter[] = ["all_active", "assigned_to_me", "created_by_me"];
-    expect(callsOf("list_repository_pull_requests")).toEqual(order.map((filter) => ({ scope, repoId: "r1", filter })));
+    expect(callsOf("list_repository_pull_requests")).toEqual(FILTERS.map((filter) => ({ scope, repoId: "r1", filter })));
     expect(callsOf("list_pull_requests")).toEqual([]);
     expect(screen.getByRole("group", { name: "Repository: web" })).toBeTruthy();
     await waitFor(() => expect(cards()).toHaveLength(4));
@@ -226,8 +182,7 @@ describe("a newly chosen workspace", () => {
     });
     handlers.set("get_pr_sidebar_summary", () => ({ assignedToMe: 2, createdByMe: 1 }));
     show(testQueryClient(), refresh);
-    // The shown tab's read; the other tabs' follow its answer.
-    await waitFor(() => expect(callsOf("list_pull_requests")).toHaveLength(1));
+    await waitFor(() => expect(callsOf("list_pull_requests")).toHaveLength(3));
     if (refresh) await waitFor(() => expect(callsOf("refresh_pull_requests")).toHaveLength(3));
     // The shell resets the navigation of the new workspace after the view has mounted.
     act(() => useNavigationStore.getState().resetPrScope());

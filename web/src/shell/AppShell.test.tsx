@@ -217,40 +217,22 @@ describe("AppShell", () => {
     expect(api.setWatchTargets.mock.calls).toEqual([["contoso", "Api"]]);
   });
 
-  it("asks the sidebar summary and the badge count once the lists' first reads are in, so that neither reads a list beside them", async () => {
+  it("asks the sidebar summary once the lists' first reads are in, so that its refresh does not read them again beside them", async () => {
     api.getAccount.mockResolvedValue(account);
     api.setTrayWorkspace.mockResolvedValue(null);
     const lists = deferred<[]>();
     api.listPullRequests.mockReturnValue(lists.promise);
     show();
-    // The shown tab's read; the other tabs' wait for its answer.
-    await waitFor(() => expect(api.listPullRequests).toHaveBeenCalledTimes(1));
-    await waitFor(() => expect(api.setTrayWorkspace).toHaveBeenCalledTimes(1));
-    await act(() => new Promise((resolve) => setTimeout(resolve, 30)));
-    expect(api.getBadgeCount).not.toHaveBeenCalled();
+    await waitFor(() => expect(api.listPullRequests).toHaveBeenCalledTimes(3));
+    await waitFor(() => expect(api.getBadgeCount).toHaveBeenCalledTimes(1));
+    await act(async () => {});
     expect(api.getPrSidebarSummary).not.toHaveBeenCalled();
     expect(api.refreshPullRequests).not.toHaveBeenCalled();
     await act(async () => lists.resolve([]));
-    await waitFor(() => expect(api.getBadgeCount).toHaveBeenCalledTimes(1));
     await waitFor(() => expect(api.getPrSidebarSummary).toHaveBeenCalledTimes(1));
     // Each new summary still refreshes the lists, once they are in.
     await waitFor(() => expect(api.refreshPullRequests).toHaveBeenCalledTimes(3));
     expect(api.listPullRequests).toHaveBeenCalledTimes(3);
-  });
-
-  it("asks the sidebar summary only once the other tabs' reads, which follow the shown tab's answer, are in too", async () => {
-    api.getAccount.mockResolvedValue(account);
-    api.setTrayWorkspace.mockResolvedValue(null);
-    const others = deferred<[]>();
-    api.listPullRequests.mockImplementation((_org: string, _project: string, filter: string) =>
-      filter === "assigned_to_me" ? Promise.resolve([]) : others.promise,
-    );
-    show();
-    await waitFor(() => expect(api.listPullRequests).toHaveBeenCalledTimes(3));
-    await act(async () => {});
-    expect(api.getPrSidebarSummary).not.toHaveBeenCalled();
-    await act(async () => others.resolve([]));
-    await waitFor(() => expect(api.getPrSidebarSummary).toHaveBeenCalledTimes(1));
   });
 
   it("keeps the badge off after a failed hand-over, and opens a pull request on the back end's request", async () => {

@@ -11,7 +11,6 @@ import { MainArea } from "./MainArea";
 import { OfflineBanner } from "./OfflineBanner";
 import { SessionOnlyNotice } from "./SessionOnlyNotice";
 import { accountQuery, badgeCountQuery } from "../data/account-queries";
-import { useFirstPrListReadsOut } from "../data/pr-list-queries";
 import { Sidebar } from "./Sidebar";
 import { useBackendHandover } from "./use-handover";
 import { useShellEvents } from "./use-shell-events";
@@ -24,7 +23,7 @@ function SignedInShell({ account }: { account: AccountDto }) {
   const handedOver = useBackendHandover(workspace);
   useShellEvents(workspace);
 
-  useQuery(badgeCountQuery(workspace, handedOver, useFirstPrListReadsOut(workspace)));
+  useQuery(badgeCountQuery(workspace, handedOver));
 
   return (
     <div className="flex h-full flex-col overflow-hidden">

@@ -1,9 +1,10 @@
-import { useQuery } from "@tanstack/react-query";
+import { useIsFetching, useQuery } from "@tanstack/react-query";
 import { Briefcase, FolderGit2, GitPullRequest, Rocket, Settings, type LucideIcon } from "lucide-react";
 import { useLocale } from "../i18n/locale-store";
 import { translate } from "../i18n/text";
 import { pipelineOverviewQuery } from "../data/pipeline-queries";
-import { prSidebarSummaryQuery, useFirstPrListReadsOut } from "../data/pr-list-queries";
+import { prSidebarSummaryQuery } from "../data/pr-list-queries";
+import { QueryKeys } from "../data/query-keys";
 import { navigateTo } from "../stores/navigate";
 import { useNavigationStore, type ViewId } from "../stores/navigation-store";
 import { SidebarNavItem, type SidebarIndicator } from "../ui/sidebar-nav-item";
@@ -20,10 +21,18 @@ interface SidebarProps {
   handedOver: string | null;
 }
 
+// Each new summary refreshes the workspace's lists: asked while their first reads are still out,
+// it would read all three again beside them, and the first list would wait for both.
+function useFirstListReadsOut({ org, project }: ShellWorkspace): boolean {
+  const out = useIsFetching({
+    queryKey: [...QueryKeys.prListRoot, org ?? "", project ?? ""],
+    predicate: (query) => query.state.data === undefined,
+  });
+  return out > 0;
+}
+
 function usePrActivity(workspace: ShellWorkspace, handedOver: string | null, wanted: boolean): SidebarIndicator {
-  // Each new summary refreshes the workspace's lists: asked while their first reads are still
-  // out, it would read all three again beside them, and the first list would wait for both.
-  const listsOut = useFirstPrListReadsOut(workspace);
+  const listsOut = useFirstListReadsOut(workspace);
   const activity = useQuery(prSidebarSummaryQuery(workspace, wanted && workspace.ready && handedOver === workspace.key && !listsOut));
   return prActivityIndicator({
     summary: activity.data ?? undefined,
