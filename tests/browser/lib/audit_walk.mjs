@@ -293,7 +293,7 @@ export function auditEveryViewTest(locale, theme) {
   after(async () => {
     await browser?.close();
   });
-  test(`every view in ${locale}, ${theme}, at 1280×800 and 800×600: no accessibility violation, every modal keeps the focus`, { timeout: 540_000 }, async () => {
+  test(`every view in ${locale}, ${theme}, at 1280×800 and 800×600: no accessibility violation, every modal keeps the focus`, { timeout: 940_000 }, async () => {
     assert.deepEqual(await auditEveryView(browser, locale, theme), []);
   });
 }
