@@ -11,10 +11,12 @@
 // tests run.
 //
 //   node bench/browser/pr_list.mjs [--rounds=N] [--presses=N] [--metrics=1] [--trace-ipc=1] [--profile=PREFIX] [--screenshot=FILE]
-// (--metrics: the main thread's work per press; --trace-ipc: each choice's IPC calls, the
-// reading of each large answer and the page's layouts and work until its first card;
+// (--metrics: the main thread's work per press; --trace-ipc: each choice's IPC calls by name,
+// with when each was sent, reached the back end, began and ended its answer, the reading of
+// each large answer and the page's layouts and work until its first card;
 // --profile: Chrome's performance trace of each timed choice as PREFIX-<project>-<round>.json,
-// for Chrome's performance panel, or with --cpu-profile=1 the script's profile as .cpuprofile)
+// for Chrome's performance panel, its categories from TRACE_CATEGORIES (comma-separated) if
+// set, or with --cpu-profile=1 the script's profile as .cpuprofile)
 import { writeFileSync } from "node:fs";
 import { launchBrowser, openPage } from "../../tests/browser/lib/browser.mjs";
 import { ME, ORG, PAT, REPOSITORIES } from "../../tests/browser/lib/pr_fixture.mjs";
@@ -96,13 +98,16 @@ function instrument({ parses }) {
     };
   }
   const fetch = window.fetch.bind(window);
+  window.__ipc.calls = [];
   window.fetch = async (...args) => {
     window.__ipc.open += 1;
+    const call = { cmd: parses ? String(JSON.parse(args[1]?.body ?? "{}").cmd) : "", start: performance.now(), end: null };
+    window.__ipc.calls.push(call);
     try {
       return await fetch(...args);
     } finally {
       window.__ipc.open -= 1;
-      window.__ipc.lastEnd = performance.now();
+      window.__ipc.lastEnd = call.end = performance.now();
     }
   };
   const count = () => {
@@ -178,14 +183,16 @@ async function firstCardAfterChoice(page, project) {
       performance
         .getEntriesByType("resource")
         .filter((entry) => entry.name.includes("/ipc") && entry.startTime >= start)
-        .map((entry) => ({ start: entry.startTime - start, end: entry.responseEnd - start, bytes: entry.decodedBodySize })),
+        .map((entry) => ({ start: entry.startTime - start, end: entry.responseEnd - start, bytes: entry.decodedBodySize, req: entry.requestStart - start, first: entry.responseStart - start })),
     since,
   );
   if (option("trace-ipc")) {
+    const named = await page.evaluate((start) => window.__ipc.calls.filter((c) => c.start >= start).map((c) => `${c.cmd}@${Math.round(c.start - start)}-${c.end === null ? "…" : Math.round(c.end - start)}`), since);
+    console.log("  ", named.join(" "));
     const parses = await page.evaluate((start) => window.__ipc.parses.filter(([at]) => at >= start).map(([at, end, size]) => [Math.round(at - start), Math.round(end - start), size]), since);
     const after = await layouts();
     const work = Object.entries(after).map(([name, value]) => `${name} ${name.endsWith("Count") ? value - before[name] : Math.round((value - before[name]) * 1000)}`).join(", ");
-    console.log(project.name, Math.round(ms), JSON.stringify(calls.map((c) => [Math.round(c.start), Math.round(c.end), c.bytes])), "parsed", JSON.stringify(parses.filter(([, , size]) => size > 1000)), `(${work})`);
+    console.log(project.name, Math.round(ms), JSON.stringify(calls.map((c) => [Math.round(c.start), Math.round(c.req), Math.round(c.first), Math.round(c.end), c.bytes])), "parsed", JSON.stringify(parses.filter(([, , size]) => size > 1000)), `(${work})`);
     await cdp.detach();
   }
   // The page's own part: from the end of the largest answer received before the card was drawn
@@ -216,7 +223,7 @@ async function pageWithWorkspace(page, brinkel, project, profileName = null) {
   } else if (profileName) {
     await page.context().browser().startTracing(page, {
       path: `${profileName}.json`,
-      categories: ["devtools.timeline", "disabled-by-default-devtools.timeline", "v8.execute", "disabled-by-default-v8.cpu_profiler", "blink", "loading", "netlog"],
+      categories: process.env.TRACE_CATEGORIES?.split(",") ?? ["devtools.timeline", "disabled-by-default-devtools.timeline", "v8.execute", "disabled-by-default-v8.cpu_profiler", "blink", "loading", "netlog"],
     });
   }
   // The reload restored the other project; the list of `project` is in no cache of the page.

@@ -23,11 +23,11 @@ export const cacheStatusQuery = queryOptions({
 
 // Asked for its effect: the back end recounts and redraws the taskbar badge and the tray.
 // Only once the back end has taken over the shown workspace (`handedOver`).
-export function badgeCountQuery({ ready, key, accountId, org, project }: ShellWorkspace, handedOver: string | null) {
+export function badgeCountQuery({ ready, key, accountId, org, project }: ShellWorkspace, handedOver: string | null, wanted = true) {
   return queryOptions({
     queryKey: QueryKeys.badgeCountFor(accountId ?? "", org ?? "", project ?? ""),
     queryFn: () => ApiClient.getBadgeCount(),
-    enabled: ready && !!org && !!project && handedOver === key,
+    enabled: wanted && ready && !!org && !!project && handedOver === key,
     refetchInterval: 60_000,
     refetchIntervalInBackground: true,
   });

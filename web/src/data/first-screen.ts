@@ -1,4 +1,5 @@
 import type { QueryClient } from "@tanstack/react-query";
+import { useNavigationStore } from "../stores/navigation-store";
 import { useWorkspaceStore } from "../stores/workspace-store";
 import { accountQuery } from "./account-queries";
 import { PR_FILTER_TABS } from "./pr-filter-tabs";
@@ -31,5 +32,8 @@ export async function prefetchFirstScreen(client: QueryClient): Promise<void> {
     store.finishHydration(organization, savedProject);
   }
   const source = { kind: "project", org: organization.name, project: project.name } as const;
-  await Promise.all(PR_FILTER_TABS.map(({ filter }) => client.prefetchQuery(prListQuery(source, filter, { enabled: true, polling: false }))));
+  // The first screen shows one tab: it waits for that list alone, and the other two follow it.
+  const shown = useNavigationStore.getState().prTab;
+  const reads = PR_FILTER_TABS.map(({ filter }) => client.prefetchQuery(prListQuery(source, filter, { enabled: true, polling: false })));
+  await reads[Math.max(0, PR_FILTER_TABS.findIndex(({ filter }) => filter === shown))];
 }

@@ -1,4 +1,4 @@
-import { queryOptions } from "@tanstack/react-query";
+import { queryOptions, useIsFetching } from "@tanstack/react-query";
 import { ApiClient } from "../api/client";
 import type { PrListFilter } from "../api/types";
 import { QueryKeys } from "./query-keys";
@@ -41,4 +41,15 @@ export function palettePullRequestsQuery(accountId: string | null, org: string |
     queryFn: () => ApiClient.listPullRequests(org!, project!, "all_active"),
     enabled: enabled && org !== null && project !== null,
   });
+}
+
+// Whether a list of the workspace is still on its first read. What only marks the screen (the
+// badge, the sidebar's counts and running builds) waits for it rather than compete with it
+// for the back end and the page.
+export function useFirstListReadsOut({ org, project }: { org: string | null; project: string | null }): boolean {
+  const out = useIsFetching({
+    queryKey: [...QueryKeys.prListRoot, org ?? "", project ?? ""],
+    predicate: (query) => query.state.data === undefined,
+  });
+  return out > 0;
 }

@@ -67,6 +67,41 @@ export async function refetchRepositoryPrList(
   });
 }
 
+const untilAborted = (signal: AbortSignal) =>
+  new Promise<void>((resolve) => (signal.aborted ? resolve() : signal.addEventListener("abort", () => resolve(), { once: true })));
+
+// Reads that are letting another go first; none waits for one of these, so none waits in a ring.
+const waiting = new Set<string>();
+
+// The first read of the shown tab, if one is under way.
+function shownFirstRead(client: QueryClient, source: PrListSource, filter: PrListFilter): Promise<unknown> | null {
+  const shown = useNavigationStore.getState().prTab;
+  if (shown === filter) return null;
+  const query = client.getQueryCache().find({ queryKey: prListKey(source, shown), exact: true });
+  if (!query || waiting.has(query.queryHash)) return null;
+  return query.state.data === undefined && query.state.fetchStatus === "fetching" ? (query.promise ?? null) : null;
+}
+
+// A tab that is not shown lets the shown tab's first read go ahead of it: the back end and the
+// page then give the list on screen their whole time, and the other two follow at once. Only a
+// read under way is waited for, so a shown tab that is never read holds nothing back; the tabs
+// are asked in one pass, the shown one perhaps last, hence one look again after that pass.
+async function afterShownFirstRead(client: QueryClient, source: PrListSource, filter: PrListFilter, signal: AbortSignal): Promise<void> {
+  if (useNavigationStore.getState().prTab === filter) return;
+  const own = client.getQueryCache().find({ queryKey: prListKey(source, filter), exact: true })?.queryHash ?? null;
+  if (own !== null) waiting.add(own);
+  try {
+    let ahead = shownFirstRead(client, source, filter);
+    if (!ahead) {
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      ahead = shownFirstRead(client, source, filter);
+    }
+    if (ahead) await Promise.race([ahead.catch(() => undefined), untilAborted(signal)]);
+  } finally {
+    if (own !== null) waiting.delete(own);
+  }
+}
+
 // A tab's read: the answer is refused when navigation moved on while it was under way.
 export async function readPrList(
   client: QueryClient,
@@ -75,6 +110,8 @@ export async function readPrList(
   signal: AbortSignal,
 ): Promise<PrListItemDto[]> {
   const generation = useNavigationStore.getState().prGeneration;
+  await afterShownFirstRead(client, source, filter, signal);
+  if (signal.aborted) throw scopeChanged();
   let list: PrListItemDto[];
   if (source.kind === "project") {
     list = await ApiClient.listPullRequests(source.org, source.project, filter);

@@ -145,7 +145,9 @@ describe("reading the lists", () => {
     show();
     await waitFor(() => expect(callsOf("list_repository_pull_requests")).toHaveLength(3));
     const scope = { accountId: "a1", orgId: "o1", orgName: "contoso", projectId: "p1" };
-    expect(callsOf("list_repository_pull_requests")).toEqual(FILTERS.map((filter) => ({ scope, repoId: "r1", filter })));
+    // The narrowed list opens on "All active", which is read first.
+    const order: PrListFilter[] = ["all_active", "assigned_to_me", "created_by_me"];
+    expect(callsOf("list_repository_pull_requests")).toEqual(order.map((filter) => ({ scope, repoId: "r1", filter })));
     expect(callsOf("list_pull_requests")).toEqual([]);
     expect(screen.getByRole("group", { name: "Repository: web" })).toBeTruthy();
     await waitFor(() => expect(cards()).toHaveLength(4));
@@ -182,7 +184,8 @@ describe("a newly chosen workspace", () => {
     });
     handlers.set("get_pr_sidebar_summary", () => ({ assignedToMe: 2, createdByMe: 1 }));
     show(testQueryClient(), refresh);
-    await waitFor(() => expect(callsOf("list_pull_requests")).toHaveLength(3));
+    // The shown tab's read goes first; the two others wait for it.
+    await waitFor(() => expect(callsOf("list_pull_requests")).toHaveLength(1));
     if (refresh) await waitFor(() => expect(callsOf("refresh_pull_requests")).toHaveLength(3));
     // The shell resets the navigation of the new workspace after the view has mounted.
     act(() => useNavigationStore.getState().resetPrScope());

@@ -217,19 +217,22 @@ describe("AppShell", () => {
     expect(api.setWatchTargets.mock.calls).toEqual([["contoso", "Api"]]);
   });
 
-  it("asks the sidebar summary once the lists' first reads are in, so that its refresh does not read them again beside them", async () => {
+  it("asks the sidebar summary and the badge once the lists' first reads are in, so that neither competes with them", async () => {
     api.getAccount.mockResolvedValue(account);
     api.setTrayWorkspace.mockResolvedValue(null);
     const lists = deferred<[]>();
     api.listPullRequests.mockReturnValue(lists.promise);
     show();
-    await waitFor(() => expect(api.listPullRequests).toHaveBeenCalledTimes(3));
-    await waitFor(() => expect(api.getBadgeCount).toHaveBeenCalledTimes(1));
+    // The shown tab's read goes first; the other two wait for it.
+    await waitFor(() => expect(api.listPullRequests).toHaveBeenCalledTimes(1));
+    await waitFor(() => expect(api.setWatchTargets).toHaveBeenCalled());
     await act(async () => {});
     expect(api.getPrSidebarSummary).not.toHaveBeenCalled();
+    expect(api.getBadgeCount).not.toHaveBeenCalled();
     expect(api.refreshPullRequests).not.toHaveBeenCalled();
     await act(async () => lists.resolve([]));
     await waitFor(() => expect(api.getPrSidebarSummary).toHaveBeenCalledTimes(1));
+    expect(api.getBadgeCount).toHaveBeenCalledTimes(1);
     // Each new summary still refreshes the lists, once they are in.
     await waitFor(() => expect(api.refreshPullRequests).toHaveBeenCalledTimes(3));
     expect(api.listPullRequests).toHaveBeenCalledTimes(3);

@@ -16,6 +16,7 @@ import { useBackendHandover } from "./use-handover";
 import { useShellEvents } from "./use-shell-events";
 import { useWorkspaceChangeReset } from "./use-workspace-change";
 import { useShellWorkspace } from "../data/shell-workspace";
+import { useFirstListReadsOut } from "../data/pr-list-queries";
 
 function SignedInShell({ account }: { account: AccountDto }) {
   const workspace = useShellWorkspace(account);
@@ -23,7 +24,8 @@ function SignedInShell({ account }: { account: AccountDto }) {
   const handedOver = useBackendHandover(workspace);
   useShellEvents(workspace);
 
-  useQuery(badgeCountQuery(workspace, handedOver));
+  const listsOut = useFirstListReadsOut(workspace);
+  useQuery(badgeCountQuery(workspace, handedOver, !listsOut));
 
   return (
     <div className="flex h-full flex-col overflow-hidden">

@@ -1,10 +1,9 @@
-import { useIsFetching, useQuery } from "@tanstack/react-query";
+import { useQuery } from "@tanstack/react-query";
 import { Briefcase, FolderGit2, GitPullRequest, Rocket, Settings, type LucideIcon } from "lucide-react";
 import { useLocale } from "../i18n/locale-store";
 import { translate } from "../i18n/text";
 import { pipelineOverviewQuery } from "../data/pipeline-queries";
-import { prSidebarSummaryQuery } from "../data/pr-list-queries";
-import { QueryKeys } from "../data/query-keys";
+import { prSidebarSummaryQuery, useFirstListReadsOut } from "../data/pr-list-queries";
 import { navigateTo } from "../stores/navigate";
 import { useNavigationStore, type ViewId } from "../stores/navigation-store";
 import { SidebarNavItem, type SidebarIndicator } from "../ui/sidebar-nav-item";
@@ -23,14 +22,6 @@ interface SidebarProps {
 
 // Each new summary refreshes the workspace's lists: asked while their first reads are still out,
 // it would read all three again beside them, and the first list would wait for both.
-function useFirstListReadsOut({ org, project }: ShellWorkspace): boolean {
-  const out = useIsFetching({
-    queryKey: [...QueryKeys.prListRoot, org ?? "", project ?? ""],
-    predicate: (query) => query.state.data === undefined,
-  });
-  return out > 0;
-}
-
 function usePrActivity(workspace: ShellWorkspace, handedOver: string | null, wanted: boolean): SidebarIndicator {
   const listsOut = useFirstListReadsOut(workspace);
   const activity = useQuery(prSidebarSummaryQuery(workspace, wanted && workspace.ready && handedOver === workspace.key && !listsOut));
