@@ -297,6 +297,9 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(PageSource const& pages, Shel
         g_object_unref(manager);
     }
     webkit_web_context_set_sandbox_enabled(toolkit.context, shell->options_.web_process_sandbox ? TRUE : FALSE);
+    // One page that never navigates: the browser's caches of pages and resources already seen
+    // would only hold memory.
+    webkit_web_context_set_cache_model(toolkit.context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_page_scheme(toolkit.context, pages);
     g_signal_connect(toolkit.context, "download-started", G_CALLBACK(GtkShellSignals::download_started), nullptr);
     set_default_window_icons(pages);

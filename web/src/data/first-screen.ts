@@ -1,9 +1,9 @@
 import type { QueryClient } from "@tanstack/react-query";
-import { useNavigationStore } from "../stores/navigation-store";
 import { useWorkspaceStore } from "../stores/workspace-store";
 import { accountQuery } from "./account-queries";
 import { PR_FILTER_TABS } from "./pr-filter-tabs";
 import { prListQuery } from "./pr-list-queries";
+import { readPrList } from "./pr-list-reads";
 import { organizationsQuery, projectsQuery, workspaceSelectionQuery } from "./workspace-selection-queries";
 
 // What a returning user's first screen waits for, asked as soon as the script runs, each read
@@ -32,8 +32,15 @@ export async function prefetchFirstScreen(client: QueryClient): Promise<void> {
     store.finishHydration(organization, savedProject);
   }
   const source = { kind: "project", org: organization.name, project: project.name } as const;
-  // The first screen shows one tab: it waits for that list alone, and the other two follow it.
-  const shown = useNavigationStore.getState().prTab;
-  const reads = PR_FILTER_TABS.map(({ filter }) => client.prefetchQuery(prListQuery(source, filter, { enabled: true, polling: false })));
-  await reads[Math.max(0, PR_FILTER_TABS.findIndex(({ filter }) => filter === shown))];
+  // Asked together, and the first screen drawn once with all three: the stored lists answer at
+  // once, and the tabs not shown, asked after the shown one, would answer in the middle of that
+  // first drawing.
+  await Promise.all(
+    PR_FILTER_TABS.map(({ filter }) =>
+      client.prefetchQuery({
+        ...prListQuery(source, filter, { enabled: true, polling: false }),
+        queryFn: ({ client: owner, signal }) => readPrList(owner, source, filter, signal, { together: true }),
+      }),
+    ),
+  );
 }

@@ -99,6 +99,18 @@ describe("the shown tab's first read", () => {
     expect(asked()).toEqual(["created_by_me"]);
   });
 
+  it("waits for nothing when the tabs are asked together, as for the first screen", async () => {
+    useNavigationStore.setState({ prTab: "assigned_to_me" });
+    handlers.set("get_cache_status", () => ({ enabled: true, stale: false, degraded: false }));
+    handlers.set("list_pull_requests", ({ filter }) => (filter === "assigned_to_me" ? new Promise(() => {}) : list));
+    const client = testQueryClient();
+    const signal = new AbortController().signal;
+    const queryKey = QueryKeys.prList("contoso", "Web", "assigned_to_me");
+    void client.fetchQuery({ queryKey, queryFn: () => readPrList(client, source, "assigned_to_me", signal, { together: true }) });
+    await expect(readPrList(client, source, "all_active", signal, { together: true })).resolves.toEqual(list);
+    expect(asked()).toEqual(["assigned_to_me", "all_active"]);
+  });
+
   it("stops waiting when its own read is cancelled", async () => {
     useNavigationStore.setState({ prTab: "assigned_to_me" });
     handlers.set("list_pull_requests", ({ filter }) => (filter === "assigned_to_me" ? new Promise(() => {}) : list));

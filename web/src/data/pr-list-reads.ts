@@ -83,9 +83,10 @@ function shownFirstRead(client: QueryClient, source: PrListSource, filter: PrLis
 }
 
 // A tab that is not shown lets the shown tab's first read go ahead of it: the back end and the
-// page then give the list on screen their whole time, and the other two follow at once. Only a
-// read under way is waited for, so a shown tab that is never read holds nothing back; the tabs
-// are asked in one pass, the shown one perhaps last, hence one look again after that pass.
+// page then give the list on screen their whole time, and the other two follow once it has
+// answered. Only a read under way is waited for, so a shown tab that is never read holds nothing
+// back; the tabs are asked in one pass, the shown one perhaps last, hence one look again after
+// that pass.
 async function afterShownFirstRead(client: QueryClient, source: PrListSource, filter: PrListFilter, signal: AbortSignal): Promise<void> {
   if (useNavigationStore.getState().prTab === filter) return;
   const own = client.getQueryCache().find({ queryKey: prListKey(source, filter), exact: true })?.queryHash ?? null;
@@ -103,15 +104,19 @@ async function afterShownFirstRead(client: QueryClient, source: PrListSource, fi
 }
 
 // A tab's read: the answer is refused when navigation moved on while it was under way.
+// `together`: asked beside the other tabs, not after the shown one.
 export async function readPrList(
   client: QueryClient,
   source: PrListSource,
   filter: PrListFilter,
   signal: AbortSignal,
+  { together = false }: { together?: boolean } = {},
 ): Promise<PrListItemDto[]> {
   const generation = useNavigationStore.getState().prGeneration;
-  await afterShownFirstRead(client, source, filter, signal);
-  if (signal.aborted) throw scopeChanged();
+  if (!together) {
+    await afterShownFirstRead(client, source, filter, signal);
+    if (signal.aborted) throw scopeChanged();
+  }
   let list: PrListItemDto[];
   if (source.kind === "project") {
     list = await ApiClient.listPullRequests(source.org, source.project, filter);
