@@ -44,8 +44,8 @@ export function palettePullRequestsQuery(accountId: string | null, org: string |
 }
 
 // Whether a list of the workspace is still on its first read. What only marks the screen (the
-// badge, the sidebar's counts and running builds) waits for it rather than compete with it
-// for the back end and the page.
+// badge, the sidebar's counts) waits for it rather than compete with it for the back end and
+// the page.
 export function useFirstListReadsOut({ org, project }: { org: string | null; project: string | null }): boolean {
   const out = useIsFetching({
     queryKey: [...QueryKeys.prListRoot, org ?? "", project ?? ""],
