@@ -1,16 +1,5 @@
-import { compile } from "@tailwindcss/node";
-import { Scanner } from "@tailwindcss/oxide";
 import { expect, it } from "vitest";
-
-const styles = new URL(".", import.meta.url).pathname;
-const sources = new URL("..", import.meta.url).pathname;
-
-// The page's stylesheet as the build makes it: the classes its sources use, over its own rules.
-async function pageStylesheet(): Promise<string> {
-  const compiler = await compile(`@import "./index.css";`, { base: styles, onDependency() {} });
-  const scanner = new Scanner({ sources: [{ base: sources, pattern: "**/*", negated: false }] });
-  return compiler.build(scanner.scan());
-}
+import { pageStylesheet } from "../test/page-stylesheet";
 
 // Each animation the rules start, with its theme variable resolved; the reduced-motion block,
 // which only shortens animations, is left out.
