@@ -10,10 +10,33 @@ CachedPrRepository::CachedPrRepository(std::shared_ptr<PrRepository> inner, std:
 {
 }
 
+namespace {
+
+std::uint64_t count_in(std::unordered_map<std::string, std::uint64_t> const& counts, std::string const& key)
+{
+    auto const found = counts.find(key);
+    return found == counts.end() ? 0 : found->second;
+}
+
+} // namespace
+
 std::uint64_t CachedPrRepository::generation_locked(std::string_view org) const
 {
-    auto const found = org_generations_.find(std::string(org));
-    return found == org_generations_.end() ? 0 : found->second;
+    return count_in(org_generations_, std::string(org));
+}
+
+// The tabs' lists are refreshed side by side, and each refresh raises the organisation's
+// generation: taken alone, that would keep every answer but the last one started out of the
+// cache. A refresh of another list changes nothing this answer holds, so only an invalidation
+// or a later refresh of the same list keeps it out.
+bool CachedPrRepository::refresh_current_locked(std::string_view org, std::string const& key,
+                                                RefreshStart const& start) const
+{
+    std::string const organisation(org);
+    if (count_in(org_generations_, organisation) == start.generation)
+        return true;
+    return count_in(org_data_generations_, organisation) == start.data_generation
+        && count_in(list_refreshes_, key) == start.refreshes;
 }
 
 template <class T, class Encode>
@@ -63,6 +86,7 @@ void CachedPrRepository::invalidate_org_cache_prefixes(
 {
     std::lock_guard lock(generations_mutex_);
     ++org_generations_[std::string(org)];
+    ++org_data_generations_[std::string(org)];
     for (auto const prefix : prefixes)
         ((*cache_).*forget)(prefix);
 }
@@ -88,17 +112,33 @@ Result<std::vector<PullRequest>> CachedPrRepository::refresh_pull_requests(
     std::string_view org, std::string_view project, PrListFilter filter)
 {
     std::string const key = PrListFamily::key(org, project, filter);
-    std::uint64_t captured = 0;
+    RefreshStart start;
     {
         // The raised generation keeps out anything fetched before the refresh.
         std::lock_guard lock(generations_mutex_);
-        captured = ++org_generations_[std::string(org)];
+        std::string const organisation(org);
+        start.generation = ++org_generations_[organisation];
+        start.data_generation = count_in(org_data_generations_, organisation);
+        start.refreshes = ++list_refreshes_[key];
     }
     Result<std::vector<PullRequest>> fetched = inner_->list_pull_requests(org, project, filter);
-    std::optional<std::string> payload = payload_while_current(org, captured, key, fetched, PrListFamily::encode);
+    std::optional<std::string> payload;
+    if (fetched) {
+        bool current = false;
+        {
+            std::lock_guard lock(generations_mutex_);
+            current = refresh_current_locked(org, key, start);
+        }
+        // Encoded before the lock is taken to store it, as for any read.
+        if (current)
+            payload = cache_payload_for(key, *fetched, PrListFamily::encode);
+    }
     Result<std::vector<PullRequest>> settled = [&]() -> Result<std::vector<PullRequest>> {
         std::lock_guard lock(generations_mutex_);
-        bool const current = generation_locked(org) == captured;
+        bool const current = refresh_current_locked(org, key, start);
+        // Overtaken by a later refresh of this same list alone: that one settles the row.
+        if (!current && count_in(org_data_generations_, std::string(org)) == start.data_generation)
+            return fetched;
         std::optional<CachedEntry> stored;
         if (!fetched || !current) {
             // Expired rather than deleted: later reads ask the network again, while a refresh

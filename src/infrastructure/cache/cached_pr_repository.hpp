@@ -63,6 +63,15 @@ private:
                                        void (CacheManager::*forget)(std::string_view) = &CacheManager::invalidate_prefix);
 
     std::uint64_t generation_locked(std::string_view org) const;
+    // Where a list's refresh started: the organisation's generation, the part of it raised by
+    // anything but the refreshes of lists, and the refreshes of this one list.
+    struct RefreshStart {
+        std::uint64_t generation = 0;
+        std::uint64_t data_generation = 0;
+        std::uint64_t refreshes = 0;
+    };
+    // Whether the refresh that started at `start` may still store its answer under `key`.
+    bool refresh_current_locked(std::string_view org, std::string const& key, RefreshStart const& start) const;
     // What `fetched` is stored as, if the organisation is still at `captured`.
     template <class T, class Encode>
     std::optional<std::string> payload_while_current(
@@ -73,6 +82,10 @@ private:
     std::shared_ptr<CacheManager> cache_;
     mutable std::mutex generations_mutex_;
     std::unordered_map<std::string, std::uint64_t> org_generations_;
+    // The raises of each organisation's generation other than by a list's refresh, and the
+    // refreshes of each list, by key.
+    std::unordered_map<std::string, std::uint64_t> org_data_generations_;
+    std::unordered_map<std::string, std::uint64_t> list_refreshes_;
 };
 
 } // namespace brinkel::cache

@@ -323,6 +323,59 @@ TEST_F(CachedPrRepositoryTest, RefreshKeepsTheStoredListExpiredUnderTheGeneratio
     EXPECT_TRUE(restarted_manager->stale());
 }
 
+// The tabs' lists are refreshed side by side: one refresh never keeps another list's answer
+// out of the cache, while a later refresh of the same list, or an invalidation, still does.
+TEST_F(CachedPrRepositoryTest, ListsRefreshedSideBySideAreAllStored)
+{
+    struct Case {
+        char const* name;
+        PrListFilter meanwhile_filter;
+        enum { refresh, read, fresh_detail } meanwhile;
+        // What the refreshed list of "all" answers from the cache afterwards, if it is fresh there.
+        std::optional<PullRequests> all_after;
+        // The same for the list refreshed or read meanwhile.
+        std::optional<PullRequests> other_after;
+    };
+    Case const cases[] = {
+        {"another list refreshed", PrListFilter::created, Case::refresh, PullRequests{pull_request(5)}, PullRequests{pull_request(6)}},
+        {"the same list refreshed again", PrListFilter::all, Case::refresh, PullRequests{pull_request(6)}, PullRequests{pull_request(6)}},
+        // A read that starts after the refresh neither is kept out nor keeps it out.
+        {"another list read", PrListFilter::created, Case::read, PullRequests{pull_request(5)}, PullRequests{pull_request(6)}},
+        {"a fresh detail", PrListFilter::created, Case::fresh_detail, std::nullopt, std::nullopt},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::ManagerRig each;
+        auto network = std::make_shared<FakeInner>();
+        CachedPrRepository cached{network, each.manager};
+        network->list_answer = PullRequests{pull_request(5)};
+        network->during = [&] {
+            auto const outer = network->list_answer;
+            network->list_answer = PullRequests{pull_request(6)};
+            if (c.meanwhile == Case::refresh) {
+                ASSERT_TRUE(cached.refresh_pull_requests("acme", "Web", c.meanwhile_filter));
+            } else if (c.meanwhile == Case::read) {
+                ASSERT_TRUE(cached.list_pull_requests("acme", "Web", c.meanwhile_filter));
+            } else {
+                ASSERT_TRUE(cached.get_pull_request_fresh("acme", "repo-1", 7));
+            }
+            network->list_answer = outer;
+        };
+        EXPECT_EQ(cached.refresh_pull_requests("acme", "Web", PrListFilter::all), PullRequests{pull_request(5)});
+        int const calls = network->list_calls;
+
+        // Whatever is still fresh is answered without the network; the rest is fetched again.
+        network->list_answer = PullRequests{pull_request(9)};
+        EXPECT_EQ(cached.list_pull_requests("acme", "Web", PrListFilter::all), c.all_after.value_or(PullRequests{pull_request(9)}));
+        if (c.meanwhile_filter != PrListFilter::all) {
+            EXPECT_EQ(cached.list_pull_requests("acme", "Web", c.meanwhile_filter),
+                      c.other_after.value_or(PullRequests{pull_request(9)}));
+        }
+        int const fetched_again = (c.all_after ? 0 : 1) + (c.meanwhile_filter != PrListFilter::all && !c.other_after ? 1 : 0);
+        EXPECT_EQ(network->list_calls, calls + fetched_again);
+    }
+}
+
 TEST_F(CachedPrRepositoryTest, InvalidationForgetsTheOrganisationsThreeFamiliesWhateverTheId)
 {
     ASSERT_TRUE(repo.list_pull_requests("acme", "Web", PrListFilter::all));
