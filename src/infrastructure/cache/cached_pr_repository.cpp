@@ -29,14 +29,15 @@ std::uint64_t CachedPrRepository::generation_locked(std::string_view org) const
 // generation: taken alone, that would keep every answer but the last one started out of the
 // cache. A refresh of another list changes nothing this answer holds, so only an invalidation
 // or a later refresh of the same list keeps it out.
-bool CachedPrRepository::refresh_current_locked(std::string_view org, std::string const& key,
-                                                RefreshStart const& start) const
+CachedPrRepository::RefreshStanding CachedPrRepository::refresh_standing_locked(
+    std::string_view org, std::string const& key, RefreshStart const& start) const
 {
     std::string const organisation(org);
     if (count_in(org_generations_, organisation) == start.generation)
-        return true;
-    return count_in(org_data_generations_, organisation) == start.data_generation
-        && count_in(list_refreshes_, key) == start.refreshes;
+        return RefreshStanding::current;
+    if (count_in(org_data_generations_, organisation) != start.data_generation)
+        return RefreshStanding::invalidated;
+    return count_in(list_refreshes_, key) == start.refreshes ? RefreshStanding::current : RefreshStanding::overtaken;
 }
 
 template <class T, class Encode>
@@ -127,7 +128,7 @@ Result<std::vector<PullRequest>> CachedPrRepository::refresh_pull_requests(
         bool current = false;
         {
             std::lock_guard lock(generations_mutex_);
-            current = refresh_current_locked(org, key, start);
+            current = refresh_standing_locked(org, key, start) == RefreshStanding::current;
         }
         // Encoded before the lock is taken to store it, as for any read.
         if (current)
@@ -135,10 +136,10 @@ Result<std::vector<PullRequest>> CachedPrRepository::refresh_pull_requests(
     }
     Result<std::vector<PullRequest>> settled = [&]() -> Result<std::vector<PullRequest>> {
         std::lock_guard lock(generations_mutex_);
-        bool const current = refresh_current_locked(org, key, start);
-        // Overtaken by a later refresh of this same list alone: that one settles the row.
-        if (!current && count_in(org_data_generations_, std::string(org)) == start.data_generation)
+        RefreshStanding const standing = refresh_standing_locked(org, key, start);
+        if (standing == RefreshStanding::overtaken)
             return fetched;
+        bool const current = standing == RefreshStanding::current;
         std::optional<CachedEntry> stored;
         if (!fetched || !current) {
             // Expired rather than deleted: later reads ask the network again, while a refresh

@@ -70,8 +70,11 @@ private:
         std::uint64_t data_generation = 0;
         std::uint64_t refreshes = 0;
     };
-    // Whether the refresh that started at `start` may still store its answer under `key`.
-    bool refresh_current_locked(std::string_view org, std::string const& key, RefreshStart const& start) const;
+    // Where the refresh that started at `start` stands: it may still store its answer under `key`;
+    // a later refresh of the same list alone came after it, and settles the row; or the
+    // organisation was invalidated meanwhile.
+    enum class RefreshStanding { current, overtaken, invalidated };
+    RefreshStanding refresh_standing_locked(std::string_view org, std::string const& key, RefreshStart const& start) const;
     // What `fetched` is stored as, if the organisation is still at `captured`.
     template <class T, class Encode>
     std::optional<std::string> payload_while_current(
