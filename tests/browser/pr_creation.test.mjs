@@ -1,5 +1,6 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
+import { chooseSourceBranch } from "./lib/branch_choice.mjs";
 import { launchBrowser, openPage } from "./lib/browser.mjs";
 import { makeFixture, ORG, PAT, PROJECT, REPOSITORIES } from "./lib/pr_fixture.mjs";
 import { text } from "./lib/texts.mjs";
@@ -56,10 +57,9 @@ async function startCreation(page) {
 }
 
 async function chooseSource(page, name) {
-  const picker = page.locator('[data-picker="source"]');
-  await picker.getByRole("option", { name, exact: true }).click();
-  // The target takes the repository's default branch by itself. Its open list also names
-  // "main", so the form's own line is what shows that both branches are chosen.
+  await chooseSourceBranch(page, name);
+  // The target's open list also names "main", so the form's own line is what shows that both
+  // branches are chosen.
   await page.getByTestId("pr-create-panel").getByText(`${name} → main`, { exact: true }).waitFor();
 }
 

@@ -2,6 +2,7 @@
 // what they are drawn on, nothing cut or run out of its card, and the update notice over no control.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
+import { chooseSourceBranch } from "./lib/branch_choice.mjs";
 import { launchBrowser } from "./lib/browser.mjs";
 import { startFakeUpdates } from "./lib/fake_updates.mjs";
 import { boxesOutsideCards, coveredControls, cutTexts, faintTexts, settledProblems } from "./lib/page_checks.mjs";
@@ -87,11 +88,8 @@ async function checkCreation(page, where) {
   if (await back.isVisible()) await back.click();
   await page.getByRole("button", { name: t("pr.create"), exact: true }).first().click();
   await page.getByRole("listbox", { name: t("pr.create.repository") }).getByRole("option", { name: "storefront" }).click();
-  const source = page.locator('[data-picker="source"]');
-  await source.getByRole("option", { name: "feature/0001", exact: true }).click();
   // The target comes preset with the default branch and its chip: the name stays whole.
-  const target = page.locator('[data-picker="target"] span[title]').first();
-  await target.filter({ hasText: "main" }).waitFor();
+  await chooseSourceBranch(page, "feature/0001");
   await expectNone(() => cutTexts(page, '[data-picker="target"] span[title="main"]'), `the target branch's name, ${where}`);
   // The fake locks only the default branch: the padlock marks it and no other.
   const padlocked = await page.locator('[data-picker] [role="img"]').evaluateAll((marks) => marks.map((mark) => mark.parentElement.querySelector("[title]")?.getAttribute("title")));

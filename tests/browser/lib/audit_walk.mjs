@@ -3,6 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { expectAccessible, modalFocusProblems } from "./audit.mjs";
+import { chooseSourceBranch } from "./branch_choice.mjs";
 import { buildRun } from "./build_runs.mjs";
 import { launchBrowser } from "./browser.mjs";
 import { startFakeUpdates } from "./fake_updates.mjs";
@@ -184,7 +185,7 @@ async function otherViews(page, w) {
   await backToList();
   await page.getByRole("button", { name: t("pr.create"), exact: true }).first().click();
   await page.getByRole("listbox", { name: t("pr.create.repository") }).getByRole("option", { name: "storefront" }).click();
-  await page.locator('[data-picker="source"]').getByRole("option", { name: "feature/0001", exact: true }).click();
+  await chooseSourceBranch(page, "feature/0001");
   await page.getByRole("button", { name: t("pr.create.checkChanges") }).click();
   await page.getByText(t("pr.create.readyHeading")).first().waitFor();
   await audit("pull request creation");
