@@ -10,6 +10,7 @@ namespace {
 
 std::atomic<void (*)()> worker_idle_hook{nullptr};
 std::atomic<void (*)()> worker_start_hook{nullptr};
+constexpr std::chrono::milliseconds idle_release_delay{1000};
 constexpr std::chrono::seconds idle_settle_time{2};
 
 } // namespace
@@ -86,20 +87,25 @@ void GrowingPool::work()
     auto const ready = [this] { return !tasks_.empty() || stopping_; };
     std::unique_lock lock(mutex_);
     --starting_;
-    bool ran_since_hook = false;
+    // The hook runs once when the worker has had no task for a moment, and once more when it
+    // stays idle: what other threads freed of its memory since then is handed back too. Not at
+    // once after a task: the reads of one user action come in a burst, and pages handed back
+    // between two of them are faulted in again by the next, while handing them back interrupts
+    // every other thread of the program.
+    int releases_due = 0;
     for (;;) {
         auto const hook = worker_idle_hook.load();
         ++idle_;
-        // Once more when the worker has stayed idle a while: what other threads freed of its
-        // memory since its task ended is handed back too.
-        bool const settled = hook != nullptr && ran_since_hook && !wake_.wait_for(lock, idle_settle_time, ready);
-        if (settled) {
-            --idle_;
-            ran_since_hook = false;
-            lock.unlock();
-            hook();
-            lock.lock();
-            continue;
+        if (hook != nullptr && releases_due > 0) {
+            auto const quiet = releases_due == 2 ? idle_release_delay : idle_settle_time;
+            if (!wake_.wait_for(lock, quiet, ready)) {
+                --idle_;
+                --releases_due;
+                lock.unlock();
+                hook();
+                lock.lock();
+                continue;
+            }
         }
         wake_.wait(lock, ready);
         --idle_;
@@ -112,12 +118,7 @@ void GrowingPool::work()
             task();
         } // what the task held is freed before the hook runs
         lock.lock();
-        ran_since_hook = true;
-        if (hook != nullptr && tasks_.empty() && !stopping_) {
-            lock.unlock();
-            hook();
-            lock.lock();
-        }
+        releases_due = 2;
     }
 }
 

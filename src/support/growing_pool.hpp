@@ -44,9 +44,9 @@ private:
     bool stopping_ = false;
 };
 
-// Run by a worker of any pool when it finds nothing queued after a task, and again once it
-// has stayed idle for two seconds: the program hands the memory that worker freed back to
-// the system there. Set once, before any pool starts; none by default.
+// Run by a worker of any pool once it has had no task for a second after its last one, and
+// again once it has stayed idle two seconds more: the program hands the memory that worker
+// freed back to the system there. Set once, before any pool starts; none by default.
 void set_worker_idle_hook(void (*hook)());
 
 // Run by a worker of any pool as it starts, before it waits for its first task, and by any

@@ -28,8 +28,8 @@ inline void tune_program_allocator()
 
 // Each thread keeps the pages it freed for its own next allocations, and a worker that waits
 // touches none of them: one large answer would otherwise stay resident in every worker that
-// ever carried one. Handing them back when the worker runs out of work costs a few page
-// faults at its next task.
+// ever carried one. Handing them back once the worker has been out of work a moment costs a
+// few page faults at its next task.
 inline void release_freed_memory()
 {
 #if defined(BRINKEL_MIMALLOC)

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "support/growing_pool.hpp"
 
@@ -122,29 +124,34 @@ TEST(GrowingPool, ShutdownRunsWhatIsQueued)
 std::atomic<int> idle_hook_calls{0};
 void count_idle_hook() { ++idle_hook_calls; }
 
-TEST(GrowingPool, AWorkerOutOfWorkRunsTheIdleHookAtOnceAndOnceMoreWhenItStaysIdle)
+// The tasks of one burst, each posted as the one before ends, find the hook not yet run; once
+// the burst is over it runs twice, after a quiet second and again later, and no more.
+TEST(GrowingPool, AWorkerRunsTheIdleHookOnlyOnceItsBurstOfTasksIsOverAndOnceMoreLater)
 {
     set_worker_idle_hook(&count_idle_hook);
     idle_hook_calls = 0;
     {
         GrowingPool queue(1);
-        Gate gate;
-        std::atomic<int> calls_seen_by_second{-1};
-        std::atomic<bool> second_done{false};
-        queue.post([&] { gate.wait(); });
-        queue.post([&] {
-            calls_seen_by_second = idle_hook_calls.load();
-            second_done = true;
-        });
-        gate.wait_for_waiters(1);
-        gate.open();
-        while (!second_done || idle_hook_calls.load() < 2)
-            std::this_thread::yield();
-        // Not between two tasks: the second was already queued when the first ended.
-        EXPECT_EQ(calls_seen_by_second.load(), 0);
+        std::vector<int> seen;
+        for (int i = 0; i < 3; ++i) {
+            std::atomic<bool> done{false};
+            queue.post([&] {
+                seen.push_back(idle_hook_calls.load());
+                done = true;
+            });
+            while (!done)
+                std::this_thread::yield();
+        }
+        EXPECT_EQ(seen, (std::vector<int>{0, 0, 0}));
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (idle_hook_calls.load() < 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(idle_hook_calls.load(), 2);
+        // Idle for good now: no third hand-back until a task comes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        EXPECT_EQ(idle_hook_calls.load(), 2);
     }
     set_worker_idle_hook(nullptr);
-    EXPECT_EQ(idle_hook_calls.load(), 2);
 }
 
 std::atomic<int> start_hook_calls{0};
