@@ -29,6 +29,7 @@
 #include "app/startup_failure.hpp"
 #include "app/stop_signals.hpp"
 #include "app/window_events.hpp"
+#include "application/usecase/pr_service.hpp"
 #include "application/usecase/workspace_service.hpp"
 #include "lib/command_catalog.hpp"
 #include "lib/dispatcher.hpp"
@@ -241,7 +242,13 @@ int run(int argc, char** argv)
     context.app = &app;
     context.link_opener = (*back_end)->link_opener.get();
     // Beside the web view's start: the page's first requests then find their answers in hand.
-    workers.post([workspace = (*back_end)->state.workspace] { read_workspace_ahead(*workspace); });
+    // The saved project's lists follow, side by side, as the page will ask for them.
+    workers.post([&workers, workspace = (*back_end)->state.workspace, pr = (*back_end)->state.pr] {
+        auto const saved = read_workspace_ahead(*workspace);
+        if (saved && pr)
+            read_lists_ahead(pr, saved->org, saved->project,
+                             [&workers](std::function<void()> read) { workers.post(std::move(read)); });
+    });
     // The first command then finds a worker; made once the shell's loop runs, when the
     // window's page is on its way and the loop has nothing else to do.
     shell->post([&workers] { workers.start_spare(); });

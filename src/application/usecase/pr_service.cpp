@@ -70,4 +70,11 @@ Result<PrSidebarCounts> PrService::sidebar_summary(std::string_view org, std::st
     return counts;
 }
 
+void read_lists_ahead(std::shared_ptr<PrService> const& service, std::string const& org, std::string const& project,
+                      std::function<void(std::function<void()>)> const& run)
+{
+    for (PrListFilter const filter : {PrListFilter::assigned, PrListFilter::created, PrListFilter::all})
+        run([service, org, project, filter] { (void)service->list_pull_requests(org, project, filter); });
+}
+
 } // namespace brinkel

@@ -62,4 +62,10 @@ std::shared_ptr<PrService> new_pr_service(std::shared_ptr<PrListReader> reposito
                                           std::shared_ptr<CurrentAccountReader> accounts,
                                           std::shared_ptr<WallClock const> clock = nullptr);
 
+// A returning user's first screen shows the saved project's three lists, each asked as soon as
+// the page runs: reads them before that, each through `run` (side by side), so that the page's
+// reads find them stored, or wait for the one already out instead of asking again.
+void read_lists_ahead(std::shared_ptr<PrService> const& service, std::string const& org, std::string const& project,
+                      std::function<void(std::function<void()>)> const& run);
+
 } // namespace brinkel

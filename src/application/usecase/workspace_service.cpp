@@ -57,17 +57,24 @@ Status WorkspaceService::set_workspace_selection(UncheckedWorkspaceSelection con
     return selections_->set_workspace_selection(after, selection);
 }
 
-void read_workspace_ahead(WorkspaceService& workspace)
+std::optional<SavedWorkspaceNames> read_workspace_ahead(WorkspaceService& workspace)
 {
     auto const selection = workspace.get_workspace_selection();
     if (!selection || !*selection)
-        return;
+        return std::nullopt;
     auto const organizations = workspace.list_organizations();
     if (!organizations)
-        return;
+        return std::nullopt;
     auto const chosen = std::ranges::find(*organizations, (*selection)->organization_id, &Organization::id);
-    if (chosen != organizations->end())
-        (void)workspace.list_projects(chosen->name);
+    if (chosen == organizations->end())
+        return std::nullopt;
+    auto const projects = workspace.list_projects(chosen->name);
+    if (!projects)
+        return std::nullopt;
+    auto const project = std::ranges::find(*projects, (*selection)->project_id, &OrganizationProject::id);
+    if (project == projects->end())
+        return std::nullopt;
+    return SavedWorkspaceNames{chosen->name, project->name};
 }
 
 } // namespace brinkel

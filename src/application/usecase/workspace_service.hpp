@@ -41,10 +41,19 @@ private:
 std::shared_ptr<WorkspaceService> new_workspace_service(std::shared_ptr<AccountRepository> accounts,
                                                         std::shared_ptr<WorkspaceSelectionStore> selections);
 
+// The names the saved workspace's lists are read under, once both are found.
+struct SavedWorkspaceNames {
+    std::string org;
+    std::string project;
+
+    bool operator==(SavedWorkspaceNames const&) const = default;
+};
+
 // What the first screen asks for, read before it asks: the account (from the service, so a
 // refused sign-in still ends at the sign-in screen), the saved workspace and its organisation's
-// projects. The answers are then remembered or cached where the page's own reads look.
-void read_workspace_ahead(WorkspaceService& workspace);
+// projects. The answers are then remembered or cached where the page's own reads look. Gives
+// the saved workspace's names when its organisation and project are both still there.
+std::optional<SavedWorkspaceNames> read_workspace_ahead(WorkspaceService& workspace);
 
 // The signed-in account's id; ADO_UNAUTHORIZED when nobody is signed in.
 Result<std::string> workspace_require_account_id(CurrentAccountReader& accounts);

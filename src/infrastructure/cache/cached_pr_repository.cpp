@@ -92,11 +92,23 @@ void CachedPrRepository::invalidate_org_cache_prefixes(
         ((*cache_).*forget)(prefix);
 }
 
+std::shared_ptr<std::mutex> CachedPrRepository::list_read_gate(std::string const& key)
+{
+    std::lock_guard lock(list_gates_mutex_);
+    auto& gate = list_gates_[key];
+    if (!gate)
+        gate = std::make_shared<std::mutex>();
+    return gate;
+}
+
 Result<std::vector<PullRequest>> CachedPrRepository::list_pull_requests(
     std::string_view org, std::string_view project, PrListFilter filter)
 {
+    std::string const key = PrListFamily::key(org, project, filter);
+    auto const gate = list_read_gate(key);
+    std::lock_guard reading(*gate);
     auto listed = guarded_read<std::vector<PullRequest>>(
-        org, PrListFamily::key(org, project, filter), [&] { return inner_->list_pull_requests(org, project, filter); },
+        org, key, [&] { return inner_->list_pull_requests(org, project, filter); },
         PrListFamily::decode, PrListFamily::encode);
     if (listed)
         remember_workspace(org, project);

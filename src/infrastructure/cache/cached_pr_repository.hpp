@@ -18,7 +18,8 @@ namespace brinkel::cache {
 // generation; a result fetched before an invalidation is neither stored nor offered
 // offline after it. Everything else passes straight through.
 //
-// Lock order: the generation lock, then the cache manager's; never across a network call.
+// Lock order: a list's read gate, then the generation lock, then the cache manager's; only a
+// list's read gate is held across a network call.
 class CachedPrRepository final : public PrRepository {
 public:
     CachedPrRepository(std::shared_ptr<PrRepository> inner, std::shared_ptr<CacheManager> cache);
@@ -80,6 +81,9 @@ private:
     std::optional<std::string> payload_while_current(
         std::string_view org, std::uint64_t captured, std::string_view key, Result<T> const& fetched, Encode& encode);
     void remember_workspace(std::string_view org, std::string_view project);
+    // Held by one read of the list at a time: a read that comes while the same list is being
+    // fetched takes that answer from the cache instead of asking the service again.
+    std::shared_ptr<std::mutex> list_read_gate(std::string const& key);
 
     std::shared_ptr<PrRepository> inner_;
     std::shared_ptr<CacheManager> cache_;
@@ -89,6 +93,8 @@ private:
     // refreshes of each list, by key.
     std::unordered_map<std::string, std::uint64_t> org_data_generations_;
     std::unordered_map<std::string, std::uint64_t> list_refreshes_;
+    std::mutex list_gates_mutex_;
+    std::unordered_map<std::string, std::shared_ptr<std::mutex>> list_gates_;
 };
 
 } // namespace brinkel::cache

@@ -1,7 +1,9 @@
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -170,6 +172,31 @@ TEST_F(CachedPrRepositoryTest, AnInvalidationWhileAReadIsInFlightKeepsItsResultO
     rig.clock->advance(200s);
     EXPECT_TRUE(repo.get_pull_request("acme", "repo-1", 8));
     EXPECT_FALSE(stored("pr:detail:acme:repo-1:8"));
+}
+
+// A read of a list that comes while the same list is being fetched (the start's read ahead,
+// then the page's) takes that answer instead of asking the service a second time; a read of
+// another list is not held up meanwhile.
+TEST_F(CachedPrRepositoryTest, AReadOfAListBeingFetchedTakesThatAnswer)
+{
+    std::thread second;
+    std::atomic<bool> second_done = false;
+    Result<PullRequests> second_answer = PullRequests{};
+    inner->during = [&] {
+        second = std::thread([&] {
+            second_answer = repo.list_pull_requests("acme", "Web", PrListFilter::assigned);
+            second_done = true;
+        });
+        // Another list goes straight through, on this very thread, while this one is out.
+        EXPECT_TRUE(repo.list_pull_requests("acme", "Web", PrListFilter::created));
+        std::this_thread::sleep_for(100ms);
+        EXPECT_FALSE(second_done.load()) << "the second read did not wait for the first";
+    };
+    EXPECT_EQ(repo.list_pull_requests("acme", "Web", PrListFilter::assigned), PullRequests{pull_request(1)});
+    second.join();
+    EXPECT_EQ(second_answer, PullRequests{pull_request(1)});
+    // The first read and the other list; the second read was the cache's.
+    EXPECT_EQ(inner->list_calls, 2);
 }
 
 TEST_F(CachedPrRepositoryTest, OfflineAnswersAStoredCopyOfAnyAgeAndMarksItStale)

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -13,9 +14,11 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "application/usecase/pr_service.hpp"
 #include "application/usecase/workspace_service.hpp"
 #include "infrastructure/ado/pull_requests/ado_pr_repository.hpp"
 #include "infrastructure/cache/cached_account_repository.hpp"
+#include "infrastructure/cache/cached_pr_repository.hpp"
 #include "infrastructure/cache/json_preferences_store.hpp"
 #include "infrastructure/cache/payload_cipher.hpp"
 #include "infrastructure/http/curl_transport.hpp"
@@ -285,21 +288,34 @@ TEST(SessionIntegration, TheListsTakeTheUsersIdFromTheSignInsOneProfile)
     EXPECT_EQ(fake.count_requests("/_apis/profile"), 1u);
 }
 
-// The profile's answer takes its time, so that reads of the account overlap.
-class SlowProfileTransport final : public http::HttpTransport {
+// The answers to one kind of request take their time, so that reads of them overlap.
+class SlowTransport final : public http::HttpTransport {
 public:
-    explicit SlowProfileTransport(std::shared_ptr<http::HttpTransport> inner) : inner_(std::move(inner)) { }
+    SlowTransport(std::shared_ptr<http::HttpTransport> inner, std::string path)
+        : inner_(std::move(inner)), path_(std::move(path))
+    {
+    }
 
     Result<http::HttpResponse> send(http::HttpRequest request) override
     {
-        if (request.url.find("/_apis/profile/") != std::string::npos)
+        if (request.url.find(path_) != std::string::npos)
             std::this_thread::sleep_for(150ms);
         return inner_->send(std::move(request));
     }
 
 private:
     std::shared_ptr<http::HttpTransport> inner_;
+    std::string path_;
 };
+
+// A run before: signed in with the token, the project "Website" (p-2) chosen.
+void sign_in_and_choose_website(std::shared_ptr<SecretStore> const& secrets, std::filesystem::path const& data_dir)
+{
+    auto program = start_program(secrets, nullptr, data_dir);
+    ASSERT_TRUE(program.accounts->login_with_pat("contoso", integration_pat).has_value());
+    auto const workspace = new_workspace_service(program.accounts, cache::JsonPreferencesStore::load(data_dir));
+    ASSERT_TRUE(workspace->set_workspace_selection({"contoso", "p-2"}).has_value());
+}
 
 // A returning user's start reads the account and the workspace ahead of the page; the page's
 // reads, which come while that read is out, take its answer: the profile is asked once.
@@ -308,14 +324,10 @@ TEST(SessionIntegration, ReadsOfTheAccountWhileOneIsOutAskTheProfileOnce)
     auto& fake = shared_fake();
     TempDir data;
     auto const secrets = std::make_shared<InMemorySecretStore>();
-    {
-        auto program = start_program(secrets, nullptr, data.path());
-        ASSERT_TRUE(program.accounts->login_with_pat("contoso", integration_pat).has_value());
-        auto const workspace = new_workspace_service(program.accounts, cache::JsonPreferencesStore::load(data.path()));
-        ASSERT_TRUE(workspace->set_workspace_selection({"contoso", "p-2"}).has_value());
-    }
+    sign_in_and_choose_website(secrets, data.path());
 
-    auto program = start_program(secrets, nullptr, data.path(), std::make_shared<SlowProfileTransport>(real_transport()));
+    auto program =
+        start_program(secrets, nullptr, data.path(), std::make_shared<SlowTransport>(real_transport(), "/_apis/profile/"));
     auto const workspace = new_workspace_service(program.accounts, cache::JsonPreferencesStore::load(data.path()));
     fake.clear_requests();
     auto ahead = std::async(std::launch::async, [&] { read_workspace_ahead(*workspace); });
@@ -337,6 +349,47 @@ TEST(SessionIntegration, ReadsOfTheAccountWhileOneIsOutAskTheProfileOnce)
     ASSERT_TRUE(workspace->list_projects("contoso").has_value());
     EXPECT_EQ(fake.count_requests("/_apis/profile"), 1u);
     EXPECT_EQ(fake.count_requests("/contoso/_apis/projects"), 1u);
+}
+
+// The start also reads the saved project's three lists; the page's reads of them, which come
+// while those are out, take their answers: each list is asked of the service once.
+TEST(SessionIntegration, TheStartReadsTheSavedProjectsListsAheadOfThePage)
+{
+    auto& fake = shared_fake();
+    TempDir data;
+    auto const secrets = std::make_shared<InMemorySecretStore>();
+    sign_in_and_choose_website(secrets, data.path());
+
+    auto program = start_program(secrets, nullptr, data.path(),
+                                 std::make_shared<SlowTransport>(real_transport(), "/_apis/git/pullrequests"));
+    auto const workspace = new_workspace_service(program.accounts, cache::JsonPreferencesStore::load(data.path()));
+    auto const service =
+        new_pr_service(std::make_shared<cache::CachedPrRepository>(program.pull_requests, program.cache), program.accounts);
+    fake.clear_requests();
+    auto const saved = read_workspace_ahead(*workspace);
+    ASSERT_EQ(saved, (SavedWorkspaceNames{"contoso", "Website"}));
+    std::vector<std::future<void>> ahead;
+    read_lists_ahead(service, saved->org, saved->project,
+                     [&](std::function<void()> read) { ahead.push_back(std::async(std::launch::async, std::move(read))); });
+    ASSERT_EQ(ahead.size(), 3u);
+    std::this_thread::sleep_for(30ms);
+    std::vector<std::future<Result<SignedInPullRequests>>> page;
+    for (PrListFilter const filter : {PrListFilter::assigned, PrListFilter::created, PrListFilter::all})
+        page.push_back(std::async(std::launch::async,
+                                  [&, filter] { return service->list_pull_requests("contoso", "Website", filter); }));
+    for (auto& read : page) {
+        auto const listed = read.get();
+        ASSERT_TRUE(listed.has_value()) << app_error_code(listed.error());
+        EXPECT_EQ(listed->user_id, "user-42");
+    }
+    for (auto& read : ahead)
+        read.get();
+    EXPECT_EQ(fake.count_requests("/contoso/Website/_apis/git/pullrequests"), 3u);
+    EXPECT_EQ(fake.count_requests("/_apis/profile"), 1u);
+
+    // A saved project that is gone reads no lists ahead: the page falls back on its own.
+    ASSERT_TRUE(workspace->set_workspace_selection({"contoso", "p-gone"}).has_value());
+    EXPECT_EQ(read_workspace_ahead(*workspace), std::nullopt);
 }
 
 TEST(SessionIntegration, BrowserSignInRefreshesAndRestores)
