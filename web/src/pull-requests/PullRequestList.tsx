@@ -94,7 +94,7 @@ function Cards({ label, items, showReviewRequest, showRepository, active, onActi
     if (waiting.current !== null && focusCard(waiting.current)) waiting.current = null;
   });
   const margin = virtualizer.options.scrollMargin;
-  const drawn = useFirstFrameRows(items.length, CARD_MIN_PX);
+  const drawn = useFirstFrameRows(items.length, CARD_MIN_PX, listRef);
   const rows = whole
     ? items.slice(0, drawn).map((item, index) => ({ item, index, key: prKey(item), top: undefined }))
     : virtualizer.getVirtualItems().map((row) => ({ item: items[row.index], index: row.index, key: row.key as string, top: row.start - margin }));

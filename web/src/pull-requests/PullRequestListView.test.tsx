@@ -437,15 +437,24 @@ describe("a long list", () => {
 describe("the page's first frame", () => {
   const FORTY = Array.from({ length: 40 }, (_, index) => pr(index + 1, `Change ${index + 1}`));
 
-  it("draws only the cards the window shows, then all of them after that frame, in order", async () => {
+  // The first guess, half the window's rows, either reaches the window's bottom edge, or falls
+  // short and the rows that fill the rest are drawn before the frame.
+  it.each([
+    { listTop: 0, rowPx: 140, firstFrame: 6 },
+    { listTop: 100, rowPx: 84, firstFrame: 6 + 3 },
+  ])("draws only the cards from the list's top to the window's bottom edge, then all of them after that frame, in order (rows of $rowPx px from $listTop px)", async ({ listTop, rowPx, firstFrame }) => {
     vi.spyOn(window, "innerHeight", "get").mockReturnValue(700);
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      const height = this.tagName === "UL" ? this.children.length * rowPx : 0;
+      return DOMRect.fromRect({ x: 0, y: listTop, width: 600, height });
+    });
     handlers.set("list_pull_requests", ({ filter }) => (filter === "assigned_to_me" ? FORTY : LISTS[filter as PrListFilter]));
     const { holdRowsForFirstFrame } = await import("../ui/first-frame");
     holdRowsForFirstFrame();
     show();
     await waitFor(() => expect(cards().length).toBeGreaterThan(0));
-    // 700 px of window hold at most ten cards of 70 px and part of an eleventh.
-    expect(cards().map((card) => card.getAttribute("data-pr-key"))).toEqual(FORTY.slice(0, 11).map((p) => `r1:${p.id}`));
+    // Half of 700 px holds at most five cards of 70 px and part of a sixth.
+    expect(cards().map((card) => card.getAttribute("data-pr-key"))).toEqual(FORTY.slice(0, firstFrame).map((p) => `r1:${p.id}`));
     expect(cards()[0].closest("li")?.getAttribute("aria-setsize")).toBe("40");
     await waitFor(() => expect(cards().length).toBe(40));
     expect(cards().map((card) => card.getAttribute("data-pr-key"))).toEqual(FORTY.map((p) => `r1:${p.id}`));

@@ -1,4 +1,4 @@
-import { useLayoutEffect, useState } from "react";
+import { useLayoutEffect, useState, type RefObject } from "react";
 
 // The page's first frame with content waits for every node, style and line in it, and a list
 // drawn whole puts most of them below the window's bottom edge. At the page's start, the first
@@ -11,28 +11,42 @@ export function holdRowsForFirstFrame() {
   holding = true;
 }
 
-// Rows a window of `height` shows at most, with rows of at least `rowHeight`.
+// Rows that fill `height` at most, with rows of at least `rowHeight`.
 export function firstFrameRows(height: number, rowHeight: number): number {
-  return Math.ceil(height / rowHeight) + 1;
+  return Math.ceil(Math.max(0, height) / rowHeight) + 1;
 }
 
 // How many of `count` rows to draw now: all of them, or, during the page's first frame, those
-// that fit the window. The held rows are drawn once that frame is painted.
-export function useFirstFrameRows(count: number, rowHeight: number): number {
-  const [limit, setLimit] = useState(() => (holding ? firstFrameRows(window.innerHeight, rowHeight) : Infinity));
+// that reach from the list's top to the window's bottom edge. The held rows are drawn once that
+// frame is painted.
+export function useFirstFrameRows(count: number, rowHeight: number, list: RefObject<HTMLElement | null>): number {
+  // A list starts below the page's header and the view's own controls: half the window's
+  // rows is a first guess, made good before the frame is painted if it falls short.
+  const [limit, setLimit] = useState(() => (holding ? firstFrameRows(window.innerHeight / 2, rowHeight) : Infinity));
   const held = count > limit;
   useLayoutEffect(() => {
     if (limit === Infinity) return;
-    // The next frame paints what was just drawn; the held rows come in the task after it.
+    if (held) {
+      const bottom = list.current?.getBoundingClientRect().bottom ?? 0;
+      if (bottom < window.innerHeight) {
+        // Drawn again at once, before the frame: the rows that fill the rest of the window.
+        setLimit(limit + firstFrameRows(window.innerHeight - bottom, rowHeight));
+        return;
+      }
+    }
+    // The first frame is painted before the second one starts: the held rows come in the
+    // task after that, not in one that runs ahead of the painting.
     let timer: ReturnType<typeof setTimeout> | undefined;
-    const frame = requestAnimationFrame(() => {
+    let frame = requestAnimationFrame(() => {
       holding = false;
-      timer = setTimeout(() => setLimit(Infinity), 0);
+      frame = requestAnimationFrame(() => {
+        timer = setTimeout(() => setLimit(Infinity), 0);
+      });
     });
     return () => {
       cancelAnimationFrame(frame);
       clearTimeout(timer);
     };
-  }, [limit]);
+  }, [limit, held, list, rowHeight]);
   return held ? limit : count;
 }
