@@ -1,4 +1,5 @@
 import type { QueryClient } from "@tanstack/react-query";
+import { ApiClient } from "../api/client";
 import { useWorkspaceStore } from "../stores/workspace-store";
 import { accountQuery } from "./account-queries";
 import { PR_FILTER_TABS } from "./pr-filter-tabs";
@@ -13,11 +14,18 @@ import { organizationsQuery, projectsQuery, workspaceSelectionQuery } from "./wo
 // workspace found whole is restored here at once, so that the first render already shows it
 // (anything else, a fallback to be saved or a warning, is left to the restoration).
 export async function prefetchFirstScreen(client: QueryClient): Promise<void> {
-  const account = await client.fetchQuery(accountQuery);
+  const signedIn = client.fetchQuery(accountQuery);
+  // Neither read needs the account's id, only its key does: both go out beside the account's,
+  // one round trip sooner, and are kept under its id once it answers. Signed out, they fail
+  // unseen and nothing keeps them.
+  const savedAnswer = ApiClient.getWorkspaceSelection();
+  const organizationsAnswer = ApiClient.listOrganizations();
+  for (const answer of [savedAnswer, organizationsAnswer]) answer.catch(() => undefined);
+  const account = await signedIn;
   if (!account) return;
   const [saved, organizations] = await Promise.all([
-    client.fetchQuery(workspaceSelectionQuery(account.id)),
-    client.fetchQuery(organizationsQuery(account.id)),
+    client.fetchQuery({ ...workspaceSelectionQuery(account.id), queryFn: () => savedAnswer }),
+    client.fetchQuery({ ...organizationsQuery(account.id), queryFn: () => organizationsAnswer }),
   ]);
   const savedOrganization = saved ? organizations.find((o) => o.id === saved.organizationId) : undefined;
   const organization = savedOrganization ?? organizations[0];

@@ -189,6 +189,34 @@ describe("AppShell", () => {
     expect(api.setWorkspaceSelection).not.toHaveBeenCalled();
   });
 
+  it("asks the saved workspace and the organisations beside the account, and keeps them under its id", async () => {
+    const answer = deferred<typeof account>();
+    api.getAccount.mockReturnValue(answer.promise);
+    const client = createQueryClient();
+    const ahead = prefetchFirstScreen(client);
+    await Promise.resolve();
+    expect(api.getWorkspaceSelection).toHaveBeenCalledTimes(1);
+    expect(api.listOrganizations).toHaveBeenCalledTimes(1);
+    answer.resolve(account);
+    await ahead;
+    expect(client.getQueryData(QueryKeys.workspacePreference("a1"))).toEqual({ organizationId: "o1", projectId: "p1" });
+    expect(client.getQueryData(QueryKeys.organizations("a1"))).toEqual([{ name: "contoso", id: "o1" }]);
+    expect(api.listProjects).toHaveBeenCalledWith("contoso");
+    expect(api.listPullRequests).toHaveBeenCalledTimes(3);
+  });
+
+  it("signed out, lets the reads asked beside the account fail unseen and keeps nothing of them", async () => {
+    api.getAccount.mockResolvedValue(null);
+    api.getWorkspaceSelection.mockRejectedValue({ code: "ADO_UNAUTHORIZED" });
+    api.listOrganizations.mockRejectedValue({ code: "ADO_UNAUTHORIZED" });
+    const client = createQueryClient();
+    await prefetchFirstScreen(client);
+    // Their failures settle before the test ends: one left unhandled would fail it.
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(client.getQueryCache().getAll().map((query) => query.queryKey)).toEqual([QueryKeys.account]);
+    expect(api.listProjects).not.toHaveBeenCalled();
+  });
+
   it("leaves a saved workspace that is gone to the restoration, which saves the project it falls back to", async () => {
     api.getAccount.mockResolvedValue(account);
     api.getWorkspaceSelection.mockResolvedValue({ organizationId: "o1", projectId: "gone" });
