@@ -1,4 +1,5 @@
 import { queryOptions, useIsFetching } from "@tanstack/react-query";
+import { useEffect, useState } from "react";
 import { ApiClient } from "../api/client";
 import type { PrListFilter } from "../api/types";
 import { QueryKeys } from "./query-keys";
@@ -52,4 +53,17 @@ export function useFirstListReadsOut({ org, project }: { org: string | null; pro
     predicate: (query) => query.state.data === undefined,
   });
   return out > 0;
+}
+
+// Whether a mark of the workspace's sidebar may be asked now: no list of the workspace is on its
+// first read, looked at only after the commit that shows the workspace, which is the one that
+// begins those reads (looked at within it, the mark would go out first).
+export function useAfterFirstListReads(workspace: { key: string | null; org: string | null; project: string | null }): boolean {
+  const listsOut = useFirstListReadsOut(workspace);
+  const [looked, setLooked] = useState<string | null>(null);
+  useEffect(() => {
+    const timer = setTimeout(() => setLooked(workspace.key), 0);
+    return () => clearTimeout(timer);
+  }, [workspace.key]);
+  return looked === workspace.key && !listsOut;
 }

@@ -245,7 +245,7 @@ describe("AppShell", () => {
     expect(api.setWatchTargets.mock.calls).toEqual([["contoso", "Api"]]);
   });
 
-  it("asks the sidebar summary and the badge once the lists' first reads are in, so that neither competes with them", async () => {
+  it("asks the sidebar summary, the badge and the running pipelines once the lists' first reads are in, so that none competes with them", async () => {
     api.getAccount.mockResolvedValue(account);
     api.setTrayWorkspace.mockResolvedValue(null);
     const lists = deferred<[]>();
@@ -257,10 +257,12 @@ describe("AppShell", () => {
     await act(async () => {});
     expect(api.getPrSidebarSummary).not.toHaveBeenCalled();
     expect(api.getBadgeCount).not.toHaveBeenCalled();
+    expect(api.listPipelines).not.toHaveBeenCalled();
     expect(api.refreshPullRequests).not.toHaveBeenCalled();
     await act(async () => lists.resolve([]));
     await waitFor(() => expect(api.getPrSidebarSummary).toHaveBeenCalledTimes(1));
     expect(api.getBadgeCount).toHaveBeenCalledTimes(1);
+    expect(api.listPipelines).toHaveBeenCalledWith("contoso", "Web");
     // Each new summary still refreshes the lists, once they are in.
     await waitFor(() => expect(api.refreshPullRequests).toHaveBeenCalledTimes(3));
     expect(api.listPullRequests).toHaveBeenCalledTimes(3);

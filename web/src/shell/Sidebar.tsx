@@ -3,7 +3,7 @@ import { Briefcase, FolderGit2, GitPullRequest, Rocket, Settings, type LucideIco
 import { useLocale } from "../i18n/locale-store";
 import { translate } from "../i18n/text";
 import { pipelineOverviewQuery } from "../data/pipeline-queries";
-import { prSidebarSummaryQuery, useFirstListReadsOut } from "../data/pr-list-queries";
+import { prSidebarSummaryQuery, useAfterFirstListReads, useFirstListReadsOut } from "../data/pr-list-queries";
 import { navigateTo } from "../stores/navigate";
 import { useNavigationStore, type ViewId } from "../stores/navigation-store";
 import { SidebarNavItem, type SidebarIndicator } from "../ui/sidebar-nav-item";
@@ -33,9 +33,13 @@ function usePrActivity(workspace: ShellWorkspace, handedOver: string | null, wan
   });
 }
 
-// The same overview query as the pipelines view, polled while the workspace is ready.
-function useRunningPipelines({ ready, accountId, org, project }: ShellWorkspace, wanted: boolean): SidebarIndicator | undefined {
-  const overview = useQuery({ ...pipelineOverviewQuery(accountId, org ?? "", project ?? "", false), enabled: wanted && ready && !!org && !!project });
+// The same overview query as the pipelines view, polled while the workspace is ready. Only a
+// mark on the sidebar: asked beside the lists' first reads, its answer would come in while a
+// long list is being read and drawn, and hold the list's first cards back.
+function useRunningPipelines(workspace: ShellWorkspace, wanted: boolean): SidebarIndicator | undefined {
+  const { ready, accountId, org, project } = workspace;
+  const listsIn = useAfterFirstListReads(workspace);
+  const overview = useQuery({ ...pipelineOverviewQuery(accountId, org ?? "", project ?? "", false), enabled: wanted && ready && !!org && !!project && listsIn });
   return runningPipelinesIndicator({ pipelines: overview.data, error: overview.isError, lastCheckedAt: overview.dataUpdatedAt });
 }
 
