@@ -124,16 +124,18 @@ IpcReply reply_of(CommandOutcome outcome)
     return IpcReply{false, dump(nlohmann::json(*outcome.error().refusal_text()))};
 }
 
+std::array<std::string_view, 3> ipc_reply_frame_pieces(IpcReply const& reply)
+{
+    return {reply.ok ? std::string_view(R"({"ok":)") : std::string_view(R"({"err":)"), reply.json, "}"};
+}
+
 std::string ipc_reply_frame(IpcReply reply)
 {
-    std::string_view const open = reply.ok ? R"({"ok":)" : R"({"err":)";
-    // One copy into a buffer of the frame's size: growing the reply's own text and shifting
-    // it to make room for the opening would pass over a large list's text twice.
+    auto const pieces = ipc_reply_frame_pieces(reply);
     std::string frame;
-    frame.reserve(open.size() + reply.json.size() + 1);
-    frame.append(open);
-    frame.append(reply.json);
-    frame.push_back('}');
+    frame.reserve(pieces[0].size() + pieces[1].size() + pieces[2].size());
+    for (auto const piece : pieces)
+        frame.append(piece);
     return frame;
 }
 

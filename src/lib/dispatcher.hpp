@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <span>
 #include <string>
@@ -69,8 +70,11 @@ std::string command_not_found_text(std::string_view name);
 // byte order) or a refusal as a bare JSON string.
 IpcReply reply_of(CommandOutcome outcome);
 
-// The reply as the loopback shell answers it, {"ok":…} or {"err":…}, in the payload's own buffer
-// where it has room: a list's answer runs to megabytes.
+// The reply as the loopback shell answers it, {"ok":…} or {"err":…}.
 std::string ipc_reply_frame(IpcReply reply);
+// The same frame as three pieces, the payload's own text between the opening and the close,
+// for a writer that sends them one after the other: a list's answer runs to megabytes, and a
+// frame built whole is one more copy of it in fresh memory.
+std::array<std::string_view, 3> ipc_reply_frame_pieces(IpcReply const& reply);
 
 } // namespace brinkel

@@ -64,6 +64,27 @@ void send_as_is(httplib::Response& response, std::string body, std::string const
         });
 }
 
+// An IPC reply goes out as its frame's pieces, the payload's text as it is.
+void send_ipc_reply(httplib::Response& response, IpcReply reply, std::shared_ptr<void> until_sent)
+{
+    auto const shared = std::make_shared<IpcReply const>(std::move(reply));
+    auto const pieces = ipc_reply_frame_pieces(*shared);
+    response.set_content_provider(
+        pieces[0].size() + pieces[1].size() + pieces[2].size(), "application/json",
+        [shared, pieces, until_sent = std::move(until_sent)](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            for (auto const piece : pieces) {
+                if (offset >= piece.size()) {
+                    offset -= piece.size();
+                    continue;
+                }
+                if (!sink.write(piece.data() + offset, piece.size() - offset))
+                    return false;
+                offset = 0;
+            }
+            return true;
+        });
+}
+
 void answer_bad_request(httplib::Response& response, std::string_view why)
 {
     response.status = 400;
@@ -207,7 +228,7 @@ void LoopbackShell::answer_ipc(httplib::Request const& request, httplib::Respons
         return;
     }
     response.set_header("Cache-Control", "no-store");
-    send_as_is(response, ipc_reply_frame(std::move(*reply)), "application/json", std::move(counted));
+    send_ipc_reply(response, std::move(*reply), std::move(counted));
 }
 
 void LoopbackShell::open_event_stream(httplib::Request const& request, httplib::Response& response)

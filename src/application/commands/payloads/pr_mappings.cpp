@@ -62,9 +62,14 @@ std::string pr_list_items_json(std::span<PullRequest const> pull_requests, std::
     // the time is written, into the buffer the previous item left.
     PrListItemView item;
     out.begin_array();
+    bool first = true;
     json::write_array_elements(out, pull_requests, [&](PullRequest const& pull_request) {
         fill_pr_list_item(item, pull_request, user_id);
         json::ValueWriter<PrListItemView>::write(out, item);
+        // Room for the rest at twice the first item's size, so that a long list's text is not
+        // copied again each time it outgrows its buffer; room never written is never touched.
+        if (std::exchange(first, false))
+            out.reserve(out.text().size() * 2 * pull_requests.size());
     });
     out.end_array();
     return out.take();
