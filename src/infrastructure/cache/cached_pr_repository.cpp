@@ -92,12 +92,12 @@ void CachedPrRepository::invalidate_org_cache_prefixes(
         ((*cache_).*forget)(prefix);
 }
 
-std::shared_ptr<std::mutex> CachedPrRepository::list_read_gate(std::string const& key)
+std::shared_ptr<CachedPrRepository::ListReadGate> CachedPrRepository::list_read_gate(std::string const& key)
 {
     std::lock_guard lock(list_gates_mutex_);
     auto& gate = list_gates_[key];
     if (!gate)
-        gate = std::make_shared<std::mutex>();
+        gate = std::make_shared<ListReadGate>();
     return gate;
 }
 
@@ -106,9 +106,21 @@ Result<std::vector<PullRequest>> CachedPrRepository::list_pull_requests(
 {
     std::string const key = PrListFamily::key(org, project, filter);
     auto const gate = list_read_gate(key);
-    std::lock_guard reading(*gate);
+    std::uint64_t const fetches_before = gate->fetches.load();
+    std::lock_guard reading(gate->reading);
+    // A fetch finished while this read waited: had it succeeded, the cache answers below; had it
+    // failed (the network gone), asking again would make this read wait as long once more.
+    bool const waited_for_fetch = gate->fetches.load() != fetches_before;
     auto listed = guarded_read<std::vector<PullRequest>>(
-        org, key, [&] { return inner_->list_pull_requests(org, project, filter); },
+        org, key,
+        [&]() -> Result<std::vector<PullRequest>> {
+            if (waited_for_fetch && gate->last_failure)
+                return std::unexpected(*gate->last_failure);
+            auto fetched = inner_->list_pull_requests(org, project, filter);
+            gate->last_failure = fetched ? std::nullopt : std::optional<AppError>(fetched.error());
+            ++gate->fetches;
+            return fetched;
+        },
         PrListFamily::decode, PrListFamily::encode);
     if (listed)
         remember_workspace(org, project);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -82,8 +85,16 @@ private:
         std::string_view org, std::uint64_t captured, std::string_view key, Result<T> const& fetched, Encode& encode);
     void remember_workspace(std::string_view org, std::string_view project);
     // Held by one read of the list at a time: a read that comes while the same list is being
-    // fetched takes that answer from the cache instead of asking the service again.
-    std::shared_ptr<std::mutex> list_read_gate(std::string const& key);
+    // fetched takes that answer instead of asking the service again, from the cache when the
+    // fetch succeeded, as the same failure when it did not.
+    struct ListReadGate {
+        std::mutex reading;
+        // Fetches finished under the gate, and how the last one failed; both kept under `reading`,
+        // the count also read before it is taken.
+        std::atomic<std::uint64_t> fetches{0};
+        std::optional<AppError> last_failure;
+    };
+    std::shared_ptr<ListReadGate> list_read_gate(std::string const& key);
 
     std::shared_ptr<PrRepository> inner_;
     std::shared_ptr<CacheManager> cache_;
@@ -94,7 +105,7 @@ private:
     std::unordered_map<std::string, std::uint64_t> org_data_generations_;
     std::unordered_map<std::string, std::uint64_t> list_refreshes_;
     std::mutex list_gates_mutex_;
-    std::unordered_map<std::string, std::shared_ptr<std::mutex>> list_gates_;
+    std::unordered_map<std::string, std::shared_ptr<ListReadGate>> list_gates_;
 };
 
 } // namespace brinkel::cache

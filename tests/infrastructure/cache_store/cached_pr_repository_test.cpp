@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -174,29 +175,60 @@ TEST_F(CachedPrRepositoryTest, AnInvalidationWhileAReadIsInFlightKeepsItsResultO
     EXPECT_FALSE(stored("pr:detail:acme:repo-1:8"));
 }
 
+// Two reads of one list, the second begun on another thread while the first one's fetch is out,
+// and `meanwhile` run there as well; the second must wait for the first. Both answers, in order.
+std::pair<Result<PullRequests>, Result<PullRequests>> read_while_fetching(
+    CachedPrRepository& repo, FakeInner& inner, std::function<void()> const& meanwhile = {})
+{
+    std::thread second;
+    std::atomic<bool> second_done = false;
+    Result<PullRequests> second_answer = PullRequests{};
+    inner.during = [&] {
+        second = std::thread([&] {
+            second_answer = repo.list_pull_requests("acme", "Web", PrListFilter::assigned);
+            second_done = true;
+        });
+        if (meanwhile)
+            meanwhile();
+        std::this_thread::sleep_for(100ms);
+        EXPECT_FALSE(second_done.load()) << "the second read did not wait for the first";
+    };
+    auto first_answer = repo.list_pull_requests("acme", "Web", PrListFilter::assigned);
+    second.join();
+    return {std::move(first_answer), std::move(second_answer)};
+}
+
 // A read of a list that comes while the same list is being fetched (the start's read ahead,
 // then the page's) takes that answer instead of asking the service a second time; a read of
 // another list is not held up meanwhile.
 TEST_F(CachedPrRepositoryTest, AReadOfAListBeingFetchedTakesThatAnswer)
 {
-    std::thread second;
-    std::atomic<bool> second_done = false;
-    Result<PullRequests> second_answer = PullRequests{};
-    inner->during = [&] {
-        second = std::thread([&] {
-            second_answer = repo.list_pull_requests("acme", "Web", PrListFilter::assigned);
-            second_done = true;
-        });
-        // Another list goes straight through, on this very thread, while this one is out.
-        EXPECT_TRUE(repo.list_pull_requests("acme", "Web", PrListFilter::created));
-        std::this_thread::sleep_for(100ms);
-        EXPECT_FALSE(second_done.load()) << "the second read did not wait for the first";
-    };
-    EXPECT_EQ(repo.list_pull_requests("acme", "Web", PrListFilter::assigned), PullRequests{pull_request(1)});
-    second.join();
-    EXPECT_EQ(second_answer, PullRequests{pull_request(1)});
+    // Another list goes straight through, on the fetching thread, while this one is out.
+    auto const [first, second] =
+        read_while_fetching(repo, *inner, [&] { EXPECT_TRUE(repo.list_pull_requests("acme", "Web", PrListFilter::created)); });
+    EXPECT_EQ(first, PullRequests{pull_request(1)});
+    EXPECT_EQ(second, PullRequests{pull_request(1)});
     // The first read and the other list; the second read was the cache's.
     EXPECT_EQ(inner->list_calls, 2);
+}
+
+// The same when the fetch fails because the network is gone: the read that waited takes that
+// outcome, the stored copy, instead of waiting for the network as long again.
+TEST_F(CachedPrRepositoryTest, AReadOfAListWhoseFetchFailedMeanwhileTakesThatFailure)
+{
+    ASSERT_TRUE(repo.list_pull_requests("acme", "Web", PrListFilter::assigned));
+    rig.clock->advance(61s);
+    inner->list_answer = std::unexpected(offline());
+    auto const [first, second] = read_while_fetching(repo, *inner);
+    EXPECT_EQ(first, PullRequests{pull_request(1)});
+    EXPECT_EQ(second, PullRequests{pull_request(1)});
+    EXPECT_TRUE(rig.manager->stale());
+    EXPECT_EQ(inner->list_calls, 2) << "the first read and the failed one; the waiting read asked nothing";
+
+    // A later read, which waited for nothing, asks the network again.
+    inner->list_answer = PullRequests{pull_request(3)};
+    EXPECT_EQ(repo.list_pull_requests("acme", "Web", PrListFilter::assigned), PullRequests{pull_request(3)});
+    EXPECT_EQ(inner->list_calls, 3);
 }
 
 TEST_F(CachedPrRepositoryTest, OfflineAnswersAStoredCopyOfAnyAgeAndMarksItStale)
