@@ -9,10 +9,12 @@
 // the pages a refresh in the program starts from.
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -49,6 +51,7 @@ public:
     explicit AnswerServer(std::string answer) : answer_(std::move(answer))
     {
         server_.Get(".*", [this](httplib::Request const&, httplib::Response& response) {
+            ++requests_;
             response.set_content_provider(answer_.size(), "application/json; charset=utf-8",
                                           [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                                               return sink.write(answer_.data() + offset, length);
@@ -70,9 +73,11 @@ public:
 
     std::string base() const { return fmt::format("http://127.0.0.1:{}/", port_); }
     std::size_t answer_bytes() const { return answer_.size(); }
+    std::size_t requests() const { return requests_.load(); }
 
 private:
     std::string answer_;
+    std::atomic<std::size_t> requests_{0};
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
@@ -142,20 +147,24 @@ Road& road()
     return instance;
 }
 
-void pull_request_list_whole_road(benchmark::State& state)
+brinkel::CommandCall list_call(Road& r, char const* name)
 {
-    Road& r = road();
+    return brinkel::CommandCall{
+        brinkel::CommandArgs(name, {{"org", "contoso"}, {"project", "Platform"}, {"filter", "all_active"}}), "main",
+        r.context};
+}
+
+// Times `command` into the loopback shell's answer frame; the IPC text's size, or none after a failure.
+template <class Command>
+std::optional<std::size_t> time_list_command(benchmark::State& state, Road& r, char const* name, Command command)
+{
     std::size_t ipc_bytes = 0;
     for (auto _ : state) {
-        brinkel::CommandCall call{
-            brinkel::CommandArgs("refresh_pull_requests", {{"org", "contoso"}, {"project", "Platform"}, {"filter", "all_active"}}),
-            "main", r.context};
-        auto reply = brinkel::reply_of(brinkel::refresh_pull_requests_command(call));
+        auto reply = brinkel::reply_of(command(list_call(r, name)));
         if (!reply.ok) {
             state.SkipWithError(reply.json.c_str());
-            break;
+            return std::nullopt;
         }
-        // The loopback shell's answer frame.
         std::string const text = brinkel::ipc_reply_frame(std::move(reply));
         ipc_bytes = text.size();
         benchmark::DoNotOptimize(text.data());
@@ -163,10 +172,34 @@ void pull_request_list_whole_road(benchmark::State& state)
         brinkel::release_freed_memory();
         state.ResumeTiming();
     }
+    return ipc_bytes;
+}
+
+void pull_request_list_whole_road(benchmark::State& state)
+{
+    Road& r = road();
+    auto const ipc_bytes = time_list_command(state, r, "refresh_pull_requests", brinkel::refresh_pull_requests_command);
     if (r.cache->degraded())
         state.SkipWithError("the cache degraded");
     state.counters["answer_bytes"] = static_cast<double>(r.server.answer_bytes());
-    state.counters["ipc_bytes"] = static_cast<double>(ipc_bytes);
+    state.counters["ipc_bytes"] = static_cast<double>(ipc_bytes.value_or(0));
+}
+
+// The same list read again while its stored copy is fresh: what a page's first read of a
+// list costs the back end when the start, a poll or another window has just fetched it.
+void pull_request_list_stored_read(benchmark::State& state)
+{
+    Road& r = road();
+    if (!brinkel::reply_of(brinkel::refresh_pull_requests_command(list_call(r, "refresh_pull_requests"))).ok) {
+        state.SkipWithError("the list could not be fetched");
+        return;
+    }
+    std::size_t const fetched_before = r.server.requests();
+    auto const ipc_bytes = time_list_command(state, r, "list_pull_requests", brinkel::list_pull_requests_command);
+    // Measured what it names only if no read went to the service.
+    if (r.server.requests() != fetched_before)
+        state.SkipWithError("a read went past the stored copy");
+    state.counters["ipc_bytes"] = static_cast<double>(ipc_bytes.value_or(0));
 }
 
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* user)
@@ -220,3 +253,4 @@ void pull_request_list_reserved_copy(benchmark::State& state) { plain_copy(state
 BENCHMARK(pull_request_list_plain_copy)->Unit(benchmark::kMillisecond);
 BENCHMARK(pull_request_list_reserved_copy)->Unit(benchmark::kMillisecond);
 BENCHMARK(pull_request_list_whole_road)->Unit(benchmark::kMillisecond);
+BENCHMARK(pull_request_list_stored_read)->Unit(benchmark::kMillisecond);

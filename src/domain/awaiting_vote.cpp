@@ -4,12 +4,24 @@
 
 namespace brinkel {
 
-bool awaits_vote_of(PullRequest const& pull_request, std::string_view user_id)
+namespace {
+
+template <class Record>
+bool awaits(Record const& pull_request, std::string_view user_id)
 {
     return pull_request.status == PrStatus::active
-           && std::ranges::any_of(pull_request.reviewers, [&](PrReviewer const& reviewer) {
+           && std::ranges::any_of(pull_request.reviewers, [&](auto const& reviewer) {
                   return reviewer.id == user_id && reviewer.vote == ReviewerVote::no_vote;
               });
+}
+
+} // namespace
+
+bool awaits_vote_of(PullRequest const& pull_request, std::string_view user_id) { return awaits(pull_request, user_id); }
+
+bool awaits_vote_of(PullRequestSummary const& pull_request, std::string_view user_id)
+{
+    return awaits(pull_request, user_id);
 }
 
 std::uint32_t count_prs_awaiting_review(std::vector<PullRequest> const& pull_requests, std::string_view user_id)

@@ -37,7 +37,7 @@ CommandOutcome list_pull_requests_command(CommandCall const& call)
     auto const args = TRY(read_command_args<PullRequestListArgs>(call.args));
     PrService* service = TRY(pr_service(call));
     auto const listed = TRY(service->list_pull_requests(args.org, args.project, list_filter_from(args.filter)));
-    return commands::pr_list_items_json(listed.pull_requests, listed.user_id);
+    return commands::pr_list_items_json(*listed.pull_requests, listed.user_id);
 }
 
 CommandOutcome refresh_pull_requests_command(CommandCall const& call)
@@ -45,7 +45,7 @@ CommandOutcome refresh_pull_requests_command(CommandCall const& call)
     auto const args = TRY(read_command_args<PullRequestListArgs>(call.args));
     PrService* service = TRY(pr_service(call));
     auto const listed = TRY(service->refresh_pull_requests(args.org, args.project, list_filter_from(args.filter)));
-    return commands::pr_list_items_json(listed.pull_requests, listed.user_id);
+    return commands::pr_list_items_json(*listed.pull_requests, listed.user_id);
 }
 
 CommandOutcome get_pr_sidebar_summary_command(CommandCall const& call)

@@ -76,10 +76,10 @@ CommandOutcome list_repository_pull_requests_command(CommandCall const& call)
     PrService* pull_requests = call.context.app_state->pr.get();
     if (pull_requests == nullptr)
         return std::unexpected(CommandFailure::refusal("the pull request service is not built into this program"));
-    auto const listed = TRY(list_scope_repository_pull_requests(*use_case, pull_requests->repository(), args.scope,
+    auto listed = TRY(list_scope_repository_pull_requests(*use_case, pull_requests->repository(), args.scope,
                                                                 args.repo_id, list_filter_from(args.filter)));
     // Mapped for no user: what awaits a vote is not the signed-in user's here.
-    return commands::pr_list_items_json(listed, "");
+    return commands::pr_list_items_json(PullRequestRecords(std::move(listed)), "");
 }
 
 CommandOutcome get_repository_pins_command(CommandCall const& call)

@@ -29,8 +29,9 @@ Result<std::string> PrService::signed_in_user_id()
     return signed_in_account_id(*accounts_);
 }
 
-Result<SignedInPullRequests> PrService::fetch_for_user(std::string_view org, std::string_view project,
-                                                       std::function<Result<std::vector<PullRequest>>()> const& fetch)
+Result<SignedInPullRequests> PrService::fetch_for_user(
+    std::string_view org, std::string_view project,
+    std::function<Result<std::unique_ptr<PullRequestListing const>>()> const& fetch)
 {
     TRY(require_not_blank(org, "org"));
     TRY(require_not_blank(project, "project"));
@@ -42,13 +43,15 @@ Result<SignedInPullRequests> PrService::fetch_for_user(std::string_view org, std
 Result<SignedInPullRequests> PrService::list_pull_requests(
     std::string_view org, std::string_view project, PrListFilter filter)
 {
-    return fetch_for_user(org, project, [&] { return repository_->list_pull_requests(org, project, filter); });
+    return fetch_for_user(org, project, [&] { return repository_->pull_request_listing(org, project, filter); });
 }
 
 Result<SignedInPullRequests> PrService::refresh_pull_requests(
     std::string_view org, std::string_view project, PrListFilter filter)
 {
-    return fetch_for_user(org, project, [&] { return repository_->refresh_pull_requests(org, project, filter); });
+    return fetch_for_user(org, project, [&]() -> Result<std::unique_ptr<PullRequestListing const>> {
+        return listing_of(TRY(repository_->refresh_pull_requests(org, project, filter)));
+    });
 }
 
 Result<PrSidebarCounts> PrService::sidebar_summary(std::string_view org, std::string_view project)
@@ -57,15 +60,15 @@ Result<PrSidebarCounts> PrService::sidebar_summary(std::string_view org, std::st
     TRY(require_not_blank(org, "org"));
     TRY(require_not_blank(project, "project"));
     TRY(require_not_blank(my_id, "my_id"));
-    auto const pull_requests = TRY(repository_->list_pull_requests(org, project, PrListFilter::all));
+    auto const pull_requests = TRY(repository_->pull_request_listing(org, project, PrListFilter::all));
     PrSidebarCounts counts;
-    for (auto const& pull_request : pull_requests) {
+    pull_requests->for_each([&](PullRequestSummary const& pull_request) {
         if (pull_request.status != PrStatus::active)
-            continue;
+            return;
         ++counts.total_active;
         if (awaits_vote_of(pull_request, my_id))
             ++counts.awaiting_my_vote;
-    }
+    });
     counts.counted_at = std::chrono::time_point_cast<std::chrono::nanoseconds>(clock_->now());
     return counts;
 }

@@ -17,7 +17,7 @@ namespace brinkel {
 
 // A list together with the signed-in user's id, which decides what awaits their vote.
 struct SignedInPullRequests {
-    std::vector<PullRequest> pull_requests;
+    std::unique_ptr<PullRequestListing const> pull_requests;
     std::string user_id;
 };
 
@@ -49,8 +49,9 @@ public:
 private:
     Result<std::string> signed_in_user_id();
     // Checks the scope, fetches, then learns who is signed in, for the list and its refresh.
-    Result<SignedInPullRequests> fetch_for_user(std::string_view org, std::string_view project,
-                                                std::function<Result<std::vector<PullRequest>>()> const& fetch);
+    Result<SignedInPullRequests> fetch_for_user(
+        std::string_view org, std::string_view project,
+        std::function<Result<std::unique_ptr<PullRequestListing const>>()> const& fetch);
 
     std::shared_ptr<PrListReader> repository_;
     std::shared_ptr<CurrentAccountReader> accounts_;

@@ -2,6 +2,7 @@
 
 #include "infrastructure/cache/cache_keys.hpp"
 #include "infrastructure/cache/fetch_settlement.hpp"
+#include "infrastructure/cache/pull_request_codecs.hpp"
 
 namespace brinkel::cache {
 
@@ -125,6 +126,27 @@ Result<std::vector<PullRequest>> CachedPrRepository::list_pull_requests(
     if (listed)
         remember_workspace(org, project);
     return listed;
+}
+
+Result<std::unique_ptr<PullRequestListing const>> CachedPrRepository::pull_request_listing(
+    std::string_view org, std::string_view project, PrListFilter filter)
+{
+    std::string const key = PrListFamily::key(org, project, filter);
+    std::optional<CachedEntry> entry;
+    {
+        std::lock_guard lock(generations_mutex_);
+        entry = cache_->get(key);
+    }
+    if (entry && !entry->expired) {
+        if (auto stored = open_pull_request_listing(std::move(entry->payload))) {
+            cache_->set_stale(false);
+            remember_workspace(org, project);
+            return stored;
+        }
+    }
+    // No copy, an expired one or one that does not read: the records' road, with its gate, its
+    // fetch and its offline copy.
+    return listing_of(TRY(list_pull_requests(org, project, filter)));
 }
 
 void CachedPrRepository::remember_workspace(std::string_view org, std::string_view project)

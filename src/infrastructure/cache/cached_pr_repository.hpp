@@ -39,6 +39,9 @@ public:
         std::string_view org, std::string_view project, PrListFilter filter) override;
     Result<std::vector<PullRequest>> refresh_pull_requests(
         std::string_view org, std::string_view project, PrListFilter filter) override;
+    // A fresh stored list is read in place, without building its records.
+    Result<std::unique_ptr<PullRequestListing const>> pull_request_listing(
+        std::string_view org, std::string_view project, PrListFilter filter) override;
     Result<PullRequest> get_pull_request(std::string_view org, std::string_view repo_id, std::uint32_t pr_id) override;
     Result<PullRequest> get_pull_request_fresh(
         std::string_view org, std::string_view repo_id, std::uint32_t pr_id) override;

@@ -19,14 +19,19 @@ namespace brinkel::cache {
 
 namespace {
 
+bool is_blank_name(std::string_view name)
+{
+    // A name that begins with a visible ASCII character is not blank: most are, and skip the scan.
+    auto const first = name.empty() ? '\0' : name.front();
+    if (first > ' ' && first < '\x7f')
+        return false;
+    return trim_white_space(name).empty();
+}
+
 // A row written before the name was known reads back under the repository's id.
 void finish_pull_request(PullRequest& pr)
 {
-    // A name that begins with a visible ASCII character is not blank: most are, and skip the scan.
-    auto const first = pr.repository_name.empty() ? '\0' : pr.repository_name.front();
-    if (first > ' ' && first < '\x7f')
-        return;
-    if (trim_white_space(pr.repository_name).empty())
+    if (is_blank_name(pr.repository_name))
         pr.repository_name = pr.repo_id;
 }
 
@@ -154,7 +159,16 @@ std::optional<std::string> encode_compact_pull_request_list(std::vector<PullRequ
     return out;
 }
 
-std::optional<std::vector<PullRequest>> decode_compact_pull_request_list(std::string_view payload)
+// A compact list's parts, its sizes checked against the payload; the records are not yet.
+struct CompactList {
+    compact::Texts texts;
+    char const* records;
+    char const* reviewers;
+    std::uint32_t record_count;
+    std::uint32_t reviewer_count;
+};
+
+std::optional<CompactList> open_compact_list(std::string_view payload)
 {
     if (!compact::begins_with(payload, list_header) || payload.size() < list_header.size() + counts_size)
         return std::nullopt;
@@ -168,51 +182,88 @@ std::optional<std::vector<PullRequest>> decode_compact_pull_request_list(std::st
         4 * std::uint64_t{text_count} + record_size * std::uint64_t{record_count} + reviewer_size * std::uint64_t{reviewer_count};
     if (fixed > rest.size())
         return std::nullopt;
-    auto const texts = compact::Texts::read(rest, text_count, rest.size() - fixed);
+    auto texts = compact::Texts::read(rest, text_count, rest.size() - fixed);
     if (!texts)
         return std::nullopt;
-    char const* record = rest.data();
-    char const* reviewer = record + record_size * std::size_t{record_count};
-    std::uint32_t reviewers_left = reviewer_count;
+    char const* const records = rest.data();
+    return CompactList{std::move(*texts), records, records + record_size * std::size_t{record_count}, record_count,
+                       reviewer_count};
+}
 
-    std::vector<PullRequest> list;
-    list.reserve(record_count);
-    for (std::uint32_t r = 0; r < record_count; ++r, record += record_size) {
-        std::uint32_t text[text_fields];
+// One record, checked whole: its texts, its codes and its reviewers.
+struct CompactRecord {
+    char const* at;
+    std::uint32_t text[text_fields];
+    std::uint8_t const* codes;
+    char const* reviewers;
+    std::uint32_t reviewer_count;
+
+    std::uint32_t id() const { return compact::load_u32(at); }
+    UtcInstant created_at() const { return utc_instant_from_epoch_millis(compact::load_i64(at + 4)); }
+};
+
+// Calls `visit(record)` for each record in turn, each checked before it is visited; false at
+// the first that does not read, when what was visited must be dropped.
+template <class Visit>
+bool read_compact_list(CompactList const& list, Visit&& visit)
+{
+    char const* record = list.records;
+    char const* reviewer = list.reviewers;
+    std::uint32_t reviewers_left = list.reviewer_count;
+    for (std::uint32_t r = 0; r < list.record_count; ++r, record += record_size) {
+        CompactRecord one{record, {}, reinterpret_cast<std::uint8_t const*>(record + codes_at), reviewer,
+                          compact::load_u32(record + reviewer_count_at)};
         for (std::size_t i = 0; i < text_fields; ++i)
-            text[i] = compact::load_u32(record + texts_at + 4 * i);
-        auto const* const codes = reinterpret_cast<std::uint8_t const*>(record + codes_at);
-        std::uint32_t const reviewers_here = compact::load_u32(record + reviewer_count_at);
-        // A whole record is checked at once: it reads whole, or the list is nothing.
+            one.text[i] = compact::load_u32(record + texts_at + 4 * i);
+        auto const* const codes = one.codes;
         bool bad = codes[0] >= status_codes.count || codes[1] >= build_codes.count || codes[2] >= merge_codes.count
-                   || codes[3] > 1 || reviewers_here > reviewers_left;
+                   || codes[3] > 1 || one.reviewer_count > reviewers_left;
         std::uint32_t present = 0;
         for (std::size_t i = 0; i < text_fields; ++i) {
-            bad |= !texts->holds(text[i]);
-            present |= std::uint32_t{text[i] != 0} << i;
+            bad |= !list.texts.holds(one.text[i]);
+            present |= std::uint32_t{one.text[i] != 0} << i;
         }
         for (auto const i : optional_texts)
             present |= 1U << i;
         bad |= present != (1U << text_fields) - 1;
         if (bad)
-            return std::nullopt;
-        std::vector<PrReviewer> reviewers;
-        reviewers.reserve(reviewers_here);
-        for (std::uint32_t i = 0; i < reviewers_here; ++i, reviewer += reviewer_size) {
-            std::uint32_t const id = compact::load_u32(reviewer);
-            std::uint32_t const name = compact::load_u32(reviewer + 4);
-            auto const vote = static_cast<std::uint8_t>(reviewer[8]);
-            auto const required = static_cast<std::uint8_t>(reviewer[9]);
-            if (id == 0 || !texts->holds(id) || name == 0 || !texts->holds(name) || vote >= vote_codes.count
-                || required > 1)
-                return std::nullopt;
-            reviewers.emplace_back(compact::TextOf{texts->view(id)}, compact::TextOf{texts->view(name)}, votes[vote],
-                                   required == 1);
+            return false;
+        for (std::uint32_t i = 0; i < one.reviewer_count; ++i) {
+            char const* const at = reviewer + i * reviewer_size;
+            std::uint32_t const id = compact::load_u32(at);
+            std::uint32_t const name = compact::load_u32(at + 4);
+            if (id == 0 || !list.texts.holds(id) || name == 0 || !list.texts.holds(name)
+                || static_cast<std::uint8_t>(at[8]) >= vote_codes.count || static_cast<std::uint8_t>(at[9]) > 1)
+                return false;
         }
-        reviewers_left -= reviewers_here;
-        auto view = [&](TextField field) { return texts->view(text[field]); };
+        reviewer += one.reviewer_count * reviewer_size;
+        reviewers_left -= one.reviewer_count;
+        visit(one);
+    }
+    return reviewers_left == 0;
+}
+
+std::optional<std::vector<PullRequest>> decode_compact_pull_request_list(std::string_view payload)
+{
+    auto const opened = open_compact_list(payload);
+    if (!opened)
+        return std::nullopt;
+    compact::Texts const& texts = opened->texts;
+    std::vector<PullRequest> list;
+    list.reserve(opened->record_count);
+    bool const read = read_compact_list(*opened, [&](CompactRecord const& record) {
+        std::vector<PrReviewer> reviewers;
+        reviewers.reserve(record.reviewer_count);
+        for (std::uint32_t i = 0; i < record.reviewer_count; ++i) {
+            char const* const at = record.reviewers + i * reviewer_size;
+            reviewers.emplace_back(compact::TextOf{texts.view(compact::load_u32(at))},
+                                   compact::TextOf{texts.view(compact::load_u32(at + 4))},
+                                   votes[static_cast<std::uint8_t>(at[8])], at[9] == 1);
+        }
+        auto view = [&](TextField field) { return texts.view(record.text[field]); };
+        auto const* const codes = record.codes;
         PullRequest& pr = list.emplace_back(compact::Built{[&]() __attribute__((always_inline)) {
-            return PullRequest{.id = compact::load_u32(record),
+            return PullRequest{.id = record.id(),
                                .title = compact::TextOf{view(title_text)},
                                .description = compact::OptionalTextOf{view(description_text)},
                                .author = compact::TextOf{view(author_text)},
@@ -221,7 +272,7 @@ std::optional<std::vector<PullRequest>> decode_compact_pull_request_list(std::st
                                .status = statuses[codes[0]],
                                .reviewers = std::move(reviewers),
                                .build_status = builds[codes[1]],
-                               .created_at = utc_instant_from_epoch_millis(compact::load_i64(record + 4)),
+                               .created_at = record.created_at(),
                                .repo_id = compact::TextOf{view(repo_id_text)},
                                .repository_name = compact::TextOf{view(repository_name_text)},
                                .project = compact::TextOf{view(project_text)},
@@ -232,11 +283,63 @@ std::optional<std::vector<PullRequest>> decode_compact_pull_request_list(std::st
                                .merge_commit_id = compact::OptionalTextOf{view(merge_commit_text)}};
         }});
         finish_pull_request(pr);
-    }
-    if (reviewers_left != 0)
+    });
+    if (!read)
         return std::nullopt;
     return list;
 }
+
+// A stored list read in place: the plain layout is kept, each summary viewing its texts.
+class StoredPullRequests final : public PullRequestListing {
+public:
+    static std::unique_ptr<PullRequestListing const> open(std::string plain)
+    {
+        std::unique_ptr<StoredPullRequests> stored(new StoredPullRequests(std::move(plain)));
+        auto opened = open_compact_list(stored->plain_);
+        // Checked whole now, so that a list that does not read is found before anything is written from it.
+        if (!opened || !read_compact_list(*opened, [](CompactRecord const&) { }))
+            return nullptr;
+        stored->list_.emplace(std::move(*opened));
+        return stored;
+    }
+
+    std::size_t size() const override { return list_->record_count; }
+
+    void for_each(std::function<void(PullRequestSummary const&)> const& visit) const override
+    {
+        compact::Texts const& texts = list_->texts;
+        std::vector<PrReviewerMark> marks;
+        read_compact_list(*list_, [&](CompactRecord const& record) {
+            marks.clear();
+            for (std::uint32_t i = 0; i < record.reviewer_count; ++i) {
+                char const* const at = record.reviewers + i * reviewer_size;
+                marks.push_back({texts.view(compact::load_u32(at)), votes[static_cast<std::uint8_t>(at[8])]});
+            }
+            auto view = [&](TextField field) { return texts.view(record.text[field]); };
+            visit(PullRequestSummary{.id = record.id(),
+                                     .title = view(title_text),
+                                     .author = view(author_text),
+                                     .source_branch = view(source_branch_text),
+                                     .target_branch = view(target_branch_text),
+                                     .status = statuses[record.codes[0]],
+                                     .build_status = builds[record.codes[1]],
+                                     .created_at = record.created_at(),
+                                     .repo_id = view(repo_id_text),
+                                     .repository_name = is_blank_name(view(repository_name_text))
+                                                            ? view(repo_id_text)
+                                                            : view(repository_name_text),
+                                     .project = view(project_text),
+                                     .web_url = view(web_url_text),
+                                     .reviewers = marks});
+        });
+    }
+
+private:
+    explicit StoredPullRequests(std::string plain) : plain_(std::move(plain)) { }
+
+    std::string plain_;
+    std::optional<CompactList> list_;
+};
 
 } // namespace
 
@@ -283,6 +386,22 @@ std::optional<std::vector<PullRequest>> decode_pull_request_list(std::string_vie
     if (compact::begins_compact(payload))
         return decode_compact_pull_request_list(payload);
     return decode_record_list<PullRequest>(payload, finish_pull_request);
+}
+
+std::unique_ptr<PullRequestListing const> open_pull_request_listing(std::string payload)
+{
+    if (compact::begins_with(payload, compressed_list_header)) {
+        if (payload.size() < compressed_frame_at)
+            return nullptr;
+        auto const size = static_cast<std::uint64_t>(compact::load_i64(payload.data() + compressed_size_at));
+        auto plain = decompress_payload(std::string_view(payload).substr(compressed_frame_at), size);
+        if (!plain)
+            return nullptr;
+        return StoredPullRequests::open(std::move(*plain));
+    }
+    if (compact::begins_compact(payload))
+        return StoredPullRequests::open(std::move(payload));
+    return nullptr;
 }
 
 std::optional<std::string> encode_pull_request_detail(PullRequest const& pull_request)

@@ -99,8 +99,9 @@ TEST(PrPayloads, AListsTextIsTheJsonOfItsItemsWrittenOneByOne)
             pr.reviewers.clear();
         pull_requests.push_back(std::move(pr));
     }
-    EXPECT_EQ(pr_list_items_json(pull_requests, "me"), json::write_json(collect_pr_list_item_dtos(pull_requests, "me")));
-    EXPECT_EQ(pr_list_items_json({}, "me"), "[]");
+    EXPECT_EQ(pr_list_items_json(PullRequestRecords(pull_requests), "me"),
+              json::write_json(collect_pr_list_item_dtos(pull_requests, "me")));
+    EXPECT_EQ(pr_list_items_json(PullRequestRecords({}), "me"), "[]");
 }
 
 struct VoteCase {

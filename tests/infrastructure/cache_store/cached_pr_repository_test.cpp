@@ -140,6 +140,44 @@ TEST_F(CachedPrRepositoryTest, AFreshListIsAnsweredFromTheCacheUntilItExpires)
     EXPECT_EQ(inner->list_calls, 2);
 }
 
+std::vector<std::uint32_t> ids_of(Result<std::unique_ptr<PullRequestListing const>> const& listing)
+{
+    std::vector<std::uint32_t> ids;
+    if (listing)
+        (*listing)->for_each([&](PullRequestSummary const& pr) { ids.push_back(pr.id); });
+    return ids;
+}
+
+// The lists' view reads a fresh stored copy in place; without one it reads as the records do:
+// fetched and stored, the stored copy offered offline, a copy that does not read fetched again.
+TEST_F(CachedPrRepositoryTest, AListsViewReadsAFreshCopyInPlaceAndAnyOtherAsTheRecordsDo)
+{
+    EXPECT_EQ(ids_of(repo.pull_request_listing("acme", "Web", PrListFilter::assigned)), std::vector<std::uint32_t>{1});
+    EXPECT_EQ(inner->list_calls, 1);
+
+    rig.manager->set_stale(true);
+    rig.manager->put_setting("last_project", "Other");
+    inner->list_answer = PullRequests{pull_request(2)};
+    EXPECT_EQ(ids_of(repo.pull_request_listing("acme", "Web", PrListFilter::assigned)), std::vector<std::uint32_t>{1});
+    EXPECT_EQ(inner->list_calls, 1);
+    EXPECT_FALSE(rig.manager->stale());
+    EXPECT_EQ(setting("last_project"), "Web");
+
+    rig.clock->advance(61s);
+    inner->list_answer = std::unexpected(offline());
+    EXPECT_EQ(ids_of(repo.pull_request_listing("acme", "Web", PrListFilter::assigned)), std::vector<std::uint32_t>{1});
+    EXPECT_TRUE(rig.manager->stale());
+    inner->list_answer = PullRequests{pull_request(2), pull_request(3)};
+    EXPECT_EQ(ids_of(repo.pull_request_listing("acme", "Web", PrListFilter::assigned)), (std::vector<std::uint32_t>{2, 3}));
+    EXPECT_EQ(inner->list_calls, 3);
+
+    rig.manager->put("pr:list:acme:Web:all", "acme", 60, "\xffprl\x01 damaged");
+    EXPECT_EQ(ids_of(repo.pull_request_listing("acme", "Web", PrListFilter::all)), (std::vector<std::uint32_t>{2, 3}));
+    EXPECT_EQ(inner->list_calls, 4);
+    inner->list_answer = std::unexpected(offline());
+    EXPECT_EQ(repo.pull_request_listing("acme", "Web", PrListFilter::created).error(), offline());
+}
+
 TEST_F(CachedPrRepositoryTest, TheThreeCachedReadsRoundTripTheirRecords)
 {
     ASSERT_TRUE(repo.get_pull_request("acme", "repo-1", 7));

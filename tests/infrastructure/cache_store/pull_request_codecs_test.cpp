@@ -122,6 +122,59 @@ constexpr std::string_view sample_row_text =
     R"("project":"Proj","web_url":"https://example.invalid/pr/42","is_draft":false,"source_commit_id":"abc",)"
     R"("merge_status":"succeeded","merge_commit_id":null})";
 
+// What a listing shows of each pull request, owned, so that two listings can be compared.
+struct Shown {
+    std::uint32_t id;
+    std::string title, author, source_branch, target_branch;
+    PrStatus status;
+    PrBuildStatus build_status;
+    UtcInstant created_at;
+    std::string repo_id, repository_name, project, web_url;
+    std::vector<std::pair<std::string, ReviewerVote>> reviewers;
+    bool operator==(Shown const&) const = default;
+};
+
+std::vector<Shown> shown_by(PullRequestListing const& listing)
+{
+    std::vector<Shown> shown;
+    listing.for_each([&](PullRequestSummary const& pr) {
+        Shown one{pr.id, std::string(pr.title), std::string(pr.author), std::string(pr.source_branch),
+                  std::string(pr.target_branch), pr.status, pr.build_status, pr.created_at, std::string(pr.repo_id),
+                  std::string(pr.repository_name), std::string(pr.project), std::string(pr.web_url), {}};
+        for (auto const& reviewer : pr.reviewers)
+            one.reviewers.emplace_back(std::string(reviewer.id), reviewer.vote);
+        shown.push_back(std::move(one));
+    });
+    EXPECT_EQ(shown.size(), listing.size());
+    return shown;
+}
+
+// Read in place, a stored list shows what its records show: stored as it is and compressed,
+// with repeated, empty, absent and blank texts.
+TEST(PullRequestCodecs, AStoredListReadInPlaceShowsWhatItsRecordsShow)
+{
+    for (std::uint32_t const count : {0U, 1U, 250U, 3000U}) {
+        SCOPED_TRACE(count);
+        auto list = varied_list(count);
+        if (count > 0)
+            list.front().repository_name = " ";
+        auto const payload = encode_pull_request_list(list);
+        ASSERT_TRUE(payload.has_value());
+        auto const stored = open_pull_request_listing(*payload);
+        ASSERT_NE(stored, nullptr);
+        auto const decoded = decode_pull_request_list(*payload);
+        ASSERT_TRUE(decoded.has_value());
+        std::vector<Shown> const from_records = shown_by(PullRequestRecords(*decoded));
+        ASSERT_EQ(from_records.size(), count);
+        EXPECT_EQ(shown_by(*stored), from_records);
+        // Twice: reading it does not use it up.
+        EXPECT_EQ(shown_by(*stored), from_records);
+    }
+    // The rows of older builds only decode: a listing of them takes the records' road.
+    std::string const row(sample_row_text);
+    EXPECT_EQ(open_pull_request_listing("[" + row + "]"), nullptr);
+}
+
 std::string le32(std::uint32_t value)
 {
     std::string bytes(4, '\0');
@@ -250,6 +303,7 @@ TEST(PullRequestCodecs, ACompactListThatDoesNotReadIsNoEntry)
     for (std::size_t size = 0; size < whole.size(); ++size) {
         SCOPED_TRACE(size);
         EXPECT_FALSE(decode_pull_request_list(std::string_view(whole).substr(0, size)).has_value());
+        EXPECT_EQ(open_pull_request_listing(whole.substr(0, size)), nullptr);
     }
 
     auto changed = [&](std::size_t at, std::string_view bytes) {
@@ -284,6 +338,7 @@ TEST(PullRequestCodecs, ACompactListThatDoesNotReadIsNoEntry)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(decode_pull_request_list(c.payload).has_value());
+        EXPECT_EQ(open_pull_request_listing(c.payload), nullptr);
     }
 
     // The texts that may be absent read as absent.
@@ -335,6 +390,7 @@ TEST(PullRequestCodecs, ALargeListIsStoredCompressedAndReadsBackWholeOrNotAtAll)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(decode_pull_request_list(c.payload).has_value());
+        EXPECT_EQ(open_pull_request_listing(c.payload), nullptr);
     }
 }
 

@@ -25,7 +25,7 @@ std::int8_t my_vote_of(PullRequest const& pull_request, std::string_view user_id
 }
 
 template <class Text>
-void fill_pr_list_item(PrListItemOf<Text>& item, PullRequest const& pull_request, std::string_view user_id)
+void fill_pr_list_item(PrListItemOf<Text>& item, PullRequestSummary const& pull_request, std::string_view user_id)
 {
     item.id = pull_request.id;
     item.title = pull_request.title;
@@ -35,7 +35,7 @@ void fill_pr_list_item(PrListItemOf<Text>& item, PullRequest const& pull_request
     item.status = pull_request.status;
     item.build_status = pull_request.build_status;
     item.approved_count = static_cast<std::uint64_t>(std::ranges::count_if(
-        pull_request.reviewers, [](PrReviewer const& reviewer) { return is_approving(reviewer.vote); }));
+        pull_request.reviewers, [](PrReviewerMark const& reviewer) { return is_approving(reviewer.vote); }));
     item.reviewer_count = pull_request.reviewers.size();
     item.created_at.clear();
     append_rfc3339_utc(item.created_at, pull_request.created_at);
@@ -51,25 +51,27 @@ void fill_pr_list_item(PrListItemOf<Text>& item, PullRequest const& pull_request
 PrListItemDto pr_list_item_from_record(PullRequest const& pull_request, std::string_view user_id)
 {
     PrListItemDto item;
-    fill_pr_list_item(item, pull_request, user_id);
+    std::vector<PrReviewerMark> marks;
+    fill_pr_list_item(item, summary_of(pull_request, marks), user_id);
     return item;
 }
 
-std::string pr_list_items_json(std::span<PullRequest const> pull_requests, std::string_view user_id)
+std::string pr_list_items_json(PullRequestListing const& pull_requests, std::string_view user_id)
 {
     json::Writer out;
-    // One item viewing each record's texts in turn: no list of items and no text copied; only
+    // One item viewing each summary's texts in turn: no list of items and no text copied; only
     // the time is written, into the buffer the previous item left.
     PrListItemView item;
     out.begin_array();
     bool first = true;
-    json::write_array_elements(out, pull_requests, [&](PullRequest const& pull_request) {
+    std::size_t const count = pull_requests.size();
+    pull_requests.for_each([&](PullRequestSummary const& pull_request) {
         fill_pr_list_item(item, pull_request, user_id);
         json::ValueWriter<PrListItemView>::write(out, item);
         // Room for the rest at twice the first item's size, so that a long list's text is not
         // copied again each time it outgrows its buffer; room never written is never touched.
         if (std::exchange(first, false))
-            out.reserve(out.text().size() * 2 * pull_requests.size());
+            out.reserve(out.text().size() * 2 * count);
     });
     out.end_array();
     return out.take();

@@ -11,13 +11,14 @@
 #include "application/commands/payloads/pr_payloads.hpp"
 #include "domain/pr_changes.hpp"
 #include "domain/pull_request.hpp"
+#include "domain/pull_request_listing.hpp"
 
 namespace brinkel::commands {
 
 // awaitingMyVote is awaits_vote_of (domain/awaiting_vote.hpp).
 PrListItemDto pr_list_item_from_record(PullRequest const& pull_request, std::string_view user_id);
 // The list's IPC text: exactly the JSON of the items pr_list_item_from_record makes, in order.
-std::string pr_list_items_json(std::span<PullRequest const> pull_requests, std::string_view user_id);
+std::string pr_list_items_json(PullRequestListing const& pull_requests, std::string_view user_id);
 
 // myVote, unlike awaitingMyVote, finds the user's reviewer ignoring ASCII case.
 PrDetailDto pr_detail_from_record(PullRequest const& pull_request, std::string_view user_id);
