@@ -198,8 +198,22 @@ struct CompactRecord {
     char const* reviewers;
     std::uint32_t reviewer_count;
 
+    // A reviewer's text references and codes, as stored.
+    struct Reviewer {
+        std::uint32_t id;
+        std::uint32_t name;
+        std::uint8_t vote;
+        std::uint8_t required;
+    };
+
     std::uint32_t id() const { return compact::load_u32(at); }
     UtcInstant created_at() const { return utc_instant_from_epoch_millis(compact::load_i64(at + 4)); }
+    Reviewer reviewer(std::uint32_t i) const
+    {
+        char const* const one = reviewers + i * reviewer_size;
+        return {compact::load_u32(one), compact::load_u32(one + 4), static_cast<std::uint8_t>(one[8]),
+                static_cast<std::uint8_t>(one[9])};
+    }
 };
 
 // Calls `visit(record)` for each record in turn, each checked before it is visited; false at
@@ -229,11 +243,9 @@ bool read_compact_list(CompactList const& list, Visit&& visit)
         if (bad)
             return false;
         for (std::uint32_t i = 0; i < one.reviewer_count; ++i) {
-            char const* const at = reviewer + i * reviewer_size;
-            std::uint32_t const id = compact::load_u32(at);
-            std::uint32_t const name = compact::load_u32(at + 4);
-            if (id == 0 || !list.texts.holds(id) || name == 0 || !list.texts.holds(name)
-                || static_cast<std::uint8_t>(at[8]) >= vote_codes.count || static_cast<std::uint8_t>(at[9]) > 1)
+            auto const [id, name, vote, required] = one.reviewer(i);
+            if (id == 0 || !list.texts.holds(id) || name == 0 || !list.texts.holds(name) || vote >= vote_codes.count
+                || required > 1)
                 return false;
         }
         reviewer += one.reviewer_count * reviewer_size;
@@ -255,10 +267,9 @@ std::optional<std::vector<PullRequest>> decode_compact_pull_request_list(std::st
         std::vector<PrReviewer> reviewers;
         reviewers.reserve(record.reviewer_count);
         for (std::uint32_t i = 0; i < record.reviewer_count; ++i) {
-            char const* const at = record.reviewers + i * reviewer_size;
-            reviewers.emplace_back(compact::TextOf{texts.view(compact::load_u32(at))},
-                                   compact::TextOf{texts.view(compact::load_u32(at + 4))},
-                                   votes[static_cast<std::uint8_t>(at[8])], at[9] == 1);
+            auto const [id, name, vote, required] = record.reviewer(i);
+            reviewers.emplace_back(compact::TextOf{texts.view(id)}, compact::TextOf{texts.view(name)}, votes[vote],
+                                   required == 1);
         }
         auto view = [&](TextField field) { return texts.view(record.text[field]); };
         auto const* const codes = record.codes;
@@ -289,6 +300,15 @@ std::optional<std::vector<PullRequest>> decode_compact_pull_request_list(std::st
     return list;
 }
 
+// A compressed list's plain layout; none when its frame does not read.
+std::optional<std::string> decompressed_list(std::string_view payload)
+{
+    if (payload.size() < compressed_frame_at)
+        return std::nullopt;
+    auto const size = static_cast<std::uint64_t>(compact::load_i64(payload.data() + compressed_size_at));
+    return decompress_payload(payload.substr(compressed_frame_at), size);
+}
+
 // A stored list read in place: the plain layout is kept, each summary viewing its texts.
 class StoredPullRequests final : public PullRequestListing {
 public:
@@ -312,8 +332,8 @@ public:
         read_compact_list(*list_, [&](CompactRecord const& record) {
             marks.clear();
             for (std::uint32_t i = 0; i < record.reviewer_count; ++i) {
-                char const* const at = record.reviewers + i * reviewer_size;
-                marks.push_back({texts.view(compact::load_u32(at)), votes[static_cast<std::uint8_t>(at[8])]});
+                auto const reviewer = record.reviewer(i);
+                marks.push_back({texts.view(reviewer.id), votes[reviewer.vote]});
             }
             auto view = [&](TextField field) { return texts.view(record.text[field]); };
             visit(PullRequestSummary{.id = record.id(),
@@ -375,10 +395,7 @@ std::optional<std::string> encode_pull_request_list(std::vector<PullRequest> con
 std::optional<std::vector<PullRequest>> decode_pull_request_list(std::string_view payload)
 {
     if (compact::begins_with(payload, compressed_list_header)) {
-        if (payload.size() < compressed_frame_at)
-            return std::nullopt;
-        auto const size = static_cast<std::uint64_t>(compact::load_i64(payload.data() + compressed_size_at));
-        auto const plain = decompress_payload(payload.substr(compressed_frame_at), size);
+        auto const plain = decompressed_list(payload);
         if (!plain)
             return std::nullopt;
         return decode_compact_pull_request_list(*plain);
@@ -391,10 +408,7 @@ std::optional<std::vector<PullRequest>> decode_pull_request_list(std::string_vie
 std::unique_ptr<PullRequestListing const> open_pull_request_listing(std::string payload)
 {
     if (compact::begins_with(payload, compressed_list_header)) {
-        if (payload.size() < compressed_frame_at)
-            return nullptr;
-        auto const size = static_cast<std::uint64_t>(compact::load_i64(payload.data() + compressed_size_at));
-        auto plain = decompress_payload(std::string_view(payload).substr(compressed_frame_at), size);
+        auto plain = decompressed_list(payload);
         if (!plain)
             return nullptr;
         return StoredPullRequests::open(std::move(*plain));
