@@ -1,6 +1,7 @@
 import { GitBranch } from "lucide-react";
 import { memo, useId } from "react";
 import type { PrListItemDto } from "../api/types";
+import { useLocale } from "../i18n/locale-store";
 import { translate } from "../i18n/text";
 import { Badge } from "../ui/badge";
 import { cn } from "../ui/cn";
@@ -48,6 +49,8 @@ export const PullRequestCard = memo(function PullRequestCard({
   selected,
   onToggle,
 }: PullRequestCardProps) {
+  // Drawn again only when its own props change: the language is not one of them.
+  useLocale();
   const key = prKey(item);
   const build = buildBadge(item.buildStatus);
   const repository = repositoryLabel(item);

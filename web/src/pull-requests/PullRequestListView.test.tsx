@@ -434,6 +434,19 @@ describe("a long list", () => {
   });
 });
 
+describe("a change of language", () => {
+  it("words the cards already drawn in the new language", async () => {
+    handlers.set("list_pull_requests", () => [pr(1, "Fix login")]);
+    show();
+    const card = await screen.findByText("Fix login");
+    const item = card.closest("li")!;
+    expect(within(item).getByText(catalogs.en["common.message.noBuild"])).toBeTruthy();
+    act(() => setLocale("ko"));
+    expect(within(item).getByText(catalogs.ko["common.message.noBuild"])).toBeTruthy();
+    expect(within(item).queryByText(catalogs.en["common.message.noBuild"])).toBeNull();
+  });
+});
+
 describe("the page's first frame", () => {
   const FORTY = Array.from({ length: 40 }, (_, index) => pr(index + 1, `Change ${index + 1}`));
 

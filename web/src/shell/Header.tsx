@@ -8,6 +8,7 @@ import { pipelineOverviewQuery } from "../data/pipeline-queries";
 import { authorInitials } from "../ui/pr-format";
 import { useNavigationStore } from "../stores/navigation-store";
 import { useWorkspaceStore } from "../stores/workspace-store";
+import { useLocale } from "../i18n/locale-store";
 import { translate } from "../i18n/text";
 import { Button } from "../ui/button";
 import { WorkspaceSelector } from "../workspace/WorkspaceSelector";
@@ -50,6 +51,7 @@ function ViewHeading() {
 }
 
 export function Header({ account }: { account: AccountDto }) {
+  useLocale();
   return (
     <header className="grid h-18 shrink-0 grid-cols-[minmax(360px,1fr)_minmax(260px,1fr)_minmax(300px,1fr)] items-center gap-4 border-b border-border/80 px-5 max-[900px]:grid-cols-[minmax(300px,1fr)_auto]">
       <div className="min-w-0">
