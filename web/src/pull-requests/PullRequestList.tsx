@@ -1,7 +1,7 @@
 import { useCallback, useImperativeHandle, useLayoutEffect, useMemo, useRef, type Ref } from "react";
 import type { PrListItemDto } from "../api/types";
 import { translate } from "../i18n/text";
-import { prKey } from "../ui/pr-format";
+import { prKeyIndex } from "../ui/pr-format";
 import { useFirstFrameRows } from "../ui/first-frame";
 import { Skeleton } from "../ui/skeleton";
 import { useVirtualRows } from "../ui/virtual-rows";
@@ -57,15 +57,15 @@ export function PullRequestList(props: PullRequestListProps) {
 // what concerns it, so that moving the active card draws the two cards it moves between.
 function Cards({ label, items, showReviewRequest, showRepository, active, onActiveKey, onOpen, selection, revealRef }: PullRequestListProps) {
   const activeKey = useActiveKey(active);
-  const getItemKey = useCallback((index: number) => prKey(items[index]), [items]);
-  const tabbableKey = activeKey ?? prKey(items[0]);
+  const keys = useMemo(() => prKeyIndex(items), [items]);
+  const tabbableKey = activeKey ?? keys.keyAt(0);
   // The list's one tab stop stays in the page, so that Tab still reaches the list after a scroll.
-  const tabbableIndex = useMemo(() => items.findIndex((item) => prKey(item) === tabbableKey), [items, tabbableKey]);
+  const tabbableIndex = activeKey === null ? 0 : (keys.indexOf(activeKey) ?? -1);
   const { listRef, virtualizer, whole } = useVirtualRows<HTMLUListElement>({
     count: items.length,
     estimateSize: CARD_ESTIMATE_PX,
     gap: CARD_GAP_PX,
-    getItemKey,
+    getItemKey: keys.keyAt,
     keep: tabbableIndex < 0 ? null : tabbableIndex,
   });
   // A card asked for before it was drawn takes the focus once it is.
@@ -96,7 +96,7 @@ function Cards({ label, items, showReviewRequest, showRepository, active, onActi
   const margin = virtualizer.options.scrollMargin;
   const drawn = useFirstFrameRows(items.length, CARD_MIN_PX, listRef);
   const rows = whole
-    ? items.slice(0, drawn).map((item, index) => ({ item, index, key: prKey(item), top: undefined }))
+    ? items.slice(0, drawn).map((item, index) => ({ item, index, key: keys.keyAt(index), top: undefined }))
     : virtualizer.getVirtualItems().map((row) => ({ item: items[row.index], index: row.index, key: row.key as string, top: row.start - margin }));
   return (
     <ul

@@ -3,7 +3,7 @@ import type { PrListItemDto } from "../api/types";
 import { lazyText, type LazyText } from "../i18n/text";
 import { useNavigationStore } from "../stores/navigation-store";
 import { isPlainShortcut } from "../ui/plain-shortcut";
-import { prKey } from "../ui/pr-format";
+import { prKey, prKeyIndex } from "../ui/pr-format";
 
 export interface ActiveItem {
   key: string | null;
@@ -62,23 +62,23 @@ export function useActiveItem({
 }) {
   const [store] = useState(createActiveItemStore);
   const setActive = store.set;
-  const indexOf = useMemo(() => new Map(items.map((item, index) => [prKey(item), index])), [items]);
+  const keys = useMemo(() => prKeyIndex(items), [items]);
 
   useEffect(() => setActive(START), [generation, setActive]);
   useEffect(() => {
     setActive((previous) => {
       if (items.length === 0) return previous.key === null ? previous : { ...previous, key: null };
-      const found = previous.key === null ? undefined : indexOf.get(previous.key);
+      const found = previous.key === null ? undefined : keys.indexOf(previous.key);
       if (found !== undefined) return found === previous.index ? previous : { key: previous.key, index: found };
       const index = Math.min(previous.index, items.length - 1);
       return { key: prKey(items[index]), index };
     });
-  }, [items, indexOf, setActive]);
+  }, [items, keys, setActive]);
 
   // The window's handler reads the latest of these without being added again on every render.
-  const latest = useRef({ items, indexOf, open, onOpen, announce, reveal });
+  const latest = useRef({ items, keys, open, onOpen, announce, reveal });
   useEffect(() => {
-    latest.current = { items, indexOf, open, onOpen, announce, reveal };
+    latest.current = { items, keys, open, onOpen, announce, reveal };
   });
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -88,7 +88,7 @@ export function useActiveItem({
       const list = now.items;
       if (list.length === 0) return;
       const active = store.get();
-      const at = active.key === null ? undefined : now.indexOf.get(active.key);
+      const at = active.key === null ? undefined : now.keys.indexOf(active.key);
       if (key === "enter") {
         if (at === undefined) return;
         event.preventDefault();
@@ -110,20 +110,20 @@ export function useActiveItem({
 
   const focusItem = useCallback(
     (key: string) => {
-      const index = indexOf.get(key);
+      const index = keys.indexOf(key);
       if (index !== undefined) setActive((previous) => (previous.key === key ? previous : { key, index }));
     },
-    [indexOf, setActive],
+    [keys, setActive],
   );
   // The card of `key`, brought into the page and focused; false when the list has no such card.
   const revealKey = useCallback(
     (key: string) => {
-      const index = indexOf.get(key);
+      const index = keys.indexOf(key);
       if (index === undefined) return false;
       reveal(index, key);
       return true;
     },
-    [indexOf, reveal],
+    [keys, reveal],
   );
   return { store, focusItem, revealKey };
 }

@@ -1,8 +1,10 @@
 import { useCallback, useEffect, useMemo, useRef } from "react";
 import type { PrListItemDto } from "../api/types";
 import type { PrListSource } from "../data/pr-list-reads";
-import { pairId } from "./batch/batch-controller";
+import { pairId, type BatchPair } from "./batch/batch-controller";
 import { useBatchApproval } from "./batch/use-batch-approval";
+
+const NO_PAIRS: readonly BatchPair[] = [];
 
 // The batch approval as the list meets it: the pairs it may pick from, Escape to leave the
 // picking, the focus back on "Select PRs" afterwards, and the selection the cards show.
@@ -11,8 +13,15 @@ export function useListBatch(source: PrListSource, items: readonly PrListItemDto
   const { controller } = batch;
   const phase = batch.state.phase;
 
-  const activePairs = useMemo(() => items.filter((item) => item.status === "active").map((item) => ({ repoId: item.repoId, prId: item.id })), [items]);
-  useEffect(() => controller.listChanged(activePairs), [activePairs, controller]);
+  // Only what is picked from needs the pairs: a long list does not make them each time it comes in.
+  const selecting = phase === "selecting";
+  const activePairs = useMemo(
+    () => (selecting ? items.filter((item) => item.status === "active").map((item) => ({ repoId: item.repoId, prId: item.id })) : NO_PAIRS),
+    [items, selecting],
+  );
+  useEffect(() => {
+    if (selecting) controller.listChanged(activePairs);
+  }, [selecting, activePairs, controller]);
 
   useEffect(() => {
     if (phase !== "selecting") return;

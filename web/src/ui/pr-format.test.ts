@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { setLocale } from "../i18n/locale-store";
 import { formatLastRefreshed, formatRelativeAge } from "../i18n/relative-time";
-import { authorInitials, repositoryLabel } from "./pr-format";
+import type { PrListItemDto } from "../api/types";
+import { authorInitials, prKey, prKeyIndex, repositoryLabel } from "./pr-format";
 
 const NOW = Date.parse("2026-12-15T12:00:00Z");
 const MIN = 60_000;
@@ -60,5 +61,30 @@ describe("card labels", () => {
     { repositoryName: "", repoId: " ", expected: "Unknown repository" },
   ])("repository label of '$repositoryName'/'$repoId'", ({ repositoryName, repoId, expected }) => {
     expect(repositoryLabel({ repositoryName, repoId })).toBe(expected);
+  });
+});
+
+describe("prKeyIndex", () => {
+  const items = [
+    { repoId: "r1", id: 7 },
+    { repoId: "r2", id: 7 },
+    { repoId: "r1", id: 70 },
+    { repoId: "r1:7", id: 0 },
+  ] as unknown as PrListItemDto[];
+
+  it("gives each item's key and finds each key where it stands", () => {
+    const index = prKeyIndex(items);
+    items.forEach((item, at) => {
+      expect(index.keyAt(at)).toBe(prKey(item));
+      expect(index.indexOf(prKey(item))).toBe(at);
+    });
+    expect(index.indexOf("r2:70")).toBeUndefined();
+  });
+
+  it("is made once per list, and a new list gets its own", () => {
+    expect(prKeyIndex(items)).toBe(prKeyIndex(items));
+    const next = [items[2], items[0]];
+    expect(prKeyIndex(next).indexOf("r1:7")).toBe(1);
+    expect(prKeyIndex(items).indexOf("r1:7")).toBe(0);
   });
 });
