@@ -2,6 +2,7 @@ import { QueryClientProvider } from "@tanstack/react-query";
 import { lazy, StrictMode, Suspense } from "react";
 import { createRoot } from "react-dom/client";
 import { prefetchFirstScreen } from "./data/first-screen";
+import { prepareFormatters } from "./i18n/formatters";
 import { queryClient } from "./data/query-client";
 import { currentWindowLabel } from "./lib/bridge";
 import { askFirstSettings, PreferencesProvider } from "./preferences/PreferencesProvider";
@@ -20,6 +21,7 @@ const isTray = currentWindowLabel() === "tray-popover";
 // views' to show: they ask again with their own retries.
 const firstSettings = askFirstSettings();
 const firstScreen = isTray ? Promise.resolve() : prefetchFirstScreen(queryClient);
+prepareFormatters();
 const FIRST_SCREEN_WAIT_MS = 300;
 holdRowsForFirstFrame();
 void Promise.race([

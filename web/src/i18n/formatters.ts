@@ -56,6 +56,13 @@ export function formattersFor(locale: string): Formatters {
   return set;
 }
 
+// The first formatter the page builds also loads the platform's locale data, some 20 ms in the
+// desktop window's script engine: built while the first screen's answers are on their way, it
+// is off the path to the first rows, which show relative times.
+export function prepareFormatters(): void {
+  void formattersFor(getLocale()).relative;
+}
+
 export function formatNumber(n: number): string {
   return formattersFor(getLocale()).number.format(n);
 }
