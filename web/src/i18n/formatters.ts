@@ -56,7 +56,7 @@ export function formattersFor(locale: string): Formatters {
   return set;
 }
 
-// The first formatter the page builds also loads the platform's locale data, some 20 ms in the
+// The first formatter the page builds also loads the platform's locale data, some 17 ms in the
 // desktop window's script engine: built while the first screen's answers are on their way, it
 // is off the path to the first rows, which show relative times.
 export function prepareFormatters(): void {

@@ -1,4 +1,4 @@
-import { useCallback, useImperativeHandle, useLayoutEffect, useMemo, useRef, type Ref } from "react";
+import { useCallback, useImperativeHandle, useLayoutEffect, useRef, type Ref } from "react";
 import type { PrListItemDto } from "../api/types";
 import { translate } from "../i18n/text";
 import { prKeyIndex } from "../ui/pr-format";
@@ -57,7 +57,7 @@ export function PullRequestList(props: PullRequestListProps) {
 // what concerns it, so that moving the active card draws the two cards it moves between.
 function Cards({ label, items, showReviewRequest, showRepository, active, onActiveKey, onOpen, selection, revealRef }: PullRequestListProps) {
   const activeKey = useActiveKey(active);
-  const keys = useMemo(() => prKeyIndex(items), [items]);
+  const keys = prKeyIndex(items);
   const tabbableKey = activeKey ?? keys.keyAt(0);
   // The list's one tab stop stays in the page, so that Tab still reaches the list after a scroll.
   const tabbableIndex = activeKey === null ? 0 : (keys.indexOf(activeKey) ?? -1);

@@ -1,9 +1,9 @@
-import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from "react";
 import type { PrListItemDto } from "../api/types";
 import { lazyText, type LazyText } from "../i18n/text";
 import { useNavigationStore } from "../stores/navigation-store";
 import { isPlainShortcut } from "../ui/plain-shortcut";
-import { prKey, prKeyIndex } from "../ui/pr-format";
+import { prKeyIndex } from "../ui/pr-format";
 
 export interface ActiveItem {
   key: string | null;
@@ -62,7 +62,7 @@ export function useActiveItem({
 }) {
   const [store] = useState(createActiveItemStore);
   const setActive = store.set;
-  const keys = useMemo(() => prKeyIndex(items), [items]);
+  const keys = prKeyIndex(items);
 
   useEffect(() => setActive(START), [generation, setActive]);
   useEffect(() => {
@@ -71,7 +71,7 @@ export function useActiveItem({
       const found = previous.key === null ? undefined : keys.indexOf(previous.key);
       if (found !== undefined) return found === previous.index ? previous : { key: previous.key, index: found };
       const index = Math.min(previous.index, items.length - 1);
-      return { key: prKey(items[index]), index };
+      return { key: keys.keyAt(index), index };
     });
   }, [items, keys, setActive]);
 
@@ -99,7 +99,7 @@ export function useActiveItem({
       const from = at ?? Math.min(active.index, list.length - 1);
       const next = Math.min(list.length - 1, Math.max(0, from + (key === "j" ? 1 : -1)));
       const item = list[next];
-      const nextKey = prKey(item);
+      const nextKey = now.keys.keyAt(next);
       setActive({ key: nextKey, index: next });
       now.announce(lazyText("common.message.prValueValueSelected", { p0: item.id, p1: item.title }), true);
       now.reveal(next, nextKey);
