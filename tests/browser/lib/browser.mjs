@@ -16,6 +16,32 @@ export async function launchBrowser(extra = []) {
   return chromium.launch({ executablePath: process.env.BRINKEL_CHROMIUM ?? "/usr/bin/chromium", args: [...FLAGS, ...extra] });
 }
 
+// What each page showed when it was closed: a failure reports it, since the test's own
+// cleanup has closed the page by then.
+const closedPages = [];
+
+export function takeClosedPages() {
+  return closedPages.splice(0);
+}
+
+function pageState(page, problems) {
+  return page
+    .evaluate(() => {
+      const texts = (selector) =>
+        [...document.querySelectorAll(selector)].map((e) => e.textContent?.trim()).filter((t) => t);
+      const active = document.activeElement;
+      return {
+        address: location.pathname + location.hash.replace(/token=[^&]*/, "token=…"),
+        alerts: texts('[role="alert"]'),
+        announcements: texts('[aria-live], [role="status"]'),
+        dialogs: texts('[role="dialog"], [role="alertdialog"]').map((t) => t.slice(0, 200)),
+        focus: active ? active.cloneNode(false).outerHTML.slice(0, 200) : null,
+      };
+    })
+    .then((state) => JSON.stringify({ ...state, problems }, null, 1))
+    .catch((error) => `the page could not be read: ${error.message}`);
+}
+
 // A page that records what the browser refused or reported, so a test can assert none.
 export async function openPage(browser, url) {
   const context = await browser.newContext();
@@ -26,7 +52,11 @@ export async function openPage(browser, url) {
   });
   page.on("pageerror", (error) => problems.push(String(error)));
   const response = await page.goto(url);
-  return { page, response, problems, close: () => context.close() };
+  const close = async () => {
+    closedPages.push(await pageState(page, problems));
+    await context.close();
+  };
+  return { page, response, problems, close };
 }
 
 // Runs one IPC call from inside the page, with the page's own token and origin, as its
