@@ -154,9 +154,16 @@ test("with the server gone, the list stays on screen, marked stale, under the of
 
     // The refresh finds the network gone and answers the stored copy: the list stays, marked
     // as outdated, and the user hears that nothing was refreshed.
-    await page.getByRole("button", { name: text("en", "common.message.refreshPrList") }).click();
-    const kept = text("en", "common.message.couldNotRefreshPrsKeepingThePreviousList");
-    await page.getByTestId("pr-list-announcement").getByText(kept).waitFor({ timeout: limit });
+    // The button is disabled while the tab is fetching, and the polls with the server gone
+    // fetch often: a press that lands in one of them is not taken, and the user presses again.
+    const refresh = page.getByRole("button", { name: text("en", "common.message.refreshPrList") });
+    const kept = page.getByTestId("pr-list-announcement").getByText(text("en", "common.message.couldNotRefreshPrsKeepingThePreviousList"));
+    for (const until = Date.now() + limit; ; ) {
+      await refresh.click({ timeout: limit });
+      const heard = await kept.waitFor({ timeout: 10_000 }).then(() => true, () => false);
+      if (heard) break;
+      assert.ok(Date.now() < until, "no refresh without network was announced");
+    }
     assert.deepEqual(await shownKeys(page), lists.all_active.map(keyOf), "a refresh without network keeps the list");
     await page.getByTestId("pr-list-stale").waitFor({ timeout: limit });
     await page.getByTestId("pr-tab-stale").first().waitFor();
