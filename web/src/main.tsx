@@ -10,6 +10,7 @@ import { AppShell } from "./shell/AppShell";
 import "./styles/index.css";
 import { holdRowsForFirstFrame } from "./ui/first-frame";
 import { UpdatePanel } from "./ui/update-panel/UpdatePanel";
+import { warmUpFirstScreen } from "./ui/warm-up";
 
 // The popover's window loads the same page; neither window reads the other's view.
 const TrayPopoverView = lazy(() => import("./tray/TrayPopoverView").then((m) => ({ default: m.TrayPopoverView })));
@@ -21,7 +22,8 @@ const isTray = currentWindowLabel() === "tray-popover";
 // views' to show: they ask again with their own retries.
 const firstSettings = askFirstSettings();
 const firstScreen = isTray ? Promise.resolve() : prefetchFirstScreen(queryClient);
-prepareFormatters();
+if (isTray) prepareFormatters();
+else warmUpFirstScreen();
 const FIRST_SCREEN_WAIT_MS = 300;
 holdRowsForFirstFrame();
 void Promise.race([

@@ -450,11 +450,12 @@ describe("a change of language", () => {
 describe("the page's first frame", () => {
   const FORTY = Array.from({ length: 40 }, (_, index) => pr(index + 1, `Change ${index + 1}`));
 
-  // The first guess, half the window's rows, either reaches the window's bottom edge, or falls
-  // short and the rows that fill the rest are drawn before the frame.
+  // The first guess, the rows of the least height that fill the whole window, either reaches
+  // the window's bottom edge, or falls short and the rows that fill the rest are drawn before
+  // the frame.
   it.each([
-    { listTop: 0, rowPx: 140, firstFrame: 6 },
-    { listTop: 100, rowPx: 84, firstFrame: 6 + 3 },
+    { listTop: 0, rowPx: 140, firstFrame: 11 },
+    { listTop: 100, rowPx: 40, firstFrame: 11 + 4 },
   ])("draws only the cards from the list's top to the window's bottom edge, then all of them after that frame, in order (rows of $rowPx px from $listTop px)", async ({ listTop, rowPx, firstFrame }) => {
     vi.spyOn(window, "innerHeight", "get").mockReturnValue(700);
     vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
@@ -466,7 +467,7 @@ describe("the page's first frame", () => {
     holdRowsForFirstFrame();
     show();
     await waitFor(() => expect(cards().length).toBeGreaterThan(0));
-    // Half of 700 px holds at most five cards of 70 px and part of a sixth.
+    // 700 px hold ten cards of 70 px at most, and part of an eleventh.
     expect(cards().map((card) => card.getAttribute("data-pr-key"))).toEqual(FORTY.slice(0, firstFrame).map((p) => `r1:${p.id}`));
     expect(cards()[0].closest("li")?.getAttribute("aria-setsize")).toBe("40");
     await waitFor(() => expect(cards().length).toBe(40));

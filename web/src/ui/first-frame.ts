@@ -20,9 +20,10 @@ export function firstFrameRows(height: number, rowHeight: number): number {
 // that reach from the list's top to the window's bottom edge. The held rows are drawn once that
 // frame is painted.
 export function useFirstFrameRows(count: number, rowHeight: number, list: RefObject<HTMLElement | null>): number {
-  // A list starts below the page's header and the view's own controls: half the window's
-  // rows is a first guess, made good before the frame is painted if it falls short.
-  const [limit, setLimit] = useState(() => (holding ? firstFrameRows(window.innerHeight / 2, rowHeight) : Infinity));
+  // The rows that fill the whole window, though the list starts below the page's header and
+  // the view's own controls: a guess that falls short is made good before the frame is painted,
+  // by a second drawing that also runs the first one's effects before that frame.
+  const [limit, setLimit] = useState(() => (holding ? firstFrameRows(window.innerHeight, rowHeight) : Infinity));
   const held = count > limit;
   useLayoutEffect(() => {
     if (limit === Infinity) return;
