@@ -6,10 +6,12 @@ import { Button } from "../ui/button";
 import { CreatePrButton } from "../ui/create-pr-button";
 import { PR_FILTER_TABS } from "../ui/pr-format";
 import { RefreshButton } from "../ui/refresh-button";
-import { FilterTabsList, FilterTabsTrigger } from "../ui/tabs";
+import { FilterTabsList, FilterTabsTrigger, tabId, tabPanelId } from "../ui/tabs";
 import type { TabView } from "./tab-view";
 
 export interface PrListToolbarProps {
+  // Names the tabs and their panels, which the list draws itself.
+  tabsId: string;
   tab: PrListFilter;
   tabs: readonly TabView[];
   repository: { repoId: string; name: string } | null;
@@ -23,7 +25,7 @@ export interface PrListToolbarProps {
 }
 
 // The tabs with their counts, and what acts on the lists: create, select for a batch, refresh.
-export function PrListToolbar({ tab, tabs, repository, canSelect, showSelect, selectRef, onSelect, refreshing, refreshDisabled, onRefresh }: PrListToolbarProps) {
+export function PrListToolbar({ tabsId, tab, tabs, repository, canSelect, showSelect, selectRef, onSelect, refreshing, refreshDisabled, onRefresh }: PrListToolbarProps) {
   const current = tabs[Math.max(0, PR_FILTER_TABS.findIndex((t) => t.filter === tab))];
   return (
     <div tabIndex={-1} data-batch-toolbar className="flex flex-wrap items-center gap-3 outline-none">
@@ -36,6 +38,8 @@ export function PrListToolbar({ tab, tabs, repository, canSelect, showSelect, se
             <FilterTabsTrigger
               key={filter}
               value={filter}
+              id={tabId(tabsId, filter)}
+              aria-controls={tabPanelId(tabsId, filter)}
               count={state.count}
               countLabel={countLabel}
               selected={filter === tab}

@@ -121,6 +121,10 @@ describe("reading the lists", () => {
       fireEvent.mouseDown(tab(filter));
       expect(cards().map((card) => card.getAttribute("data-pr-key")), filter).toEqual(LISTS[filter].map((p) => `r1:${p.id}`));
       expect(tab(filter).getAttribute("aria-label"), filter).toBe(`${TAB_LABEL[filter]} (${LISTS[filter].length})`);
+      // The one panel shown is the chosen tab's, and each names the other.
+      const panel = screen.getByRole("tabpanel");
+      expect(panel.getAttribute("aria-labelledby"), filter).toBe(tab(filter).id);
+      expect(tab(filter).getAttribute("aria-controls"), filter).toBe(panel.id);
     }
     // Review requests are marked only among all active pull requests.
     expect(cards()[0].getAttribute("aria-label")).toBe("PR #1 Fix login, repository web, review requested");

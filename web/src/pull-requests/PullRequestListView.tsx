@@ -1,4 +1,4 @@
-import { lazy, Suspense, useCallback, useEffect, useRef, useState } from "react";
+import { lazy, Suspense, useCallback, useEffect, useId, useRef, useState } from "react";
 import type { PrListFilter, PrListItemDto } from "../api/types";
 import { prListKey } from "../data/pr-list-reads";
 import { formatDateTime } from "../i18n/formatters";
@@ -8,7 +8,7 @@ import { useNavigationStore } from "../stores/navigation-store";
 import { markKey, usePrListMarks } from "../stores/pr-list-marks";
 import { useWorkspaceStore } from "../stores/workspace-store";
 import { PR_FILTER_TABS } from "../ui/pr-format";
-import { Tabs, TabsContent } from "../ui/tabs";
+import { Tabs, tabId, tabPanelId } from "../ui/tabs";
 import { BatchConfirmDialog } from "./batch/BatchConfirmDialog";
 import { BatchResultsPanel } from "./batch/BatchResultsPanel";
 import { BatchSelectionToolbar } from "./batch/BatchSelectionToolbar";
@@ -49,6 +49,7 @@ export function PullRequestListView() {
 function PullRequestLists({ org, project }: { org: string; project: string }) {
   const accountId = useWorkspaceStore((s) => s.accountId);
   const tab = useNavigationStore((s) => s.prTab);
+  const tabsId = useId();
   const repository = useNavigationStore((s) => s.prRepository);
   const generation = useNavigationStore((s) => s.prGeneration);
   const selectedPr = useNavigationStore((s) => s.selectedPr);
@@ -131,6 +132,7 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
 
         <Tabs value={tab} onValueChange={(value) => useNavigationStore.getState().setPrTab(value as PrListFilter)}>
           <PrListToolbar
+            tabsId={tabsId}
             tab={tab}
             tabs={tabs}
             repository={repository}
@@ -176,27 +178,43 @@ function PullRequestLists({ org, project }: { org: string; project: string }) {
           {PR_FILTER_TABS.map(({ filter, label, empty }, index) => {
             const state = tabs[index];
             return (
-              <TabsContent key={filter} value={filter} className="flex flex-col gap-2">
-                {state.stale && (
-                  <p role="status" data-testid="pr-list-stale" className="text-xs font-medium text-warning-text-strong">
-                    {translate("repository.stale", { time: formatDateTime(state.staleSince) })}
-                  </p>
+              // A panel of its own rather than the tabs library's, whose panel sets its state from
+              // a ref while the page commits its first frame: the list was drawn again inside
+              // that frame, and every effect of the first drawing ran before it.
+              <div
+                key={filter}
+                role="tabpanel"
+                id={tabPanelId(tabsId, filter)}
+                aria-labelledby={tabId(tabsId, filter)}
+                hidden={filter !== tab}
+                tabIndex={0}
+                data-state={filter === tab ? "active" : "inactive"}
+                className="mt-3 flex flex-col gap-2 outline-none"
+              >
+                {filter === tab && (
+                  <>
+                    {state.stale && (
+                      <p role="status" data-testid="pr-list-stale" className="text-xs font-medium text-warning-text-strong">
+                        {translate("repository.stale", { time: formatDateTime(state.staleSince) })}
+                      </p>
+                    )}
+                    <PullRequestList
+                      label={translate(label)}
+                      items={state.items}
+                      loading={state.loading}
+                      errorText={state.errorText}
+                      emptyText={translate(empty)}
+                      showReviewRequest={filter === "all_active"}
+                      showRepository={repository === null}
+                      active={active}
+                      onActiveKey={focusItem}
+                      onOpen={openerOf(filter)}
+                      selection={selection}
+                      revealRef={reveal}
+                    />
+                  </>
                 )}
-                <PullRequestList
-                  label={translate(label)}
-                  items={state.items}
-                  loading={state.loading}
-                  errorText={state.errorText}
-                  emptyText={translate(empty)}
-                  showReviewRequest={filter === "all_active"}
-                  showRepository={repository === null}
-                  active={active}
-                  onActiveKey={focusItem}
-                  onOpen={openerOf(filter)}
-                  selection={filter === tab ? selection : undefined}
-                  revealRef={filter === tab ? reveal : undefined}
-                />
-              </TabsContent>
+              </div>
             );
           })}
         </Tabs>

@@ -30,6 +30,10 @@ export function TabsTrigger({ className, ...props }: ComponentProps<typeof TabsP
   );
 }
 
+// For a panel drawn without `TabsContent`: the tab's and the panel's ids, set on both sides.
+export const tabId = (tabsId: string, value: string) => `${tabsId}-tab-${value}`;
+export const tabPanelId = (tabsId: string, value: string) => `${tabsId}-panel-${value}`;
+
 export function TabsContent({ className, ...props }: ComponentProps<typeof TabsPrimitive.Content>) {
   return <TabsPrimitive.Content data-slot="tabs-content" className={cn("mt-3 outline-none", className)} {...props} />;
 }
