@@ -10,7 +10,7 @@ import { AppShell } from "./shell/AppShell";
 import "./styles/index.css";
 import { holdRowsForFirstFrame } from "./ui/first-frame";
 import { UpdatePanel } from "./ui/update-panel/UpdatePanel";
-import { warmUpFirstScreen } from "./ui/warm-up";
+import { warmUpClassMerger } from "./ui/warm-up";
 
 // The popover's window loads the same page; neither window reads the other's view.
 const TrayPopoverView = lazy(() => import("./tray/TrayPopoverView").then((m) => ({ default: m.TrayPopoverView })));
@@ -21,9 +21,11 @@ const isTray = currentWindowLabel() === "tray-popover";
 // for them: the screen is then drawn once with its rows, not once per answer. Failures are the
 // views' to show: they ask again with their own retries.
 const firstSettings = askFirstSettings();
-const firstScreen = isTray ? Promise.resolve() : prefetchFirstScreen(queryClient);
+const firstScreen = isTray ? Promise.resolve() : prefetchFirstScreen(queryClient, warmUpClassMerger);
+// The formatters' locale data, some 15 ms: in a task of its own once the reads are out, so
+// that the first render finds it built.
 if (isTray) prepareFormatters();
-else warmUpFirstScreen();
+else setTimeout(prepareFormatters, 0);
 const FIRST_SCREEN_WAIT_MS = 300;
 holdRowsForFirstFrame();
 void Promise.race([

@@ -8,18 +8,26 @@ namespace brinkel::platform {
 namespace {
 
 // Runs in the page's own world before any page script: it defines the page's bridge as a
-// non-writable global and talks to the shell only through the private channel that the
-// isolated script hands to this very window.
+// non-writable global. The two worlds share the document, and talk through events dispatched on
+// it: a dispatch runs every world's listeners at once, where a message port's message would
+// travel through another process and back. Only strings cross, so neither world ever holds an
+// object of the other. A call the bridge's world takes is cancelled by it; one that nobody took
+// waits for that world to say it is ready.
 constexpr std::string_view page_source = R"js((() => {
   if (location.protocol !== "brinkel:" || location.host !== "app" || window.top !== window
       || "__BRINKEL_BRIDGE__" in window) return;
   const pending = new Map();
   const listeners = new Map();
   const waiting = [];
-  let port = null;
   let nextId = 1;
   const parse = JSON.parse.bind(JSON);
-  const send = (message) => (port ? port.postMessage(message) : waiting.push(message));
+  // Taken now, before any page script could replace them.
+  const dispatch = document.dispatchEvent.bind(document);
+  const Custom = CustomEvent;
+  const offer = (text) => !dispatch(new Custom("brinkel-bridge-call", { detail: text, cancelable: true }));
+  const send = (text) => {
+    if (waiting.length > 0 || !offer(text)) waiting.push(text);
+  };
   const invoke = (cmd, argsJson) => new Promise((resolve, reject) => {
     let body;
     try {
@@ -31,7 +39,7 @@ constexpr std::string_view page_source = R"js((() => {
     }
     const id = nextId++;
     pending.set(id, { resolve, reject });
-    send([id, body]);
+    send(id + ":" + body);
   });
   const listen = (name, cb) => {
     const key = String(name);
@@ -74,44 +82,53 @@ constexpr std::string_view page_source = R"js((() => {
       }
     }
   };
-  const deliver = ({ data }) => {
-    if (!Array.isArray(data)) return;
-    if (data[0] === "answer") answer(data[1], data[2], data[3]);
-    else if (data[0] === "event") event(data[1], data[2]);
-  };
-  // A subframe or another window may offer a channel too; only this window's own is taken.
-  const accept = (message) => {
-    if (port || message.source !== window || message.data !== "brinkel-bridge" || message.ports.length !== 1) return;
+  // "a<1|0><id>:<json>" settles a call, "e<name length>:<name><json>" is an event, "r" says the
+  // bridge's world is listening.
+  const deliver = (message) => {
+    const text = message.detail;
     message.stopImmediatePropagation();
-    port = message.ports[0];
-    port.onmessage = deliver;
-    for (const queued of waiting.splice(0)) port.postMessage(queued);
+    if (typeof text !== "string") return;
+    const colon = text.indexOf(":");
+    if (text[0] === "a" && colon > 2) {
+      answer(Number(text.slice(2, colon)), text[1] === "1", text.slice(colon + 1));
+    } else if (text[0] === "e" && colon > 1) {
+      const length = Number(text.slice(1, colon));
+      event(text.substr(colon + 1, length), text.slice(colon + 1 + length));
+    } else if (text === "r") {
+      while (waiting.length > 0 && offer(waiting[0])) waiting.shift();
+    }
   };
-  window.addEventListener("message", accept, true);
+  window.addEventListener("brinkel-bridge-deliver", deliver, true);
   const fixed = { configurable: false, enumerable: false, writable: false };
   Object.defineProperty(window, "__BRINKEL_BRIDGE__", { ...fixed, value: Object.freeze({ invoke, listen }) });
 })();
 )js";
 
 // Runs in the shell's own script world, which page scripts and subframes cannot reach: only
-// it sees the message handler, and it forwards requests only while it is the top document of
+// it sees the message handler, and it forwards calls only while it is the top document of
 // the application origin. The shell's answers and events are evaluated here and passed on.
 constexpr std::string_view world_source = R"js((() => {
   const own = () => window.top === window && location.protocol === "brinkel:" && location.host === "app";
   if (!own() || "__BRINKEL_DELIVER__" in window) return;
   const channel = window.webkit.messageHandlers.brinkel;
   const post = channel.postMessage.bind(channel);
-  const { port1, port2 } = new MessageChannel();
-  port1.onmessage = ({ data }) => {
-    if (own() && Array.isArray(data) && data.length === 2 && typeof data[0] === "number"
-        && typeof data[1] === "string")
-      post([data[0], data[1]]);
-  };
-  const answer = (id, ok, text) => port1.postMessage(["answer", id, ok, text]);
-  const event = (name, text) => port1.postMessage(["event", name, text]);
+  const dispatch = document.dispatchEvent.bind(document);
+  window.addEventListener("brinkel-bridge-call", (call) => {
+    const text = call.detail;
+    call.stopImmediatePropagation();
+    if (!own() || typeof text !== "string") return;
+    const colon = text.indexOf(":");
+    const id = Number(text.slice(0, colon));
+    if (colon < 1 || !Number.isSafeInteger(id) || id < 1) return;
+    call.preventDefault();
+    post([id, text.slice(colon + 1)]);
+  }, true);
+  const send = (text) => dispatch(new CustomEvent("brinkel-bridge-deliver", { detail: text }));
+  const answer = (id, ok, text) => send("a" + (ok ? "1" : "0") + id + ":" + text);
+  const event = (name, text) => send("e" + name.length + ":" + name + text);
   const fixed = { configurable: false, enumerable: false, writable: false };
   Object.defineProperty(window, "__BRINKEL_DELIVER__", { ...fixed, value: Object.freeze({ answer, event }) });
-  window.postMessage("brinkel-bridge", "*", [port2]);
+  send("r");
 })();
 )js";
 

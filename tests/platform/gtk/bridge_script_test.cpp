@@ -12,38 +12,42 @@ namespace brinkel::platform {
 namespace {
 
 // Just enough of a browser for the two bridge scripts: frames whose page world and bridge world
-// share a location and a window's messages, message channels that copy what they carry and
-// deliver it later, and a message handler that records what reaches the shell.
+// share a location and a document, events dispatched on that document that run the listeners
+// of both worlds at once, in the order they were added, and a message handler that records
+// what reaches the shell.
 constexpr std::string_view browser_model = R"js(
 var posted = [], seen = [];
-const later = (f) => Promise.resolve().then(f);
-const copy = (value) => JSON.parse(JSON.stringify(value));
-const port = () => ({
-  peer: null, onmessage: null,
-  postMessage(data) { const to = this.peer, sent = copy(data); later(() => to.onmessage && to.onmessage({ data: sent })); },
-});
-class MessageChannel {
-  constructor() { this.port1 = port(); this.port2 = port(); this.port1.peer = this.port2; this.port2.peer = this.port1; }
+class CustomEvent {
+  constructor(type, init = {}) {
+    this.type = type;
+    this.detail = init.detail === undefined ? null : init.detail;
+    this.cancelable = init.cancelable === true;
+    this.defaultPrevented = false;
+    this.stopped = false;
+  }
+  preventDefault() { if (this.cancelable) this.defaultPrevented = true; }
+  stopImmediatePropagation() { this.stopped = true; }
 }
-// A window's message reaches its page world's listeners; `source` is the sender's page world.
-const deliverMessage = (target, source, data, ports = []) => later(() => {
-  let stopped = false;
-  const message = { source, data: copy(data), ports, stopImmediatePropagation() { stopped = true; } };
-  for (const listener of target.listeners) if (!stopped) listener(message);
-});
 const makeFrame = (protocol, host, parent) => {
   const location = { protocol, host };
-  const page = { listeners: [], location };
-  page.addEventListener = (type, listener) => type === "message" && page.listeners.push(listener);
+  const dom = { listeners: [] };
+  const document = {
+    dispatchEvent(event) {
+      for (const listener of [...dom.listeners]) if (!event.stopped && listener.type === event.type) listener.fn(event);
+      return !event.defaultPrevented;
+    },
+  };
+  const addEventListener = (type, fn) => dom.listeners.push({ type, fn });
+  const page = { location, document, addEventListener };
   page.top = parent ? parent.page.top : page;
-  const world = { location, top: parent ? parent.world.top : null, webkit: { messageHandlers: { brinkel: {
-    postMessage(message) { posted.push(message); } } } } };
+  const world = { location, document, addEventListener, top: parent ? parent.world.top : null,
+    webkit: { messageHandlers: { brinkel: { postMessage(message) { posted.push(message); } } } } };
   world.top = world.top || world;
-  world.postMessage = (data, origin, ports) => deliverMessage(page, page, data, ports);
-  return { page, world };
+  return { page, world, dom };
 };
-// Runs a script with `window` and `location` of one world of a frame.
-const runIn = (world, source) => new Function("window", "location", source)(world, world.location);
+// Runs a script with `window`, `location` and `document` of one world of a frame.
+const runIn = (world, source) =>
+  new Function("window", "location", "document", source)(world, world.location, world.document);
 var top = makeFrame("brinkel:", "app");
 )js";
 
@@ -157,25 +161,26 @@ TEST(ScriptStringLiteral, KoreanTextSurvivesUnescaped)
     EXPECT_EQ(engine.text(script_string_literal("창 " "\u2028" " 열기")), "창 \u2028 열기");
 }
 
-TEST(BridgeScript, CallsMadeBeforeTheChannelOpensAreCarriedInOrderAndAnswersSettleThem)
+TEST(BridgeScript, CallsMadeBeforeTheBridgesWorldListensAreCarriedInOrderAndAnswersSettleThem)
 {
     ScriptEngine engine;
     engine.run_in("top", "page", bridge_page_script());
-    // Calls from the first page script, before the bridge's world hands over its channel.
+    // Calls from the first page script, before the bridge's world listens.
     engine.run("const b = top.page.__BRINKEL_BRIDGE__;"
                "b.invoke('echo', JSON.stringify({ text: 'x' })).then(v => seen.push(['ok', v]), e => seen.push(['err', e]));"
                "b.invoke('missing', '{}').then(v => seen.push(['ok', v]), e => seen.push(['err', e]));");
+    EXPECT_EQ(engine.json("posted"), "[]");
     engine.run_in("top", "world", bridge_world_script());
     engine.run("b.invoke('noargs').then(v => seen.push(['ok', v]));");
     EXPECT_EQ(engine.json("posted"),
               R"([[1,"{\"cmd\":\"echo\",\"args\":{\"text\":\"x\"}}"],[2,"{\"cmd\":\"missing\",\"args\":{}}"],[3,"{\"cmd\":\"noargs\",\"args\":{}}"]])");
 
     engine.shell_runs(answer_script(2, IpcReply{false, R"("Command missing not found")"}));
-    engine.shell_runs(answer_script(1, IpcReply{true, R"({"text":"a)" "\u2028" R"(</script>"})"}));
+    engine.shell_runs(answer_script(1, IpcReply{true, R"({"text":"a:)" "\u2028" R"(</script>"})"}));
     engine.shell_runs(answer_script(1, IpcReply{true, R"("a second answer is ignored")"}));
     engine.shell_runs(answer_script(99, IpcReply{true, "1"}));
     EXPECT_EQ(engine.json("seen"),
-              R"([["err","Command missing not found"],["ok",{"text":"a)" "\u2028" R"(</script>"}]])");
+              R"([["err","Command missing not found"],["ok",{"text":"a:)" "\u2028" R"(</script>"}]])");
 }
 
 TEST(BridgeScript, BadArgumentsRejectWithoutPosting)
@@ -194,13 +199,15 @@ TEST(BridgeScript, EventsReachTheirListenersUntilTheyUnsubscribe)
     engine.run("const b = top.page.__BRINKEL_BRIDGE__;"
                "var stopA = b.listen('tick', p => seen.push(['a', p]));"
                "b.listen('tick', p => seen.push(['b', p]));"
+               "b.listen('tick:1', p => seen.push(['colon', p]));"
                "b.listen('other', p => seen.push(['other', p]));");
     engine.shell_runs(event_script("tick", R"({"n":1})"));
     engine.shell_runs(event_script("tick", "{broken"));
+    engine.shell_runs(event_script("tick:1", "\"1:2\""));
     engine.run("stopA()");
     engine.shell_runs(event_script("tick", "2"));
     engine.shell_runs(event_script("nobody", "3"));
-    EXPECT_EQ(engine.json("seen"), R"([["a",{"n":1}],["b",{"n":1}],["b",2]])");
+    EXPECT_EQ(engine.json("seen"), R"([["a",{"n":1}],["b",{"n":1}],["colon","1:2"],["b",2]])");
 }
 
 TEST(BridgeScript, ThePageCannotReplaceTheBridge)
@@ -211,18 +218,23 @@ TEST(BridgeScript, ThePageCannotReplaceTheBridge)
     EXPECT_EQ(engine.text("typeof top.page.__BRINKEL_BRIDGE__.invoke"), "function");
 }
 
-// A channel offered by another window must not carry the page's calls.
-TEST(BridgeScript, TakesOnlyTheChannelOfItsOwnWindow)
+// What a page script dispatches under the bridge's event names goes no further than a call
+// would: the shell gets only calls with an id, and no one else sees the bridge's traffic.
+TEST(BridgeScript, OnlyCallsWithAnIdReachTheShellAndTheBridgesEventsStayBetweenItsWorlds)
 {
     ScriptEngine engine;
-    engine.run("var child = makeFrame('brinkel:', 'app', top); var stolen = [];"
-               "const offered = new MessageChannel(); offered.port1.onmessage = (m) => stolen.push(m.data);");
-    engine.run_in("top", "page", bridge_page_script());
-    engine.run("deliverMessage(top.page, child.page, 'brinkel-bridge', [offered.port2]);");
-    engine.run_in("top", "world", bridge_world_script());
-    engine.run("top.page.__BRINKEL_BRIDGE__.invoke('echo', '{}')");
-    EXPECT_EQ(engine.json("stolen"), "[]");
+    engine.install();
+    engine.run("var overheard = [];"
+               "top.page.addEventListener('brinkel-bridge-call', e => overheard.push(e.detail));"
+               "top.page.addEventListener('brinkel-bridge-deliver', e => overheard.push(e.detail));"
+               "const forge = (detail) => top.page.document.dispatchEvent(new CustomEvent('brinkel-bridge-call', { detail, cancelable: true }));"
+               "var taken = [forge(':{}'), forge('x:{}'), forge('0:{}'), forge('1.5:{}'), forge(['7', '{}']), forge('{}')];"
+               "top.page.__BRINKEL_BRIDGE__.invoke('echo', '{}').then(v => seen.push(v));");
+    engine.shell_runs(answer_script(1, IpcReply{true, "5"}));
+    EXPECT_EQ(engine.json("taken"), "[true,true,true,true,true,true]");
     EXPECT_EQ(engine.json("posted"), R"([[1,"{\"cmd\":\"echo\",\"args\":{}}"]])");
+    EXPECT_EQ(engine.json("overheard"), "[]");
+    EXPECT_EQ(engine.json("seen"), "[5]");
 }
 
 TEST(BridgeScript, NothingReachesTheShellOutsideTheApplicationsTopDocument)
@@ -244,7 +256,7 @@ TEST(BridgeScript, NothingReachesTheShellOutsideTheApplicationsTopDocument)
         engine.install("other");
         EXPECT_EQ(engine.text("typeof other.page.__BRINKEL_BRIDGE__ + ' ' + typeof other.world.__BRINKEL_DELIVER__"),
                   "undefined undefined");
-        EXPECT_EQ(engine.json("other.page.listeners.length"), "0");
+        EXPECT_EQ(engine.json("other.dom.listeners.length"), "0");
     }
 }
 

@@ -13,7 +13,9 @@ import { organizationsQuery, projectsQuery, workspaceSelectionQuery } from "./wo
 // way and nothing is asked twice. The workspace is chosen as its restoration chooses it; a saved
 // workspace found whole is restored here at once, so that the first render already shows it
 // (anything else, a fallback to be saved or a warning, is left to the restoration).
-export async function prefetchFirstScreen(client: QueryClient): Promise<void> {
+// `whileListsAreOut` runs once the lists are asked, the one wait long enough for other work:
+// the earlier reads come back within a few milliseconds each.
+export async function prefetchFirstScreen(client: QueryClient, whileListsAreOut?: () => void): Promise<void> {
   const signedIn = client.fetchQuery(accountQuery);
   // Neither read needs the account's id, only its key does: both go out beside the account's,
   // one round trip sooner, and are kept under its id once it answers. Signed out, they fail
@@ -43,7 +45,7 @@ export async function prefetchFirstScreen(client: QueryClient): Promise<void> {
   // Asked together, and the first screen drawn once with all three: the stored lists answer at
   // once, and the tabs not shown, asked after the shown one, would answer in the middle of that
   // first drawing.
-  await Promise.all(
+  const lists = Promise.all(
     PR_FILTER_TABS.map(({ filter }) =>
       client.prefetchQuery({
         ...prListQuery(source, filter, { enabled: true, polling: false }),
@@ -51,4 +53,6 @@ export async function prefetchFirstScreen(client: QueryClient): Promise<void> {
       }),
     ),
   );
+  whileListsAreOut?.();
+  await lists;
 }

@@ -189,16 +189,23 @@ describe("AppShell", () => {
     expect(api.setWorkspaceSelection).not.toHaveBeenCalled();
   });
 
-  it("asks the saved workspace and the organisations beside the account, and keeps them under its id", async () => {
+  it("asks the saved workspace and the organisations beside the account, keeps them under its id, and waits for the lists last", async () => {
     const answer = deferred<typeof account>();
     api.getAccount.mockReturnValue(answer.promise);
+    const lists = deferred<[]>();
+    api.listPullRequests.mockReturnValue(lists.promise);
     const client = createQueryClient();
-    const ahead = prefetchFirstScreen(client);
+    // How many lists were out each time the wait for them began.
+    const waits: number[] = [];
+    const ahead = prefetchFirstScreen(client, () => waits.push(api.listPullRequests.mock.calls.length));
     await Promise.resolve();
     expect(api.getWorkspaceSelection).toHaveBeenCalledTimes(1);
     expect(api.listOrganizations).toHaveBeenCalledTimes(1);
     answer.resolve(account);
+    await waitFor(() => expect(waits).toEqual([3]));
+    lists.resolve([]);
     await ahead;
+    expect(waits).toEqual([3]);
     expect(client.getQueryData(QueryKeys.workspacePreference("a1"))).toEqual({ organizationId: "o1", projectId: "p1" });
     expect(client.getQueryData(QueryKeys.organizations("a1"))).toEqual([{ name: "contoso", id: "o1" }]);
     expect(api.listProjects).toHaveBeenCalledWith("contoso");
@@ -210,7 +217,9 @@ describe("AppShell", () => {
     api.getWorkspaceSelection.mockRejectedValue({ code: "ADO_UNAUTHORIZED" });
     api.listOrganizations.mockRejectedValue({ code: "ADO_UNAUTHORIZED" });
     const client = createQueryClient();
-    await prefetchFirstScreen(client);
+    const waited = vi.fn();
+    await prefetchFirstScreen(client, waited);
+    expect(waited).not.toHaveBeenCalled();
     // Their failures settle before the test ends: one left unhandled would fail it.
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(client.getQueryCache().getAll().map((query) => query.queryKey)).toEqual([QueryKeys.account]);
