@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { launchBrowser } from "./lib/browser.mjs";
+import { launchBrowser, openPage } from "./lib/browser.mjs";
 import { cutOffElements, faintTexts, settledProblems } from "./lib/page_checks.mjs";
 import { expectedLists, makeFixture, makePullRequests, ORG, PAT, PROJECT } from "./lib/pr_fixture.mjs";
 import { text } from "./lib/texts.mjs";
@@ -22,11 +22,8 @@ after(async () => {
 });
 
 // The window a user with a small screen has.
-async function openSmallWindow(url) {
-  const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
-  const page = await context.newPage();
-  await page.goto(url);
-  return { page, close: () => context.close() };
+function openSmallWindow(url) {
+  return openPage(browser, url, { viewport: { width: 800, height: 600 } });
 }
 
 const keyOf = (pr) => `${pr.repository.id}:${pr.pullRequestId}`;

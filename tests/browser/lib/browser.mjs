@@ -16,12 +16,16 @@ export async function launchBrowser(extra = []) {
   return chromium.launch({ executablePath: process.env.BRINKEL_CHROMIUM ?? "/usr/bin/chromium", args: [...FLAGS, ...extra] });
 }
 
-// What each page showed when it was closed: a failure reports it, since the test's own
-// cleanup has closed the page by then.
+// What each page showed when it was closed, and the pages still open: a failure reports
+// them all, the page the test gave up on among them.
 const closedPages = [];
+const openPages = new Set();
 
-export function takeClosedPages() {
-  return closedPages.splice(0);
+export async function takePageStates() {
+  const states = closedPages.splice(0).map((state) => `--- a page as it was closed ---\n${state}`);
+  for (const { page, problems } of [...openPages]) states.push(`--- a page still open ---\n${await pageState(page, problems)}`);
+  openPages.clear();
+  return states;
 }
 
 function pageState(page, problems) {
@@ -42,17 +46,21 @@ function pageState(page, problems) {
     .catch((error) => `the page could not be read: ${error.message}`);
 }
 
-// A page that records what the browser refused or reported, so a test can assert none.
-export async function openPage(browser, url) {
-  const context = await browser.newContext();
+// A page that records what the browser refused or reported, so a test can assert none;
+// `contextOptions` go to its browser context (a viewport, say).
+export async function openPage(browser, url, contextOptions = {}) {
+  const context = await browser.newContext(contextOptions);
   const page = await context.newPage();
   const problems = [];
   page.on("console", (message) => {
     if (message.type() === "error") problems.push(message.text());
   });
   page.on("pageerror", (error) => problems.push(String(error)));
+  const opened = { page, problems };
+  openPages.add(opened);
   const response = await page.goto(url);
   const close = async () => {
+    if (!openPages.delete(opened)) return;
     closedPages.push(await pageState(page, problems));
     await context.close();
   };

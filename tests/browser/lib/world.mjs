@@ -1,7 +1,7 @@
 // One test's own world: a signed-out keyring, a private home, a fake service over `fixture`
 // and the program runs the test starts. All of them go when it ends, and a failure carries
 // the last words of the latest run and of the fake.
-import { takeClosedPages } from "./browser.mjs";
+import { takePageStates } from "./browser.mjs";
 import { startBrinkel } from "./brinkel.mjs";
 import { startFakeAdo } from "./fake_ado.mjs";
 import { forgetSignIns } from "./keyring.mjs";
@@ -9,7 +9,7 @@ import { makeHome } from "./processes.mjs";
 
 export async function withWorld(fixture, body) {
   forgetSignIns();
-  takeClosedPages();
+  await takePageStates();
   const home = makeHome();
   let fake = await startFakeAdo({ home: home.dir, fixture });
   // The network gone and back: the fake stops, then serves its fixture again on the same port.
@@ -31,7 +31,7 @@ export async function withWorld(fixture, body) {
   } catch (error) {
     if (runs.length > 0) error.message += `\n--- brinkel stderr ---\n${runs.at(-1).stderr().slice(-4000)}`;
     error.message += `\n--- fake stderr ---\n${fake.stderr().slice(-2000)}`;
-    for (const state of takeClosedPages()) error.message += `\n--- a page as it was closed ---\n${state}`;
+    for (const state of await takePageStates()) error.message += `\n${state}`;
     throw error;
   } finally {
     for (const brinkel of runs) await brinkel.stop();
