@@ -28,8 +28,17 @@ export async function takePageStates() {
   return states;
 }
 
+// A new test's start: what earlier tests left behind is theirs, not read.
+export function forgetPageStates() {
+  closedPages.length = 0;
+  openPages.clear();
+}
+
+// A page stuck in its script would hold the report back for good: it is given a few seconds.
+const PAGE_STATE_MS = 5_000;
+
 function pageState(page, problems) {
-  return page
+  const reading = page
     .evaluate(() => {
       const texts = (selector) =>
         [...document.querySelectorAll(selector)].map((e) => e.textContent?.trim()).filter((t) => t);
@@ -44,6 +53,11 @@ function pageState(page, problems) {
     })
     .then((state) => JSON.stringify({ ...state, problems }, null, 1))
     .catch((error) => `the page could not be read: ${error.message}`);
+  let timer;
+  const late = new Promise((resolve) => {
+    timer = setTimeout(() => resolve(`the page did not answer within ${PAGE_STATE_MS} ms; problems: ${JSON.stringify(problems)}`), PAGE_STATE_MS);
+  });
+  return Promise.race([reading, late]).finally(() => clearTimeout(timer));
 }
 
 // A page that records what the browser refused or reported, so a test can assert none;

@@ -1,7 +1,7 @@
 // One test's own world: a signed-out keyring, a private home, a fake service over `fixture`
 // and the program runs the test starts. All of them go when it ends, and a failure carries
 // the last words of the latest run and of the fake.
-import { takePageStates } from "./browser.mjs";
+import { forgetPageStates, takePageStates } from "./browser.mjs";
 import { startBrinkel } from "./brinkel.mjs";
 import { startFakeAdo } from "./fake_ado.mjs";
 import { forgetSignIns } from "./keyring.mjs";
@@ -9,7 +9,7 @@ import { makeHome } from "./processes.mjs";
 
 export async function withWorld(fixture, body) {
   forgetSignIns();
-  await takePageStates();
+  forgetPageStates();
   const home = makeHome();
   let fake = await startFakeAdo({ home: home.dir, fixture });
   // The network gone and back: the fake stops, then serves its fixture again on the same port.
