@@ -16,7 +16,6 @@
 #include "platform/gtk/main_loop_call.hpp"
 #include "platform/gtk/navigation_policy.hpp"
 #include "platform/gtk/page_scheme.hpp"
-#include "platform/gtk/program_icon.hpp"
 #include "platform/gtk/status_notifier_item.hpp"
 #include "platform/gtk/x11_hot_keys.hpp"
 #include "platform/shell/ipc_message.hpp"
@@ -279,10 +278,6 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(PageSource const& pages, Shel
     if (!gtk_init_check(nullptr, nullptr))
         return std::unexpected(AppError::internal("GTK cannot open a display"));
     std::unique_ptr<GtkShell> shell(new GtkShell(pages, std::move(handlers), std::move(options)));
-    if (GdkPixbuf* icon = load_program_icon(pages)) {
-        gtk_window_set_default_icon(icon);
-        g_object_unref(icon);
-    }
     auto& toolkit = *shell->toolkit_;
     mark_start_step("gtk-ready");
     toolkit.loop = g_main_loop_new(nullptr, FALSE);
@@ -302,7 +297,6 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(PageSource const& pages, Shel
     webkit_web_context_set_cache_model(toolkit.context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_page_scheme(toolkit.context, pages);
     g_signal_connect(toolkit.context, "download-started", G_CALLBACK(GtkShellSignals::download_started), nullptr);
-    set_default_window_icons(pages);
     toolkit.settings = webkit_settings_new();
     webkit_settings_set_javascript_can_open_windows_automatically(toolkit.settings, FALSE);
     webkit_settings_set_enable_developer_extras(toolkit.settings, FALSE);
@@ -416,6 +410,12 @@ Status GtkShell::create_window(std::string_view label)
     windows_.emplace(window.label, std::move(owned));
     std::string const address = fmt::format("{}/{}", gtk_page_origin_text, entry->url);
     webkit_web_view_load_uri(window.view, address.c_str());
+    // Once the first page is asked for, so that its web process starts while the logo decodes,
+    // and before any window is shown, so that each one has it.
+    if (!window_icons_set_) {
+        set_default_window_icons(pages_);
+        window_icons_set_ = true;
+    }
     if (entry->visible_when_created)
         gtk_window_present(toplevel);
     mark_start_step("window");

@@ -107,6 +107,7 @@ private:
     std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;
     std::shared_ptr<Alive> alive_;
     std::atomic<int> exit_code_{0};
+    bool window_icons_set_ = false;
     std::unique_ptr<StatusNotifierItem> tray_;
     struct HotKey;
     std::vector<std::unique_ptr<HotKey>> hot_keys_;

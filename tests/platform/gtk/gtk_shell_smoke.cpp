@@ -269,12 +269,11 @@ std::vector<std::string> mapped_libraries(std::string_view part)
 
 TEST_F(GtkShellSmoke, CommandsEventsThemeFocusAndCloseWorkInRealWindows)
 {
+    ASSERT_TRUE(shell_->create_window(main_window_label).has_value());
     // The program's logo is every window's icon, at each size a window manager asks for.
     GList* icons = gtk_window_get_default_icon_list();
     EXPECT_EQ(g_list_length(icons), 7U);
     g_list_free(icons);
-
-    ASSERT_TRUE(shell_->create_window(main_window_label).has_value());
     ASSERT_TRUE(shell_->create_window(tray_window_label).has_value());
     ASSERT_TRUE(shell_->show_window(tray_window_label).has_value());
     EXPECT_FALSE(shell_->create_window("Main").has_value());

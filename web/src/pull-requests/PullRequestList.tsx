@@ -2,7 +2,7 @@ import { useCallback, useImperativeHandle, useLayoutEffect, useRef, type Ref } f
 import type { PrListItemDto } from "../api/types";
 import { translate } from "../i18n/text";
 import { prKeyIndex } from "../ui/pr-format";
-import { useFirstFrameRows } from "../ui/first-frame";
+import { useFirstFrameRows, type RowHeights } from "../ui/first-frame";
 import { Skeleton } from "../ui/skeleton";
 import { useVirtualRows } from "../ui/virtual-rows";
 import { PullRequestCard } from "./PullRequestCard";
@@ -29,6 +29,9 @@ const CARD_ESTIMATE_PX = 76;
 const CARD_GAP_PX = 8;
 // No card is lower: its padding, a title line and a line of details, with its gap.
 const CARD_MIN_PX = 70;
+// The first frame's cards: mostly a card of two lines with its gap, below the window's header
+// and the view's tabs and tools.
+const FIRST_FRAME_HEIGHTS: RowHeights = { least: CARD_MIN_PX, usual: CARD_ESTIMATE_PX + CARD_GAP_PX, usualTop: 180 };
 
 export function PullRequestList(props: PullRequestListProps) {
   if (props.loading) {
@@ -94,7 +97,7 @@ function Cards({ label, items, showReviewRequest, showRepository, active, onActi
     if (waiting.current !== null && focusCard(waiting.current)) waiting.current = null;
   });
   const margin = virtualizer.options.scrollMargin;
-  const drawn = useFirstFrameRows(items.length, CARD_MIN_PX, listRef);
+  const drawn = useFirstFrameRows(items.length, FIRST_FRAME_HEIGHTS, listRef);
   const rows = whole
     ? items.slice(0, drawn).map((item, index) => ({ item, index, key: keys.keyAt(index), top: undefined }))
     : virtualizer.getVirtualItems().map((row) => ({ item: items[row.index], index: row.index, key: row.key as string, top: row.start - margin }));

@@ -454,12 +454,14 @@ describe("a change of language", () => {
 describe("the page's first frame", () => {
   const FORTY = Array.from({ length: 40 }, (_, index) => pr(index + 1, `Change ${index + 1}`));
 
-  // The first guess, the rows of the least height that fill the whole window, either reaches
-  // the window's bottom edge, or falls short and the rows that fill the rest are drawn before
-  // the frame.
+  // The first guess, cards of the usual height below the usual top (84 px from 180 px: eight
+  // cards in a window of 700 px), either reaches the window's bottom edge, or falls short and the
+  // cards of the least height (70 px) that fill the rest are drawn before the frame, as often as
+  // the layout finds the list still short.
   it.each([
-    { listTop: 0, rowPx: 140, firstFrame: 11 },
-    { listTop: 100, rowPx: 40, firstFrame: 11 + 4 },
+    { listTop: 180, rowPx: 84, firstFrame: 8 },
+    { listTop: 0, rowPx: 140, firstFrame: 8 },
+    { listTop: 100, rowPx: 40, firstFrame: 8 + 5 + 3 },
   ])("draws only the cards from the list's top to the window's bottom edge, then all of them after that frame, in order (rows of $rowPx px from $listTop px)", async ({ listTop, rowPx, firstFrame }) => {
     vi.spyOn(window, "innerHeight", "get").mockReturnValue(700);
     vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
@@ -471,8 +473,10 @@ describe("the page's first frame", () => {
     holdRowsForFirstFrame();
     show();
     await waitFor(() => expect(cards().length).toBeGreaterThan(0));
-    // 700 px hold ten cards of 70 px at most, and part of an eleventh.
-    expect(cards().map((card) => card.getAttribute("data-pr-key"))).toEqual(FORTY.slice(0, firstFrame).map((p) => `r1:${p.id}`));
+    const drawn = cards();
+    expect(drawn.map((card) => card.getAttribute("data-pr-key"))).toEqual(FORTY.slice(0, firstFrame).map((p) => `r1:${p.id}`));
+    // Every card the window shows is drawn, and the last one drawn reaches its bottom edge.
+    expect(listTop + drawn.length * rowPx).toBeGreaterThanOrEqual(700);
     expect(cards()[0].closest("li")?.getAttribute("aria-setsize")).toBe("40");
     await waitFor(() => expect(cards().length).toBe(40));
     expect(cards().map((card) => card.getAttribute("data-pr-key"))).toEqual(FORTY.map((p) => `r1:${p.id}`));

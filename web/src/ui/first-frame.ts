@@ -16,14 +16,25 @@ export function firstFrameRows(height: number, rowHeight: number): number {
   return Math.ceil(Math.max(0, height) / rowHeight) + 1;
 }
 
+// The heights a list's rows are drawn with: `least` is what no row is lower than, `usual` what a
+// row mostly measures and `usualTop` how far down the window the list mostly starts.
+export interface RowHeights {
+  least: number;
+  usual: number;
+  usualTop: number;
+}
+
 // How many of `count` rows to draw now: all of them, or, during the page's first frame, those
 // that reach from the list's top to the window's bottom edge. The held rows are drawn once that
 // frame is painted.
-export function useFirstFrameRows(count: number, rowHeight: number, list: RefObject<HTMLElement | null>): number {
-  // The rows that fill the whole window, though the list starts below the page's header and
-  // the view's own controls: a guess that falls short is made good before the frame is painted,
-  // by a second drawing that also runs the first one's effects before that frame.
-  const [limit, setLimit] = useState(() => (holding ? firstFrameRows(window.innerHeight, rowHeight) : Infinity));
+export function useFirstFrameRows(count: number, heights: RowHeights, list: RefObject<HTMLElement | null>): number {
+  // A guess from the usual heights, which the first layout checks: a guess that falls short is
+  // made good before the frame is painted, by a second drawing of the rows that fill the rest
+  // with rows of the least height. The rows a frame draws cost most of its time, and a guess of
+  // the least heights from the window's top draws half again as many as the window shows.
+  const [limit, setLimit] = useState(() =>
+    holding ? firstFrameRows(window.innerHeight - heights.usualTop, heights.usual) : Infinity,
+  );
   const held = count > limit;
   useLayoutEffect(() => {
     if (limit === Infinity) return;
@@ -31,7 +42,7 @@ export function useFirstFrameRows(count: number, rowHeight: number, list: RefObj
       const bottom = list.current?.getBoundingClientRect().bottom ?? 0;
       if (bottom < window.innerHeight) {
         // Drawn again at once, before the frame: the rows that fill the rest of the window.
-        setLimit(limit + firstFrameRows(window.innerHeight - bottom, rowHeight));
+        setLimit(limit + firstFrameRows(window.innerHeight - bottom, heights.least));
         return;
       }
     }
@@ -48,6 +59,6 @@ export function useFirstFrameRows(count: number, rowHeight: number, list: RefObj
       cancelAnimationFrame(frame);
       clearTimeout(timer);
     };
-  }, [limit, held, list, rowHeight]);
+  }, [limit, held, list, heights.least]);
   return held ? limit : count;
 }
