@@ -22,10 +22,10 @@ const isTray = currentWindowLabel() === "tray-popover";
 // views' to show: they ask again with their own retries.
 const firstSettings = askFirstSettings();
 const firstScreen = isTray ? Promise.resolve() : prefetchFirstScreen(queryClient, warmUpClassMerger);
-// The formatters' locale data, some 15 ms: in a task of its own once the reads are out, so
-// that the first render finds it built.
-if (isTray) prepareFormatters();
-else setTimeout(prepareFormatters, 0);
+// The formatters' locale data, some 15 ms, for the language the settings name (the page's own
+// first language may be another): built as their answer comes, while the lists are on their
+// way, so that the first render finds it built.
+void firstSettings.then(({ personalization: { effectiveLocale } }) => prepareFormatters(effectiveLocale), () => undefined);
 const FIRST_SCREEN_WAIT_MS = 300;
 holdRowsForFirstFrame();
 void Promise.race([

@@ -59,8 +59,8 @@ export function formattersFor(locale: string): Formatters {
 // The first formatter the page builds also loads the platform's locale data, some 17 ms in the
 // desktop window's script engine: built while the first screen's answers are on their way, it
 // is off the path to the first rows, which show relative times.
-export function prepareFormatters(): void {
-  void formattersFor(getLocale()).relative;
+export function prepareFormatters(locale: string = getLocale()): void {
+  void formattersFor(locale).relative;
 }
 
 export function formatNumber(n: number): string {
