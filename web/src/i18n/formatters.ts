@@ -59,7 +59,7 @@ export function formattersFor(locale: string): Formatters {
 // The first formatter the page builds also loads the platform's locale data, some 17 ms in the
 // desktop window's script engine: built while the first screen's answers are on their way, it
 // is off the path to the first rows, which show relative times.
-export function prepareFormatters(locale: string = getLocale()): void {
+export function prepareFormatters(locale: string): void {
   void formattersFor(locale).relative;
 }
 
